@@ -1,0 +1,28 @@
+// Carries an action to the main application as the distributed notification "app.orv.mac.action",
+// launching the application in the background first when it is not running. Fire and forget:
+// nothing is reported back.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "link/OrvAction.h"
+#include "platform/Platform.h"
+
+namespace orv {
+
+inline constexpr std::string_view mainAppBundleIdentifier = "app.orv.mac";
+inline constexpr std::chrono::milliseconds launchPostDelay{1000};
+// From the extension's bundle (Orv.app/Contents/PlugIns/X.appex) up to Orv.app.
+inline constexpr int levelsAboveExtensionBundle = 3;
+
+// The notification's name, made once per process on first use; safe against two first uses at once.
+const std::string& actionNotificationName();
+
+// Reads `action` before it returns; returns without waiting for a launch or a post.
+void sendAction(const Platform& platform, const OrvAction& action);
+
+void postAction(DistributedNotificationCenter& notifications, const std::string& text);
+
+}  // namespace orv

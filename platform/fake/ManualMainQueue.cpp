@@ -1,0 +1,34 @@
+#include "platform/fake/ManualMainQueue.h"
+
+namespace orv::fake {
+
+MonotonicClock::time_point ManualMainQueue::now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+void ManualMainQueue::dispatchAfter(MonotonicClock::time_point deadline, std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.emplace(std::pair(deadline, nextSequence_++), std::move(task));
+}
+
+void ManualMainQueue::advanceBy(MonotonicClock::duration duration) {
+    std::unique_lock lock(mutex_);
+    const auto end = now_ + duration;
+    // A task may schedule another; it runs in this call too when it falls due by the end.
+    while (!tasks_.empty() && tasks_.begin()->first.first <= end) {
+        auto node = tasks_.extract(tasks_.begin());
+        if (node.key().first > now_) now_ = node.key().first;
+        lock.unlock();
+        node.mapped()();
+        lock.lock();
+    }
+    now_ = end;
+}
+
+std::size_t ManualMainQueue::pendingTaskCount() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+}  // namespace orv::fake

@@ -1,0 +1,24 @@
+// The user's templates folder and the names it holds, as the "Yeni dosya" submenu offers them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileURL.h"
+#include "platform/Platform.h"
+
+namespace orv {
+
+inline constexpr std::string_view templatesRelativePath = "Library/Application Support/Orv/Templates";
+inline constexpr std::size_t maxTemplateItems = 30;
+
+// Below the user's real home folder (the user database's, not a sandbox container's).
+FileURL templatesDirectoryURL(const Platform& platform);
+
+// The visible entries' names, in the Finder's order, at most `maxTemplateItems`: the ones that sort
+// first. A folder that cannot be listed gives the empty list.
+std::vector<std::string> templateNames(const Platform& platform);
+
+}  // namespace orv
