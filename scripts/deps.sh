@@ -1,0 +1,25 @@
+# Sourced by the project's commands: makes sure the Debian packages they need are installed.
+# `orv_require_packages pkg...` installs what is missing with apt-get when run as root; otherwise it
+# prints the exact install line and exits.
+
+orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon)
+orv_test_packages=(libgtest-dev libgmock-dev clang python3)
+
+orv_require_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || {
+            echo "apt-get could not install: ${missing[*]}" >&2
+            exit 1
+        }
+    else
+        echo "Missing Debian packages. Install them with:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
