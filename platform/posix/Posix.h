@@ -17,8 +17,9 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 // Whether `path` is a folder, following symbolic links; none when it cannot be read.
 std::optional<bool> isDirectory(const std::string& path);
 
-// getuid and getpwuid; the process's home is $HOME (or "/" when unset), as NSHomeDirectory falls
-// back to for a process outside a sandbox.
+// getuid and getpwuid_r; the process's home is $HOME (or "/" when unset or empty), as
+// NSHomeDirectory falls back to for a process outside a sandbox. Safe to call from any thread as
+// long as nothing changes the environment meanwhile.
 class PosixUserDatabase final : public UserDatabase {
 public:
     uid_t realUserID() const override;
