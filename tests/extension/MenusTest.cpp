@@ -145,7 +145,7 @@ TEST_F(MenusTest, AMissingSymbolLeavesOnlyThatItemWithoutImage) {
     EXPECT_FALSE(container.items.at(0).image);
     EXPECT_EQ(container.items.at(0).submenu->items.size(), 10u);
     for (const auto& item : menu(menu_kind::toolbarItemMenu).items) {
-        if (item.tag >= 100) EXPECT_FALSE(item.image);
+        EXPECT_EQ(item.image.has_value(), item.tag < 100 && !item.isSeparator) << item.title;
     }
 }
 
