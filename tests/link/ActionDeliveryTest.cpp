@@ -1,0 +1,177 @@
+// Delivery of actions to the main application on the fake platform, whose main queue runs on a
+// virtual clock: when the post is made, what it carries, and when the main application is launched.
+#include "link/ActionDelivery.h"
+
+#include <functional>
+#include <latch>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/FakePlatform.h"
+
+namespace orv::fake {
+
+void PrintTo(const NotificationPosted& post, std::ostream* os) {
+    *os << post.name << " " << post.object << " at " << post.at.time_since_epoch().count() << "ns";
+}
+void PrintTo(const LaunchRequested& launch, std::ostream* os) {
+    *os << "launch " << launch.url.locationText() << (launch.activates ? " activating" : " in the background");
+}
+
+}  // namespace orv::fake
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+using fake::LaunchRequested;
+using fake::NotificationPosted;
+
+constexpr MonotonicClock::duration oneTick{1};
+
+class ActionDeliveryTest : public testing::Test {
+protected:
+    NotificationPosted post(const OrvAction& action, MonotonicClock::time_point at) {
+        return {"app.orv.mac.action", *jsonText(action), at};
+    }
+
+    fake::FakePlatform fake;
+    Platform platform = fake.platform();
+    const OrvAction terminal{.kind = OrvAction::Kind::terminal, .path = "/Users/user/Projects"};
+    const OrvAction cut{.kind = OrvAction::Kind::cut};
+    const LaunchRequested launchInBackground{FileURL::fileURLWithPath("/Applications/Orv.app", true), false};
+};
+
+TEST_F(ActionDeliveryTest, RunningApplicationGetsOnePostBeforeSendReturnsAndNoLaunch) {
+    fake.setMainAppRunning(true);
+    fake.mainQueue().advanceBy(3s);
+    const auto sentAt = fake.mainQueue().now();
+
+    sendAction(platform, terminal);
+
+    EXPECT_EQ(fake.posted(), std::vector{post(terminal, sentAt)});
+    EXPECT_EQ(fake.effects().size(), 1U) << "no launch";
+    EXPECT_EQ(fake.runningChecks(), 1U);
+    EXPECT_EQ(fake.mainQueue().pendingTaskCount(), 0U);
+    EXPECT_EQ(nlohmann::ordered_json::parse(fake.posted().at(0).object), encode(terminal));
+}
+
+// The completion may come on the sending thread or another, with or without an error; the post
+// is made one second after it either way.
+struct Completion {
+    const char* name;
+    std::function<void(fake::FakePlatform&, std::size_t)> complete;
+};
+
+const Completion completions[] = {
+    {"succeeded", [](fake::FakePlatform& f, std::size_t i) { f.completeLaunch(i); }},
+    {"failed", [](fake::FakePlatform& f, std::size_t i) { f.completeLaunch(i, make_error_code(std::errc::no_such_file_or_directory)); }},
+    {"succeeded on another thread", [](fake::FakePlatform& f, std::size_t i) { f.completeLaunchOnAnotherThread(i); }},
+    {"failed on another thread",
+     [](fake::FakePlatform& f, std::size_t i) {
+         f.completeLaunchOnAnotherThread(i, make_error_code(std::errc::operation_not_permitted));
+     }},
+};
+
+TEST_F(ActionDeliveryTest, ApplicationNotRunningIsLaunchedInTheBackgroundAndPostedASecondAfterCompletion) {
+    for (const auto& completion : completions) {
+        SCOPED_TRACE(completion.name);
+        fake::FakePlatform f;
+        {
+            // The caller's record is gone long before the post.
+            const OrvAction borrowed = terminal;
+            sendAction(f.platform(), borrowed);
+        }
+        EXPECT_EQ(f.launches(), std::vector{launchInBackground});
+        EXPECT_EQ(f.runningChecks(), 1U);
+
+        // However late the completion comes, nothing is posted before it.
+        f.mainQueue().advanceBy(30s);
+        EXPECT_TRUE(f.posted().empty());
+        const auto completedAt = f.mainQueue().now();
+        completion.complete(f, 0);
+        EXPECT_TRUE(f.posted().empty());
+
+        f.mainQueue().advanceBy(launchPostDelay - oneTick);
+        EXPECT_TRUE(f.posted().empty()) << "not a tick early";
+        f.mainQueue().advanceBy(oneTick);
+        EXPECT_EQ(f.posted(), std::vector{post(terminal, completedAt + 1s)});
+
+        f.mainQueue().advanceBy(1h);
+        EXPECT_EQ(f.posted().size(), 1U);
+        EXPECT_EQ(f.launches().size(), 1U);
+    }
+}
+
+TEST_F(ActionDeliveryTest, TwoSendsMakeTwoLaunchesAndTwoPostsEachASecondAfterItsOwnCompletion) {
+    sendAction(platform, terminal);
+    sendAction(platform, cut);
+    EXPECT_EQ(fake.launches(), (std::vector{launchInBackground, launchInBackground}));
+
+    const auto start = fake.mainQueue().now();
+    fake.completeLaunch(1);
+    fake.mainQueue().advanceBy(500ms);
+    fake.completeLaunchOnAnotherThread(0);
+    fake.mainQueue().advanceBy(2s);
+
+    EXPECT_EQ(fake.posted(), (std::vector{post(cut, start + 1s), post(terminal, start + 1500ms)}));
+    EXPECT_EQ(fake.runningChecks(), 2U);
+}
+
+TEST_F(ActionDeliveryTest, BundleOutsideAnApplicationStillLaunchesThreeLevelsUpAndPosts) {
+    const std::pair<const char*, const char*> bundles[] = {
+        {"/Users/user/Build/Products/Debug/OrvFinderExtension.appex", "/Users/user/Build"},
+        {"/Library/OrvFinderExtension.appex", "/"},
+        {"/OrvFinderExtension.appex", "/"},
+    };
+    for (const auto& [bundle, folder] : bundles) {
+        SCOPED_TRACE(bundle);
+        fake::FakePlatform f;
+        f.setMainBundle(bundle);
+        sendAction(f.platform(), cut);
+        EXPECT_EQ(f.launches(), std::vector{(LaunchRequested{FileURL::fileURLWithPath(folder, true), false})});
+
+        f.completeLaunch(0, make_error_code(std::errc::no_such_file_or_directory));
+        f.mainQueue().advanceBy(launchPostDelay);
+        EXPECT_EQ(f.posted(), std::vector{post(cut, MonotonicClock::time_point{} + 1s)});
+    }
+}
+
+TEST_F(ActionDeliveryTest, WhenWritingFailsNothingIsCheckedLaunchedOrPosted) {
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "not running");
+        fake::FakePlatform f;
+        f.setMainAppRunning(running);
+        sendAction(f.platform(), {.kind = OrvAction::Kind::terminal, .path = "/Users/\xff"});
+        f.mainQueue().advanceBy(1h);
+        EXPECT_EQ(f.runningChecks(), 0U);
+        EXPECT_TRUE(f.effects().empty());
+        EXPECT_EQ(f.mainQueue().pendingTaskCount(), 0U);
+    }
+}
+
+TEST(ActionNotificationNameTest, IsOneObjectForTwoFirstUsesAtOnce) {
+    const std::string* seen[2] = {};
+    std::latch start(2);
+    std::thread first([&] {
+        start.arrive_and_wait();
+        seen[0] = &actionNotificationName();
+    });
+    std::thread second([&] {
+        start.arrive_and_wait();
+        seen[1] = &actionNotificationName();
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], &actionNotificationName());
+    EXPECT_EQ(actionNotificationName(), "app.orv.mac.action");
+}
+
+}  // namespace
+}  // namespace orv
