@@ -1,0 +1,42 @@
+// The principal class: the core does the work, this only crosses between Cocoa values and the
+// core's plain ones.
+#import "platform/mac/FinderSync.h"
+
+#include <memory>
+
+#include "extension/FinderSync.h"
+#include "platform/mac/Conversions.h"
+#include "platform/mac/MacPlatform.h"
+
+@implementation FinderSync {
+    // The core subscribes itself to volume notifications weakly, so they stop with this object.
+    std::shared_ptr<orv::FinderSync> _core;
+}
+
+- (instancetype)init {
+    self = [super init];
+    if (self != nil) _core = orv::FinderSync::init(orv::mac::processPlatform());
+    return self;
+}
+
+- (NSString*)toolbarItemName {
+    return orv::mac::toNSString(_core->toolbarItemName());
+}
+
+- (NSString*)toolbarItemToolTip {
+    return orv::mac::toNSString(_core->toolbarItemToolTip());
+}
+
+- (NSImage*)toolbarItemImage {
+    return orv::mac::toToolbarImage(_core->toolbarItemImage());
+}
+
+- (NSMenu*)menuForMenuKind:(FIMenuKind)menuKind {
+    return orv::mac::toNSMenu(_core->menuForMenuKind(menuKind));
+}
+
+- (IBAction)handle:(NSMenuItem*)sender {
+    _core->handle(orv::mac::chosenMenuItem(sender));
+}
+
+@end

@@ -1,0 +1,226 @@
+// The macOS platform components. Each operation is the one Cocoa (or POSIX) call it is named after;
+// the values cross through Conversions.h.
+#import "platform/mac/MacPlatform.h"
+
+#import <AppKit/AppKit.h>
+#import <FinderSync/FinderSync.h>
+#import <Foundation/Foundation.h>
+#include <dispatch/dispatch.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/mac/Conversions.h"
+#include "platform/posix/Posix.h"
+
+namespace orv::mac {
+
+namespace {
+
+std::vector<FileURL> toFileURLs(NSArray<NSURL*>* urls) {
+    std::vector<FileURL> converted;
+    converted.reserve(urls.count);
+    for (NSURL* url in urls) converted.push_back(toFileURL(url));
+    return converted;
+}
+
+class FinderSyncHost final : public HostController {
+public:
+    void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override {
+        NSMutableSet<NSURL*>* directories = [NSMutableSet setWithCapacity:urls.size()];
+        for (const FileURL& url : urls) [directories addObject:toNSURL(url)];
+        [FIFinderSyncController defaultController].directoryURLs = directories;
+    }
+
+    std::optional<FileURL> targetedURL() const override {
+        NSURL* targeted = [[FIFinderSyncController defaultController] targetedURL];
+        if (targeted == nil) return std::nullopt;
+        return toFileURL(targeted);
+    }
+
+    std::optional<std::vector<FileURL>> selectedItemURLs() const override {
+        NSArray<NSURL*>* selected = [[FIFinderSyncController defaultController] selectedItemURLs];
+        if (selected == nil) return std::nullopt;
+        return toFileURLs(selected);
+    }
+};
+
+// Every failed launch reads as this one error: the core only tells failure from success.
+class LaunchErrorCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "NSWorkspace launch"; }
+    std::string message(int) const override { return "the application could not be launched"; }
+};
+
+std::error_code launchError(NSError* _Nullable error) {
+    static const LaunchErrorCategory category;
+    if (error == nil) return {};
+    return {1, category};
+}
+
+class CocoaWorkspace final : public Workspace {
+public:
+    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
+                     WorkspaceNotification name) override {
+        NSNotificationName notification = name == WorkspaceNotification::didMount ? NSWorkspaceDidMountNotification
+                                                                                  : NSWorkspaceDidUnmountNotification;
+        // The centre keeps the block for the process's life; the weak reference is what lets the
+        // observer go away without unsubscribing.
+        [[NSWorkspace sharedWorkspace].notificationCenter addObserverForName:notification
+                                                                      object:nil
+                                                                       queue:[NSOperationQueue mainQueue]
+                                                                  usingBlock:^(NSNotification*) {
+                                                                      const auto alive = observer.lock();
+                                                                      if (alive) selector();
+                                                                  }];
+    }
+
+    std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override {
+        return [NSRunningApplication runningApplicationsWithBundleIdentifier:toNSString(bundleIdentifier)].count;
+    }
+
+    void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override {
+        NSWorkspaceOpenConfiguration* options = [[NSWorkspaceOpenConfiguration alloc] init];
+        options.activates = configuration.activates ? YES : NO;
+        [[NSWorkspace sharedWorkspace] openApplicationAtURL:toNSURL(url)
+                                              configuration:options
+                                          completionHandler:^(NSRunningApplication*, NSError* error) {
+                                              completion(launchError(error));
+                                          }];
+    }
+};
+
+class CocoaDistributedNotificationCenter final : public DistributedNotificationCenter {
+public:
+    void postNotification(const std::string& name, const std::string& object) override {
+        [[NSDistributedNotificationCenter defaultCenter] postNotificationName:toNSString(name)
+                                                                       object:toNSString(object)
+                                                                     userInfo:nil
+                                                           deliverImmediately:YES];
+    }
+};
+
+class GeneralPasteboard final : public Pasteboard {
+public:
+    void clearContents() override { [[NSPasteboard generalPasteboard] clearContents]; }
+    void setString(const std::string& text) override {
+        [[NSPasteboard generalPasteboard] setString:toNSString(text) forType:NSPasteboardTypeString];
+    }
+};
+
+class DefaultFileManager final : public FileManager {
+public:
+    std::optional<std::vector<FileURL>> mountedVolumeURLs(VolumeEnumerationOptions options) const override {
+        NSArray<NSURL*>* volumes = [[NSFileManager defaultManager]
+            mountedVolumeURLsIncludingResourceValuesForKeys:nil
+                                                    options:static_cast<NSVolumeEnumerationOptions>(options)];
+        if (volumes == nil) return std::nullopt;
+        return toFileURLs(volumes);
+    }
+
+    std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const override {
+        NSArray<NSString*>* names = [[NSFileManager defaultManager] contentsOfDirectoryAtPath:toNSString(path)
+                                                                                        error:nil];
+        if (names == nil) return std::nullopt;
+        std::vector<std::string> converted;
+        converted.reserve(names.count);
+        // A name without a UTF-8 form could not be handed back as a title; it is left out.
+        for (NSString* name in names)
+            if (auto utf8 = toUTF8(name)) converted.push_back(std::move(*utf8));
+        return converted;
+    }
+
+    std::optional<bool> isDirectory(const FileURL& url) const override {
+        id flag = nil;
+        if (![toNSURL(url) getResourceValue:&flag forKey:NSURLIsDirectoryKey error:nil] || flag == nil)
+            return std::nullopt;
+        return static_cast<bool>([flag boolValue]);
+    }
+};
+
+// getuid and getpwuid are the POSIX ones; the process's home is the sandbox's idea of it.
+class MacUserDatabase final : public UserDatabase {
+public:
+    uid_t realUserID() const override { return posix_.realUserID(); }
+    std::optional<UserEntry> userEntry(uid_t userID) const override { return posix_.userEntry(userID); }
+    std::string processHomeDirectory() const override { return toUTF8(NSHomeDirectory()).value_or(std::string()); }
+
+private:
+    posix::PosixUserDatabase posix_;
+};
+
+class MainBundle final : public Bundle {
+public:
+    FileURL mainBundleURL() const override {
+        return toFileURL([NSBundle mainBundle].bundleURL);
+    }
+};
+
+class DispatchMainQueue final : public MainQueue {
+public:
+    MonotonicClock::time_point now() const override { return MonotonicClock::now(); }
+
+    void dispatchAfter(MonotonicClock::time_point deadline, std::function<void()> task) override {
+        // dispatch_time counts from its own now on the host's uptime clock, which never runs ahead
+        // of the steady clock (it stops while the Mac sleeps); rounding the wait up keeps the task
+        // from running before the deadline.
+        const auto remaining = std::max(deadline - MonotonicClock::now(), MonotonicClock::duration::zero());
+        const std::int64_t nanoseconds = std::chrono::ceil<std::chrono::nanoseconds>(remaining).count();
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, nanoseconds), dispatch_get_main_queue(), ^{
+            task();
+        });
+    }
+};
+
+class FoundationCollator final : public Collator {
+public:
+    std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b) const override {
+        switch ([toNSString(a) localizedStandardCompare:toNSString(b)]) {
+        case NSOrderedAscending:
+            return std::weak_ordering::less;
+        case NSOrderedDescending:
+            return std::weak_ordering::greater;
+        case NSOrderedSame:
+            break;
+        }
+        // Names the Finder sorts alike (one composed, one decomposed) still differ: code points,
+        // which UTF-8's byte order follows, make the order total.
+        return a <=> b;
+    }
+};
+
+class SymbolImages final : public SystemSymbols {
+public:
+    bool hasSystemSymbol(std::string_view name) const override {
+        return [NSImage imageWithSystemSymbolName:toNSString(name) accessibilityDescription:nil] != nil;
+    }
+};
+
+struct MacPlatform {
+    FinderSyncHost host;
+    CocoaWorkspace workspace;
+    CocoaDistributedNotificationCenter notifications;
+    GeneralPasteboard pasteboard;
+    DefaultFileManager fileManager;
+    MacUserDatabase users;
+    MainBundle bundle;
+    DispatchMainQueue mainQueue;
+    FoundationCollator collator;
+    SymbolImages symbols;
+};
+
+}  // namespace
+
+Platform processPlatform() {
+    static MacPlatform* const components = new MacPlatform;
+    return Platform{components->host,     components->workspace, components->notifications,
+                    components->pasteboard, components->fileManager, components->users,
+                    components->bundle,   components->mainQueue, components->collator,
+                    components->symbols};
+}
+
+}  // namespace orv::mac
