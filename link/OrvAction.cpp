@@ -164,7 +164,7 @@ OrvAction decode(const nlohmann::json& value) {
     return action;
 }
 
-OrvAction decode(std::string_view text) {
+OrvAction decodeText(std::string_view text) {
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(text);

@@ -53,6 +53,6 @@ public:
 // Reads a record as the main application does. Throws DecodeError.
 OrvAction decode(const nlohmann::json& value);
 // Parses `text` as JSON, then reads it. Throws DecodeError, also for text that is not JSON.
-OrvAction decode(std::string_view text);
+OrvAction decodeText(std::string_view text);
 
 }  // namespace orv

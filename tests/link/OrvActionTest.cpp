@@ -108,8 +108,8 @@ TEST(JsonFormTest, EachRecordIsWrittenAsItsObjectAndReadsBackEqual) {
         ASSERT_TRUE(text);
         // Key order and escapes belong to the writer, so the texts are compared as JSON values.
         EXPECT_EQ(Json::parse(*text), Json::parse(json));
-        EXPECT_EQ(decode(std::string_view(*text)), action);
-        EXPECT_EQ(decode(json), action);
+        EXPECT_EQ(decodeText(*text), action);
+        EXPECT_EQ(decodeText(json), action);
     }
     EXPECT_EQ(kinds.size(), 9U) << "every kind is written and read";
 }
@@ -181,7 +181,7 @@ TEST(DecodeTest, AcceptsNullAsAbsentIgnoresOtherKeysAndReadsIntegralNumbers) {
     };
     for (const auto& [text, action] : readings) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(decode(text), action);
+        EXPECT_EQ(decodeText(text), action);
     }
 }
 
@@ -243,7 +243,7 @@ TEST(DecodeTest, RefusesWithTheFirstFailureNamingTheKeyAndWhatWasFound) {
     for (const auto& [text, message] : refusals) {
         SCOPED_TRACE(text);
         try {
-            decode(text);
+            decodeText(text);
             ADD_FAILURE() << "accepted";
         } catch (const DecodeError& error) {
             EXPECT_EQ(error.what(), message);
@@ -276,7 +276,7 @@ TEST(DecodeTest, TextThatIsNotJsonIsRefusedWithTheParsersPosition) {
     for (const auto& [text, message] : refusals) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
         try {
-            decode(text);
+            decodeText(text);
             ADD_FAILURE() << "accepted";
         } catch (const DecodeError& error) {
             EXPECT_TRUE(std::string_view(error.what()).starts_with(message)) << error.what();
@@ -287,13 +287,13 @@ TEST(DecodeTest, TextThatIsNotJsonIsRefusedWithTheParsersPosition) {
 TEST(DecodeTest, DeepAndHugeTextsAreReadWithoutExhaustingTheStack) {
     constexpr std::size_t depth = 100'000;
     const std::string open(depth, '['), close(depth, ']');
-    EXPECT_THROW(decode(std::string_view(open + close)), DecodeError);
-    EXPECT_THROW(decode(std::string_view(open)), DecodeError);
-    EXPECT_EQ(decode(std::string_view(R"({"kind":"cut","extra":)" + open + close + "}")), OrvAction{.kind = Kind::cut});
-    EXPECT_THROW(decode(std::string_view(R"({"kind":"moveTo","paths":)" + open + close + "}")), DecodeError);
+    EXPECT_THROW(decodeText(open + close), DecodeError);
+    EXPECT_THROW(decodeText(open), DecodeError);
+    EXPECT_EQ(decodeText(R"({"kind":"cut","extra":)" + open + close + "}"), OrvAction{.kind = Kind::cut});
+    EXPECT_THROW(decodeText(R"({"kind":"moveTo","paths":)" + open + close + "}"), DecodeError);
 
     const std::string longPath(1 << 20, 'a');
-    EXPECT_EQ(decode(std::string_view(R"({"kind":"terminal","path":")" + longPath + "\"}")).path, longPath);
+    EXPECT_EQ(decodeText(R"({"kind":"terminal","path":")" + longPath + "\"}").path, longPath);
 }
 
 TEST(DecodeTest, MessagesStayOneShortLineWhateverTheTextHolds) {
@@ -306,7 +306,7 @@ TEST(DecodeTest, MessagesStayOneShortLineWhateverTheTextHolds) {
     };
     for (const auto& text : texts) {
         try {
-            decode(std::string_view(text));
+            decodeText(text);
             ADD_FAILURE() << "accepted";
         } catch (const DecodeError& error) {
             const std::string_view message = error.what();
