@@ -1,0 +1,80 @@
+#include "platform/linux/GLibMainQueue.h"
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace orv::linux_platform {
+
+struct GLibMainQueue::Task {
+    GLibMainQueue* queue;
+    GSource* source = nullptr;
+    MonotonicClock::time_point deadline;
+    std::function<void()> run;
+};
+
+GLibMainQueue::GLibMainQueue(GMainContext* context) : context_(g_main_context_ref(context)) {}
+
+GLibMainQueue::~GLibMainQueue() {
+    std::vector<GSource*> sources;
+    {
+        std::lock_guard lock(mutex_);
+        sources.assign(sources_.begin(), sources_.end());
+        sources_.clear();
+    }
+    // Destroying a source frees its task; unref drops the reference that `sources_` held.
+    for (GSource* source : sources) {
+        g_source_destroy(source);
+        g_source_unref(source);
+    }
+    g_main_context_unref(context_);
+}
+
+MonotonicClock::time_point GLibMainQueue::now() const { return MonotonicClock::now(); }
+
+void GLibMainQueue::dispatchAfter(MonotonicClock::time_point deadline, std::function<void()> task) {
+    arm(new Task{this, nullptr, deadline, std::move(task)});
+}
+
+std::size_t GLibMainQueue::pendingTaskCount() const {
+    std::lock_guard lock(mutex_);
+    return sources_.size();
+}
+
+void GLibMainQueue::arm(Task* task) {
+    using std::chrono::milliseconds;
+    const auto remaining = task->deadline - now();
+    // Rounded up: a timeout of fewer milliseconds than remain would be due before the deadline.
+    const auto ms = remaining <= MonotonicClock::duration::zero()
+                        ? 0
+                        : std::min<milliseconds::rep>(std::chrono::ceil<milliseconds>(remaining).count(),
+                                                      std::numeric_limits<guint>::max());
+    GSource* source = g_timeout_source_new(static_cast<guint>(ms));
+    task->source = source;
+    g_source_set_callback(source, &GLibMainQueue::fire, task, [](gpointer data) { delete static_cast<Task*>(data); });
+    {
+        std::lock_guard lock(mutex_);
+        sources_.insert(source);  // keeps the creation reference
+    }
+    g_source_attach(source, context_);
+}
+
+gboolean GLibMainQueue::fire(gpointer data) {
+    auto* task = static_cast<Task*>(data);
+    GLibMainQueue* queue = task->queue;
+    {
+        std::lock_guard lock(queue->mutex_);
+        queue->sources_.erase(task->source);
+    }
+    g_source_unref(task->source);  // the context still holds the source until this returns
+
+    if (queue->now() < task->deadline) {
+        queue->arm(new Task{queue, nullptr, task->deadline, std::move(task->run)});
+    } else {
+        auto run = std::move(task->run);
+        run();
+    }
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace orv::linux_platform

@@ -1,0 +1,81 @@
+#include "platform/linux/GioWorkspace.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "platform/linux/DbusNotificationCenter.h"
+#include "platform/posix/Posix.h"
+
+namespace orv::linux_platform {
+
+namespace {
+std::vector<std::string> sortedMountPoints(const MountSource& mounts) {
+    std::vector<std::string> points;
+    for (auto& entry : mounts.mounts()) points.push_back(std::move(entry.mountPath));
+    std::sort(points.begin(), points.end());
+    return points;
+}
+}  // namespace
+
+GioWorkspace::GioWorkspace(MountSource& mounts, GDBusConnection* bus, BundleLauncher& launcher)
+    : mounts_(mounts),
+      bus_(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr),
+      launcher_(launcher),
+      mountPoints_(sortedMountPoints(mounts)) {
+    mounts_.setChangeHandler([this] { mountsChanged(); });
+}
+
+GioWorkspace::~GioWorkspace() {
+    mounts_.setChangeHandler(nullptr);
+    if (bus_) g_object_unref(bus_);
+}
+
+void GioWorkspace::addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
+                               WorkspaceNotification name) {
+    observers_.push_back({std::move(observer), std::move(selector), name});
+}
+
+void GioWorkspace::mountsChanged() {
+    auto now = sortedMountPoints(mounts_);
+    std::vector<std::string> gone, added;
+    std::set_difference(mountPoints_.begin(), mountPoints_.end(), now.begin(), now.end(), std::back_inserter(gone));
+    std::set_difference(now.begin(), now.end(), mountPoints_.begin(), mountPoints_.end(), std::back_inserter(added));
+    mountPoints_ = std::move(now);
+    for (std::size_t i = 0; i < gone.size(); ++i) post(WorkspaceNotification::didUnmount);
+    for (std::size_t i = 0; i < added.size(); ++i) post(WorkspaceNotification::didMount);
+}
+
+void GioWorkspace::post(WorkspaceNotification name) {
+    std::erase_if(observers_, [](const Observer& o) { return o.observer.expired(); });
+    // Copied first: an observer may subscribe again while it is called.
+    const auto observers = observers_;
+    for (const auto& o : observers) {
+        if (o.name != name) continue;
+        if (auto alive = o.observer.lock()) o.selector();
+    }
+}
+
+std::size_t GioWorkspace::runningApplicationCount(std::string_view bundleIdentifier) const {
+    return busNameHasOwner(bus_, bundleIdentifier) ? 1 : 0;
+}
+
+void GioWorkspace::openApplication(const FileURL& url, OpenConfiguration, LaunchCompletion completion) {
+    launcher_.open(url, std::move(completion));
+}
+
+std::optional<std::vector<FileURL>> LinuxFileManager::mountedVolumeURLs(VolumeEnumerationOptions options) const {
+    const bool skipHidden = (static_cast<unsigned>(options) & static_cast<unsigned>(VolumeEnumerationOptions::skipHiddenVolumes)) != 0;
+    std::vector<FileURL> urls;
+    for (const auto& entry : mounts_.mounts())
+        if (entry.shownToUser || !skipHidden) urls.push_back(FileURL::fileURLWithPath(entry.mountPath, true));
+    return urls;
+}
+
+std::optional<std::vector<std::string>> LinuxFileManager::contentsOfDirectory(const std::string& path) const {
+    return posix::listDirectory(path);
+}
+
+std::optional<bool> LinuxFileManager::isDirectory(const FileURL& url) const { return posix::isDirectory(url.path()); }
+
+}  // namespace orv::linux_platform

@@ -1,0 +1,83 @@
+// The platform of a Linux host: every component the extension reaches, on GLib, GIO and the D-Bus
+// session bus, with the POSIX user database, directory listing and ICU collation. The host supplies
+// its own controller (the targeted folder and the selection are the host's).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <gio/gio.h>
+
+#include "platform/Platform.h"
+#include "platform/icu/IcuCollator.h"
+#include "platform/linux/BundleLauncher.h"
+#include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/FreedesktopSymbols.h"
+#include "platform/linux/GLibMainQueue.h"
+#include "platform/linux/GioMountSource.h"
+#include "platform/linux/GioWorkspace.h"
+#include "platform/linux/LinuxBundle.h"
+#include "platform/linux/LinuxPasteboard.h"
+#include "platform/posix/Posix.h"
+
+namespace orv::linux_platform {
+
+struct LinuxPlatformOptions {
+    // Read the mount table from this file instead of the system's (see makeMountTableFileSource).
+    std::optional<std::string> mountTableFile;
+    // Use this bus instead of connecting to the session bus.
+    GDBusConnection* bus = nullptr;
+    // The executable whose bundle is the extension's, instead of this process's.
+    std::optional<std::string> executablePath;
+};
+
+// Make it and destroy it on the main thread, which runs GLib's global default main context. Its
+// destruction waits for the launches in flight; tasks still queued are dropped.
+class LinuxPlatform {
+public:
+    explicit LinuxPlatform(LinuxPlatformOptions options = {});
+    ~LinuxPlatform();
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    // Every component, with `host` as the host's controller. `host` must outlive the objects made
+    // on the result.
+    Platform platform(HostController& host);
+
+    // The session bus, or null when there is none (DBUS_SESSION_BUS_ADDRESS unset or unreachable):
+    // then no application counts as running and every post goes nowhere.
+    GDBusConnection* bus() const { return bus_; }
+    // Why there is no bus.
+    const std::string& busError() const { return busError_; }
+
+    // Whether a launch has not yet completed or a task waits on the main queue (a delayed post).
+    // Safe to call from any thread.
+    bool hasPendingWork() const;
+
+    GLibMainQueue& mainQueue() { return mainQueue_; }
+    GioWorkspace& workspace() { return workspace_; }
+    DbusNotificationCenter& notifications() { return notifications_; }
+    LinuxPasteboard& pasteboard() { return pasteboard_; }
+    LinuxFileManager& fileManager() { return fileManager_; }
+    posix::PosixUserDatabase& users() { return users_; }
+    LinuxBundle& bundle() { return bundle_; }
+    const icu::IcuCollator& collator() const { return collator_; }
+    const FreedesktopSymbols& symbols() const { return symbols_; }
+
+private:
+    std::string busError_;
+    GDBusConnection* bus_;
+    GLibMainQueue mainQueue_;
+    std::unique_ptr<MountSource> mounts_;
+    BundleLauncher launcher_;  // after the queue: its completions schedule on it
+    GioWorkspace workspace_;
+    DbusNotificationCenter notifications_;
+    LinuxPasteboard pasteboard_;
+    LinuxFileManager fileManager_;
+    posix::PosixUserDatabase users_;
+    LinuxBundle bundle_;
+    icu::IcuCollator collator_;
+    FreedesktopSymbols symbols_;
+};
+
+}  // namespace orv::linux_platform
