@@ -9,7 +9,7 @@ namespace orv::mac {
 namespace {
 
 // Menu images carry no accessibility description; the toolbar's carries one.
-NSImage* _Nullable symbolImage(const Image& image) {
+NSImage* symbolImage(const Image& image) {
     if (image.isEmpty()) return nil;
     NSString* description = image.accessibilityDescription ? toNSString(*image.accessibilityDescription) : nil;
     return [NSImage imageWithSystemSymbolName:toNSString(image.systemSymbolName) accessibilityDescription:description];

@@ -56,7 +56,7 @@ public:
     std::string message(int) const override { return "the application could not be launched"; }
 };
 
-std::error_code launchError(NSError* _Nullable error) {
+std::error_code launchError(NSError* error) {
     static const LaunchErrorCategory category;
     if (error == nil) return {};
     return {1, category};
@@ -216,11 +216,9 @@ struct MacPlatform {
 }  // namespace
 
 Platform processPlatform() {
-    static MacPlatform* const components = new MacPlatform;
-    return Platform{components->host,     components->workspace, components->notifications,
-                    components->pasteboard, components->fileManager, components->users,
-                    components->bundle,   components->mainQueue, components->collator,
-                    components->symbols};
+    static MacPlatform* const c = new MacPlatform;
+    return Platform{c->host,  c->workspace, c->notifications, c->pasteboard, c->fileManager,
+                    c->users, c->bundle,    c->mainQueue,     c->collator,   c->symbols};
 }
 
 }  // namespace orv::mac

@@ -27,9 +27,6 @@ NS_ASSUME_NONNULL_BEGIN
                        action:(nullable SEL)selector
                 keyEquivalent:(NSString*)charCode NS_DESIGNATED_INITIALIZER;
 @property (copy) NSString* title;
-@property (nullable) SEL action;
-@property (nullable, weak) id target;
-@property (copy) NSString* keyEquivalent;
 @property NSInteger tag;
 @property (nullable, strong) NSImage* image;
 @property (nullable, strong) NSMenu* submenu;
@@ -49,7 +46,6 @@ APPKIT_EXTERN NSPasteboardType const NSPasteboardTypeString;
 @end
 
 @interface NSWorkspaceOpenConfiguration : NSObject
-+ (instancetype)configuration;
 @property BOOL activates;
 @end
 

@@ -32,11 +32,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @property (readonly) BOOL boolValue;
 @end
 
-typedef NSString* NSErrorDomain;
-
 @interface NSError : NSObject
-@property (readonly, copy) NSErrorDomain domain;
-@property (readonly) NSInteger code;
 @end
 
 typedef struct {
@@ -59,8 +55,7 @@ typedef struct {
 @interface NSDictionary<__covariant KeyType, __covariant ObjectType> : NSObject
 @end
 
-@interface NSSet<__covariant ObjectType> : NSObject <NSFastEnumeration>
-@property (readonly) NSUInteger count;
+@interface NSSet<__covariant ObjectType> : NSObject
 @end
 
 @interface NSMutableSet<ObjectType> : NSSet<ObjectType>
@@ -84,7 +79,6 @@ FOUNDATION_EXPORT NSURLResourceKey const NSURLIsDirectoryKey;
 typedef NSString* NSNotificationName;
 
 @interface NSNotification : NSObject
-@property (readonly, copy) NSNotificationName name;
 @end
 
 @interface NSOperationQueue : NSObject
@@ -108,7 +102,6 @@ typedef NSString* NSNotificationName;
 
 typedef NS_OPTIONS(NSUInteger, NSVolumeEnumerationOptions){
     NSVolumeEnumerationSkipHiddenVolumes = 1UL << 1,
-    NSVolumeEnumerationProduceFileReferenceURLs = 1UL << 2,
 };
 
 @interface NSFileManager : NSObject

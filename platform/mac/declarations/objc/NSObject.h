@@ -7,7 +7,6 @@ typedef bool BOOL;
 #define NO __objc_no
 
 #define nil nullptr
-#define Nil nullptr
 
 typedef long NSInteger;
 typedef unsigned long NSUInteger;
@@ -22,8 +21,6 @@ typedef unsigned long NSUInteger;
 NS_ASSUME_NONNULL_BEGIN
 
 @protocol NSObject
-- (BOOL)isEqual:(nullable id)object;
-@property (readonly) NSUInteger hash;
 @end
 
 __attribute__((objc_root_class))
@@ -31,7 +28,6 @@ __attribute__((objc_root_class))
     Class isa;
 }
 + (instancetype)alloc;
-+ (instancetype)new;
 - (instancetype)init;
 @end
 
