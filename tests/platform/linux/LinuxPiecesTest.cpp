@@ -1,0 +1,126 @@
+// The small Linux components: the bundle found from the executable's path, the system symbols and the
+// pasteboard with a desktop clipboard tool.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/FreedesktopSymbols.h"
+#include "platform/linux/LinuxBundle.h"
+#include "platform/linux/LinuxPasteboard.h"
+#include "tests/platform/TestSupport.h"
+
+namespace orv::linux_platform {
+namespace {
+
+using test::ScopedEnvironment;
+using test::TemporaryFolder;
+
+TEST(LinuxBundleTest, IsThreeLevelsAboveAnExecutableInContentsMacOS) {
+    struct Case {
+        const char* executable;
+        const char* bundle;
+    };
+    const Case cases[] = {
+        {"/opt/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/orv-host",
+         "/opt/Orv.app/Contents/PlugIns/OrvFinderExtension.appex"},
+        {"/opt/Orv.app/Contents/MacOS/Orv", "/opt/Orv.app"},
+        {"/usr/bin/orv-host", "/usr/bin"},
+        {"/opt/x/Contents/Resources/tool", "/opt/x/Contents/Resources"},
+        {"/opt/x/MacOS/tool", "/opt/x/MacOS"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LinuxBundle(c.executable).mainBundleURL().path(), c.bundle) << c.executable;
+}
+
+TEST(LinuxBundleTest, OfThisProcessIsTheFolderOfItsExecutable) {
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(LinuxBundle().mainBundleURL().path(), executable.parent_path().string());
+}
+
+TEST(FreedesktopSymbolsTest, KnowsEachSymbolOfTheMenusAndToolbarAndNothingElse) {
+    const FreedesktopSymbols symbols;
+    for (const char* name : {"scissors", "doc.on.doc", "doc.on.clipboard", "terminal", "folder",
+                             "plus.rectangle.on.folder", "doc.badge.plus"}) {
+        EXPECT_TRUE(symbols.hasSystemSymbol(name)) << name;
+        EXPECT_TRUE(FreedesktopSymbols::iconName(name).has_value()) << name;
+    }
+    for (const char* name : {"", "gear", "Scissors", "folder.fill"}) EXPECT_FALSE(symbols.hasSystemSymbol(name)) << name;
+}
+
+// A folder of stand-in clipboard tools that append their arguments and standard input to a file.
+class ClipboardToolTest : public testing::Test {
+protected:
+    void SetUp() override { environment.set("PATH", tools.path().string()); }
+
+    std::filesystem::path addTool(const std::string& name) {
+        const auto tool = tools.path() / name;
+        std::ofstream(tool) << "#!/bin/sh\necho \"$0 $*\" >> '" << (output.path() / "calls").string()
+                            << "'\n/bin/cat >> '" << (output.path() / "input").string() << "'\n";
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+        return tool;
+    }
+    std::string read(const char* name) const {
+        std::ifstream in(output.path() / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TemporaryFolder tools;
+    TemporaryFolder output;
+    ScopedEnvironment environment;
+};
+
+TEST_F(ClipboardToolTest, PicksTheToolOfTheDesktopThatIsThere) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> wayland, x11;
+        bool hasWlCopy, hasXclip;
+        std::optional<std::vector<std::string>> expected;
+    };
+    const std::string wlCopy = (tools.path() / "wl-copy").string();
+    const std::string xclip = (tools.path() / "xclip").string();
+    const std::vector<std::string> xclipCommand{xclip, "-selection", "clipboard"};
+    const Case cases[] = {
+        {"Wayland", "wayland-0", ":0", true, true, std::vector<std::string>{wlCopy}},
+        {"WaylandWithoutWlCopy", "wayland-0", ":0", false, true, xclipCommand},
+        {"X", std::nullopt, ":0", true, true, xclipCommand},
+        {"EmptyDisplays", "", "", true, true, std::nullopt},
+        {"NoDisplay", std::nullopt, std::nullopt, true, true, std::nullopt},
+        {"NoTool", "wayland-0", ":0", false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(wlCopy);
+        std::filesystem::remove(xclip);
+        if (c.hasWlCopy) addTool("wl-copy");
+        if (c.hasXclip) addTool("xclip");
+        environment.set("WAYLAND_DISPLAY", c.wayland);
+        environment.set("DISPLAY", c.x11);
+        EXPECT_EQ(desktopClipboardCommand(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ClipboardToolTest, KeepsTheTextAndHandsItToTheTool) {
+    LinuxPasteboard pasteboard(std::vector<std::string>{addTool("xclip").string(), "-selection", "clipboard"});
+    pasteboard.clearContents();
+    pasteboard.setString("/a b/c\n/d");
+
+    EXPECT_EQ(pasteboard.contents(), "/a b/c\n/d");
+    EXPECT_EQ(read("input"), "/a b/c\n/d");
+    EXPECT_EQ(read("calls"), (tools.path() / "xclip").string() + " -selection clipboard\n");
+    pasteboard.clearContents();
+    EXPECT_EQ(pasteboard.contents(), std::nullopt);
+}
+
+TEST_F(ClipboardToolTest, KeepsTheTextWhenTheToolCannotRun) {
+    LinuxPasteboard pasteboard(std::vector<std::string>{(tools.path() / "missing").string()});
+    pasteboard.setString("/a");
+    EXPECT_EQ(pasteboard.contents(), "/a");
+}
+
+}  // namespace
+}  // namespace orv::linux_platform
