@@ -1,0 +1,123 @@
+// orv-host, the file manager's stand-in on Linux: it creates the extension's FinderSync object on the
+// Linux platform and makes the host's requests, from its command line or in an interactive session
+// (see CommandLine.cpp for the commands). ORV_MOUNT_TABLE names a mount table file to read instead of
+// the system's, so that mounts can be tried without root.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <glib-unix.h>
+
+#include "apps/orv-host/CommandLine.h"
+#include "apps/orv-host/Effects.h"
+#include "apps/orv-host/MenuView.h"
+#include "apps/orv-host/Session.h"
+#include "apps/orv-host/StandInHost.h"
+#include "extension/FinderSync.h"
+#include "platform/linux/LinuxPlatform.h"
+
+namespace {
+
+using namespace orv;
+using namespace orv::host;
+
+void print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+int watchDirectories(HostContext& context, bool json) {
+    print(directoriesView(context.host.directories(), json));
+    context.host.onDirectories([json](const std::vector<std::string>& paths) {
+        print((json ? "" : "\n") + directoriesView(paths, json));
+    });
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    auto quit = [](gpointer data) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(data));
+        return G_SOURCE_CONTINUE;
+    };
+    g_unix_signal_add(SIGINT, quit, loop);
+    g_unix_signal_add(SIGTERM, quit, loop);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    return 0;
+}
+
+void setContext(StandInHost& host, const Invocation& invocation) {
+    const std::string here = currentFolder();
+    host.target(invocation.target ? std::optional(absolutePath(*invocation.target, here)) : std::nullopt);
+    std::vector<std::string> selection;
+    for (const auto& path : invocation.selection) selection.push_back(absolutePath(path, here));
+    host.select(selection);
+}
+
+int run(const Invocation& invocation) {
+    linux_platform::LinuxPlatformOptions options;
+    if (const char* table = g_getenv("ORV_MOUNT_TABLE"); table != nullptr && *table != '\0') options.mountTableFile = table;
+    linux_platform::LinuxPlatform linuxPlatform(options);
+
+    StandInHost host;
+    EffectPrinter printer(invocation.json);
+    ReportingWorkspace workspace(linuxPlatform.workspace(), printer);
+    ReportingNotificationCenter notifications(linuxPlatform.notifications(), printer);
+    ReportingPasteboard pasteboard(linuxPlatform.pasteboard(), printer);
+    HomeFolderUserDatabase users(linuxPlatform.users(), invocation.home ? std::optional(absolutePath(*invocation.home, currentFolder()))
+                                                                : std::nullopt);
+    const Platform platform{host,  workspace,  notifications, pasteboard, linuxPlatform.fileManager(), users, linuxPlatform.bundle(),
+                            linuxPlatform.mainQueue(), linuxPlatform.collator(), linuxPlatform.symbols()};
+    auto finderSync = FinderSync::init(platform);
+    HostContext context{linuxPlatform, host, printer, platform, *finderSync};
+
+    using Command = Invocation::Command;
+    switch (invocation.command) {
+    case Command::interactive: return runSession(context);
+    case Command::help: break;
+    case Command::dirs:
+        if (invocation.watch) return watchDirectories(context, invocation.json);
+        print(directoriesView(host.directories(), invocation.json));
+        return 0;
+    case Command::toolbar: print(toolbarView(*finderSync, invocation.json)); return 0;
+    case Command::templates: print(templatesView(*finderSync, invocation.json)); return 0;
+    case Command::menu: print(menuView(finderSync->menuForMenuKind(invocation.kind), invocation.json)); return 0;
+    case Command::pick: {
+        const Menu menu = finderSync->menuForMenuKind(invocation.kind);
+        const MenuItem* item = itemByTitles(menu, invocation.itemPath);
+        if (item == nullptr)
+            throw UsageError("the " + menuKindName(invocation.kind) + " menu has no item \"" + invocation.itemPath + "\"");
+        if (item->action != MenuItem::Action::handle)
+            throw UsageError("\"" + invocation.itemPath + "\" has no action: it opens a submenu; name one of its items");
+        setContext(host, invocation);
+        finderSync->handle(*item);
+        waitForPendingWork(linuxPlatform);
+        return 0;
+    }
+    case Command::handle:
+        setContext(host, invocation);
+        finderSync->handle(MenuItem{.title = invocation.title, .action = MenuItem::Action::handle, .tag = invocation.tag});
+        waitForPendingWork(linuxPlatform);
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Invocation invocation = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        if (invocation.command == Invocation::Command::help) {
+            std::fputs(usageText, stdout);
+            return 0;
+        }
+        if (invocation.command == Invocation::Command::interactive && ::isatty(STDIN_FILENO) == 0) {
+            std::fprintf(stderr, "orv-host: no command, and standard input is not a terminal for a session\n%s", usageText);
+            return 2;
+        }
+        return run(invocation);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "orv-host: %s\n", error.what());
+        return 2;
+    }
+}
