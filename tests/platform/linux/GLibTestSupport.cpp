@@ -4,6 +4,9 @@
 #include <fstream>
 #include <utility>
 
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+
 namespace orv::test {
 
 bool runMainContextUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -18,6 +21,62 @@ bool runMainContextUntil(const std::function<bool()>& done, std::chrono::millise
 void runMainContextFor(std::chrono::milliseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;
     runMainContextUntil([&] { return std::chrono::steady_clock::now() >= end; }, duration * 2);
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input, std::chrono::milliseconds limit) {
+    std::vector<const gchar*> arguments;
+    for (const auto& argument : argv) arguments.push_back(argument.c_str());
+    arguments.push_back(nullptr);
+    ProcessResult result;
+    // Standard error goes to a file: a process it starts may keep it open for longer (an application
+    // that a launch started inherits it), and a pipe would not end before that one does.
+    gchar* errorsPath = nullptr;
+    const int errorsFd = g_file_open_tmp("orv-test-errors-XXXXXX", &errorsPath, nullptr);
+    if (errorsFd >= 0) g_close(errorsFd, nullptr);
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE));
+    if (errorsPath != nullptr) g_subprocess_launcher_set_stderr_file_path(launcher, errorsPath);
+    GError* error = nullptr;
+    GSubprocess* process = g_subprocess_launcher_spawnv(launcher, arguments.data(), &error);
+    g_object_unref(launcher);
+    auto readErrors = [&] {
+        if (errorsPath == nullptr) return;
+        gchar* text = nullptr;
+        if (g_file_get_contents(errorsPath, &text, nullptr, nullptr)) result.errors += text;
+        g_free(text);
+        g_unlink(errorsPath);
+        g_free(errorsPath);
+    };
+    if (process == nullptr) {
+        result.errors = error->message;
+        g_error_free(error);
+        readErrors();
+        return result;
+    }
+    struct Outcome {
+        bool done = false;
+        gchar* output = nullptr;
+    } outcome;
+    g_subprocess_communicate_utf8_async(
+        process, input.c_str(), nullptr,
+        [](GObject* source, GAsyncResult* asyncResult, gpointer data) {
+            auto* o = static_cast<Outcome*>(data);
+            g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), asyncResult, &o->output, nullptr, nullptr);
+            o->done = true;
+        },
+        &outcome);
+    if (!runMainContextUntil([&] { return outcome.done; }, limit)) {
+        g_subprocess_force_exit(process);
+        runMainContextUntil([&] { return outcome.done; });
+    } else {
+        g_subprocess_wait(process, nullptr, nullptr);
+        if (g_subprocess_get_if_exited(process)) result.exitStatus = g_subprocess_get_exit_status(process);
+    }
+    result.output = outcome.output ? outcome.output : "";
+    g_free(outcome.output);
+    readErrors();
+    g_object_unref(process);
+    return result;
 }
 
 MountTableFile::MountTableFile(std::filesystem::path path) : path_(std::move(path)) {

@@ -19,6 +19,18 @@ bool runMainContextUntil(const std::function<bool()>& done, std::chrono::millise
 // Iterates the global default main context for `duration`, to let late events show.
 void runMainContextFor(std::chrono::milliseconds duration);
 
+// What a finished process left behind.
+struct ProcessResult {
+    int exitStatus = -1;  // -1: it did not end by itself within the limit and was killed
+    std::string output;
+    std::string errors;
+};
+
+// Runs `argv` (argv[0] found on PATH or given as a path) with `input` on its standard input, in this
+// process's environment, while iterating the default main context; waits for it at most `limit`.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = "",
+                         std::chrono::milliseconds limit = std::chrono::seconds(30));
+
 // A mount table file in the format of /proc/mounts, rewritten whole (by a rename, so a reader never
 // sees half a table) on every change.
 class MountTableFile {

@@ -1,0 +1,50 @@
+// What the tests of the stand-in applications share: where the built bundles are, a private bus with
+// the environment that the started applications inherit, Orv's log, and Orv started by hand.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include "platform/linux/GObjectPtr.h"
+#include "tests/platform/TestSupport.h"
+#include "tests/platform/linux/GLibTestSupport.h"
+#include "tests/platform/linux/PrivateSessionBus.h"
+
+namespace orv::test {
+
+inline const std::string hostExecutable = ORV_HOST_EXECUTABLE;
+inline const std::string appExecutable = ORV_APP_EXECUTABLE;
+inline const std::string appBundle = ORV_APP_BUNDLE_DIR;
+inline const std::string extensionBundle = ORV_EXTENSION_BUNDLE_DIR;
+inline const std::string mainAppName = "app.orv.mac";
+
+// A private bus, named in DBUS_SESSION_BUS_ADDRESS for every process the test starts, and Orv's log
+// in a folder of the test's own (ORV_APP_LOG).
+class PrivateBusTest : public testing::Test {
+protected:
+    PrivateBusTest();
+    ~PrivateBusTest() override;
+
+    // Orv's log lines so far.
+    std::vector<std::string> logLines() const;
+    // Waits (generously) until the log has `count` lines; returns them.
+    std::vector<std::string> waitForLogLines(std::size_t count) const;
+
+    // Starts Orv as a person would and waits until it owns its name.
+    void startMainApplication();
+
+    TemporaryFolder folder;
+    ScopedEnvironment environment;
+    PrivateSessionBus bus;
+    std::filesystem::path logPath = folder.path() / "state/orv/actions.log";
+
+private:
+    linux_platform::GObjectPtr<GSubprocess> mainApplication_;
+};
+
+}  // namespace orv::test

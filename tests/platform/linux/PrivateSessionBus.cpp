@@ -1,0 +1,78 @@
+#include "tests/platform/linux/PrivateSessionBus.h"
+
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/linux/DbusNotificationCenter.h"
+
+namespace orv::test {
+
+using linux_platform::GObjectPtr;
+
+PrivateSessionBus::PrivateSessionBus() {
+    const std::string listen = "--address=unix:dir=" + folder_.path().string();
+    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address", listen.c_str(), nullptr};
+    GError* error = nullptr;
+    // Its complaints about a container's limits (the fd limit as root) are no test's concern.
+    daemon_.reset(g_subprocess_newv(
+        argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &error));
+    if (!daemon_) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("cannot start dbus-daemon: " + message);
+    }
+    GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(daemon_.get())));
+    gchar* line = g_data_input_stream_read_line_utf8(output.get(), nullptr, nullptr, nullptr);
+    if (line == nullptr) throw std::runtime_error("dbus-daemon printed no address");
+    address_ = line;
+    g_free(line);
+    watcher_ = connect();
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+    endOwnerOf("app.orv.mac");
+    watcher_.reset();
+    g_subprocess_send_signal(daemon_.get(), SIGTERM);
+    g_subprocess_wait(daemon_.get(), nullptr, nullptr);
+}
+
+GObjectPtr<GDBusConnection> PrivateSessionBus::connect() const {
+    GError* error = nullptr;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address_.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (connection == nullptr) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("cannot connect to the private bus: " + message);
+    }
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    return GObjectPtr<GDBusConnection>(connection);
+}
+
+std::optional<pid_t> PrivateSessionBus::ownerOf(const std::string& name) const {
+    GVariant* reply = g_dbus_connection_call_sync(watcher_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                  g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply == nullptr) return std::nullopt;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return static_cast<pid_t>(pid);
+}
+
+void PrivateSessionBus::endOwnerOf(const std::string& name) const {
+    const auto pid = ownerOf(name);
+    if (!pid) return;
+    ::kill(*pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (linux_platform::busNameHasOwner(watcher_.get(), name) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace orv::test
