@@ -3,7 +3,7 @@
 # prints the exact install line and exits.
 
 orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon)
-orv_test_packages=(libgtest-dev libgmock-dev clang python3)
+orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3)
 
 orv_require_packages() {
     local missing=() pkg

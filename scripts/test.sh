@@ -10,3 +10,11 @@ preset=default
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"
+
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests that cross threads
+# under ThreadSanitizer, and a short run of every fuzz target; any report fails the run.
+for preset in asan tsan fuzz; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" -j "$(nproc)"
+done
