@@ -45,6 +45,8 @@ int watchDirectories(HostContext& context, bool json) {
     return 0;
 }
 
+int request(const Invocation& invocation, HostContext& context);
+
 void setContext(StandInHost& host, const Invocation& invocation) {
     const std::string here = currentFolder();
     host.target(invocation.target ? std::optional(absolutePath(*invocation.target, here)) : std::nullopt);
@@ -69,6 +71,22 @@ int run(const Invocation& invocation) {
                             linuxPlatform.mainQueue(), linuxPlatform.collator(), linuxPlatform.symbols()};
     auto finderSync = FinderSync::init(platform);
     HostContext context{linuxPlatform, host, printer, platform, *finderSync};
+    // The extension's bundle identifier as its bus name, so that `gdbus monitor --dest
+    // app.orv.mac.finder` follows what it posts. A second orv-host waits in the queue for it.
+    const std::string busName(extensionBundleIdentifier);
+    const guint nameOwner = linuxPlatform.bus() ? g_bus_own_name_on_connection(linuxPlatform.bus(), busName.c_str(),
+                                                                               G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+                                                                               nullptr, nullptr, nullptr)
+                                                : 0;
+    const int status = request(invocation, context);
+    if (nameOwner != 0) g_bus_unown_name(nameOwner);
+    return status;
+}
+
+int request(const Invocation& invocation, HostContext& context) {
+    StandInHost& host = context.host;
+    FinderSync& finderSync = context.finderSync;
+    linux_platform::LinuxPlatform& linuxPlatform = context.linuxPlatform;
 
     using Command = Invocation::Command;
     switch (invocation.command) {
@@ -78,24 +96,24 @@ int run(const Invocation& invocation) {
         if (invocation.watch) return watchDirectories(context, invocation.json);
         print(directoriesView(host.directories(), invocation.json));
         return 0;
-    case Command::toolbar: print(toolbarView(*finderSync, invocation.json)); return 0;
-    case Command::templates: print(templatesView(*finderSync, invocation.json)); return 0;
-    case Command::menu: print(menuView(finderSync->menuForMenuKind(invocation.kind), invocation.json)); return 0;
+    case Command::toolbar: print(toolbarView(finderSync, invocation.json)); return 0;
+    case Command::templates: print(templatesView(finderSync, invocation.json)); return 0;
+    case Command::menu: print(menuView(finderSync.menuForMenuKind(invocation.kind), invocation.json)); return 0;
     case Command::pick: {
-        const Menu menu = finderSync->menuForMenuKind(invocation.kind);
+        const Menu menu = finderSync.menuForMenuKind(invocation.kind);
         const MenuItem* item = itemByTitles(menu, invocation.itemPath);
         if (item == nullptr)
             throw UsageError("the " + menuKindName(invocation.kind) + " menu has no item \"" + invocation.itemPath + "\"");
         if (item->action != MenuItem::Action::handle)
             throw UsageError("\"" + invocation.itemPath + "\" has no action: it opens a submenu; name one of its items");
         setContext(host, invocation);
-        finderSync->handle(*item);
+        finderSync.handle(*item);
         waitForPendingWork(linuxPlatform);
         return 0;
     }
     case Command::handle:
         setContext(host, invocation);
-        finderSync->handle(MenuItem{.title = invocation.title, .action = MenuItem::Action::handle, .tag = invocation.tag});
+        finderSync.handle(MenuItem{.title = invocation.title, .action = MenuItem::Action::handle, .tag = invocation.tag});
         waitForPendingWork(linuxPlatform);
         return 0;
     }

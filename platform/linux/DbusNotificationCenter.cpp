@@ -12,6 +12,8 @@ using Observer = std::function<void(const std::string&)>;
 
 void onPosted(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
               gpointer data) {
+    // Any process may send a signal of this name; one of another shape is no notification.
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return;
     const gchar* name = nullptr;
     const gchar* object = nullptr;
     g_variant_get(parameters, "(&s&s)", &name, &object);

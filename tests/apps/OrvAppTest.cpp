@@ -49,6 +49,10 @@ TEST_F(OrvAppTest, LogsEveryActionItObservesUnderTheStateFolderByDefault) {
 
     auto poster = bus.connect();
     linux_platform::DbusNotificationCenter center(poster.get());
+    // Anyone may send a signal of that name; one of another shape must not upset Orv.
+    g_dbus_connection_emit_signal(poster.get(), nullptr, linux_platform::notificationObjectPath,
+                                  linux_platform::notificationInterface, linux_platform::notificationSignal,
+                                  g_variant_new("(si)", actionNotificationName().c_str(), 7), nullptr);
     center.postNotification(actionNotificationName(), "{\"kind\":\"paste\"}");
     center.postNotification("app.orv.mac.other", "{\"kind\":\"cut\"}");
     center.postNotification(actionNotificationName(), "{\"kind\":1}");
@@ -58,6 +62,7 @@ TEST_F(OrvAppTest, LogsEveryActionItObservesUnderTheStateFolderByDefault) {
     EXPECT_EQ(log[0], "{\"kind\":\"paste\"}");
     EXPECT_EQ(log[1].rfind("error: ", 0), 0u) << log[1];
     EXPECT_NE(log[1].find("; text: \"{\\\"kind\\\":1}\""), std::string::npos) << log[1];
+    EXPECT_TRUE(bus.ownerOf(mainAppName).has_value());
 }
 
 TEST_F(OrvAppTest, OwnsItsNameAloneAndLeavesCleanlyOnSignal) {
