@@ -19,16 +19,29 @@ std::vector<std::string> templateNames(const Platform& platform) {
     auto listing = platform.fileManager.contentsOfDirectory(templatesDirectoryURL(platform).path());
     if (!listing) return {};
 
-    std::vector<std::string> names;
-    for (auto& name : *listing)
-        if (!name.starts_with('.')) names.push_back(std::move(name));
-
-    // Sorted before the cap, so the names kept are the ones that sort first, whatever order the
-    // listing came in.
-    std::ranges::sort(names, [&](const std::string& a, const std::string& b) {
+    // The host waits for the menu while this runs, and the folder may hold far more names than the
+    // menu shows. Rather than sorting them all, the walk keeps the names that sort first so far, in
+    // sorted order: a name that does not sort before the last of them costs one comparison; one
+    // that does is placed by binary search. The comparison is a total order, so this keeps exactly
+    // the names, and the order, that sorting everything and then cutting would.
+    const auto before = [&](const std::string& a, const std::string& b) {
         return platform.collator.localizedStandardCompare(a, b) < 0;
-    });
-    if (names.size() > maxTemplateItems) names.resize(maxTemplateItems);
+    };
+    const auto named = [](const std::string* name) -> const std::string& { return *name; };
+    std::vector<std::string*> first;
+    first.reserve(maxTemplateItems);
+    for (auto& name : *listing) {
+        if (name.starts_with('.')) continue;
+        if (first.size() == maxTemplateItems) {
+            if (!before(name, *first.back())) continue;
+            first.pop_back();
+        }
+        first.insert(std::ranges::upper_bound(first, name, before, named), &name);
+    }
+
+    std::vector<std::string> names;
+    names.reserve(first.size());
+    for (auto* name : first) names.push_back(std::move(*name));
     return names;
 }
 
