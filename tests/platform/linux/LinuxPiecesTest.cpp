@@ -1,6 +1,8 @@
 // The small Linux components: the bundle found from the executable's path, the system symbols and the
 // pasteboard with a desktop clipboard tool.
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -9,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "extension/FinderSync.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/linux/FreedesktopSymbols.h"
 #include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxPasteboard.h"
@@ -41,10 +45,27 @@ TEST(LinuxBundleTest, OfThisProcessIsTheFolderOfItsExecutable) {
     EXPECT_EQ(LinuxBundle().mainBundleURL().path(), executable.parent_path().string());
 }
 
+// Every image that the menus and the toolbar ask for, as the extension builds them on a platform
+// that has every symbol.
+std::set<std::string> imagesOfEveryMenu() {
+    fake::FakePlatform fake;
+    const auto finderSync = FinderSync::init(fake.platform());
+    std::set<std::string> names{finderSync->toolbarItemImage().systemSymbolName};
+    std::function<void(const Menu&)> collect = [&](const Menu& menu) {
+        for (const auto& item : menu.items) {
+            if (item.image) names.insert(item.image->systemSymbolName);
+            if (item.submenu) collect(*item.submenu);
+        }
+    };
+    for (MenuKind kind = 0; kind < 4; ++kind) collect(finderSync->menuForMenuKind(kind));
+    return names;
+}
+
 TEST(FreedesktopSymbolsTest, KnowsEachSymbolOfTheMenusAndToolbarAndNothingElse) {
     const FreedesktopSymbols symbols;
-    for (const char* name : {"scissors", "doc.on.doc", "doc.on.clipboard", "terminal", "folder",
-                             "plus.rectangle.on.folder", "doc.badge.plus"}) {
+    const auto images = imagesOfEveryMenu();
+    EXPECT_EQ(images.size(), 7u);
+    for (const auto& name : images) {
         EXPECT_TRUE(symbols.hasSystemSymbol(name)) << name;
         EXPECT_TRUE(FreedesktopSymbols::iconName(name).has_value()) << name;
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <thread>
 
 #include "platform/linux/DbusNotificationCenter.h"
@@ -15,9 +16,13 @@ PrivateSessionBus::PrivateSessionBus() {
     const std::string listen = "--address=unix:dir=" + folder_.path().string();
     const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address", listen.c_str(), nullptr};
     GError* error = nullptr;
-    // Its complaints about a container's limits (the fd limit as root) are no test's concern.
-    daemon_.reset(g_subprocess_newv(
-        argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &error));
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+    // Its complaints about a container's limits (the fd limit as root) are no test's concern; and it
+    // ends with the test, even with one that crashes, taking the applications on it along.
+    g_subprocess_launcher_set_child_setup(launcher, [](gpointer) { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+    daemon_.reset(g_subprocess_launcher_spawnv(launcher, argv, &error));
+    g_object_unref(launcher);
     if (!daemon_) {
         const std::string message = error->message;
         g_error_free(error);
