@@ -51,6 +51,8 @@ void closeQuietly(int fd) {
 }  // namespace
 
 struct BundleLauncher::State {
+    State(GDBusConnection* bus_, GMainContext* wake_) : bus(bus_), wake(wake_) {}
+
     GDBusConnection* bus;
     GMainContext* wake;
     mutable std::mutex mutex;
