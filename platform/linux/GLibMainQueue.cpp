@@ -1,5 +1,6 @@
 #include "platform/linux/GLibMainQueue.h"
 
+#include <atomic>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -7,7 +8,10 @@
 namespace orv::linux_platform {
 
 struct GLibMainQueue::Task {
-    GLibMainQueue* queue;
+    // Published once the task is complete, before it is attached. GLib's context lock already orders
+    // the attach before the dispatch, but ThreadSanitizer cannot see GLib's locks; this makes the
+    // hand-over from another thread visible to it.
+    std::atomic<GLibMainQueue*> queue;
     GSource* source = nullptr;
     MonotonicClock::time_point deadline;
     std::function<void()> run;
@@ -33,7 +37,7 @@ GLibMainQueue::~GLibMainQueue() {
 MonotonicClock::time_point GLibMainQueue::now() const { return MonotonicClock::now(); }
 
 void GLibMainQueue::dispatchAfter(MonotonicClock::time_point deadline, std::function<void()> task) {
-    arm(new Task{this, nullptr, deadline, std::move(task)});
+    arm(new Task{nullptr, nullptr, deadline, std::move(task)});
 }
 
 std::size_t GLibMainQueue::pendingTaskCount() const {
@@ -56,12 +60,13 @@ void GLibMainQueue::arm(Task* task) {
         std::lock_guard lock(mutex_);
         sources_.insert(source);  // keeps the creation reference
     }
+    task->queue.store(this, std::memory_order_release);
     g_source_attach(source, context_);
 }
 
 gboolean GLibMainQueue::fire(gpointer data) {
     auto* task = static_cast<Task*>(data);
-    GLibMainQueue* queue = task->queue;
+    GLibMainQueue* queue = task->queue.load(std::memory_order_acquire);
     {
         std::lock_guard lock(queue->mutex_);
         queue->sources_.erase(task->source);
@@ -69,7 +74,7 @@ gboolean GLibMainQueue::fire(gpointer data) {
     g_source_unref(task->source);  // the context still holds the source until this returns
 
     if (queue->now() < task->deadline) {
-        queue->arm(new Task{queue, nullptr, task->deadline, std::move(task->run)});
+        queue->arm(new Task{nullptr, nullptr, task->deadline, std::move(task->run)});
     } else {
         auto run = std::move(task->run);
         run();
