@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 namespace orv::icu {
 
@@ -42,7 +45,8 @@ std::string icuLocaleID(std::string_view name) {
     for (const auto& s : scripts) {
         if (modifier != s.modifier) continue;
         const auto languageEnd = std::min(id.find('_'), id.size());
-        id.insert(languageEnd, "_" + std::string(s.script));
+        id.insert(languageEnd, s.script);
+        id.insert(languageEnd, 1, '_');
         return id;
     }
     if (modifier == "valencia") return id + "_VALENCIA";
@@ -72,19 +76,109 @@ bool fitsICU(std::string_view name) {
     return name.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 }
 
+std::int32_t icuLength(std::string_view name) { return static_cast<std::int32_t>(name.size()); }
+
+bool isASCII(char c) { return static_cast<unsigned char>(c) < 0x80; }
+bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The part of a name before its first ASCII digit, and the value of the digits from there.
+struct LeadingNumber {
+    std::string_view before;
+    std::uint64_t value;
+};
+
+// None when the name has no ASCII digit, or when the digits might not make a number of their own in
+// the collation: a character other than ASCII right before or after them (a combining mark, a digit
+// of another script that would join the number), or more significant digits than a 64-bit value holds.
+std::optional<LeadingNumber> leadingNumber(std::string_view name) {
+    std::size_t at = 0;
+    while (at < name.size() && !isASCIIDigit(name[at])) ++at;
+    if (at == name.size() || (at > 0 && !isASCII(name[at - 1]))) return std::nullopt;
+    const auto before = name.substr(0, at);
+    while (at < name.size() && name[at] == '0') ++at;
+    constexpr int mostSignificantDigits = 18;
+    std::uint64_t value = 0;
+    for (int significant = 0; at < name.size() && isASCIIDigit(name[at]); ++at) {
+        if (++significant > mostSignificantDigits) return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(name[at] - '0');
+    }
+    if (at < name.size() && !isASCII(name[at])) return std::nullopt;
+    return LeadingNumber{before, value};
+}
+
+// Whether the ASCII digits stand apart in this collation: no mapping of a sequence or a context has a
+// digit in it, and no digit is mapped anew. The root collation has no such mapping; a tailoring lists
+// what it maps in its tailored set.
+bool digitsStandApart(const UCollator* collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(collator, &status);
+    if (U_FAILURE(status)) return false;
+    bool apart = true;
+    for (UChar32 digit = '0'; apart && digit <= '9'; ++digit) apart = !uset_contains(tailored, digit);
+    const std::int32_t items = uset_getItemCount(tailored);
+    for (std::int32_t item = 0; apart && item < items; ++item) {
+        UChar32 first = 0, last = 0;
+        std::array<UChar, 64> text{};
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const std::int32_t length = uset_getItem(tailored, item, &first, &last, text.data(),
+                                                 static_cast<std::int32_t>(text.size()), &itemStatus);
+        // A range has length 0; the digits among ranges were looked for above.
+        if (U_FAILURE(itemStatus) || length < 0 || static_cast<std::size_t>(length) > text.size()) {
+            apart = false;
+            break;
+        }
+        apart = std::none_of(text.begin(), text.begin() + length, [](UChar unit) { return unit >= u'0' && unit <= u'9'; });
+    }
+    uset_close(tailored);
+    return apart;
+}
+
 }  // namespace
 
 struct IcuCollator::Impl {
     // Null when ICU cannot open even its root collation: names then keep their code point order.
     CollatorPointer collator;
+    std::string localeID;  // the one `collator` was opened with
+
+    // The same collation at the first level only, made on first use; null when the digits do not
+    // stand apart in it.
+    std::once_flag firstLevelMade;
+    CollatorPointer firstLevel;
+
+    // Names that tie in their letters mostly differ in a number after them ("Rapor 2.docx" and
+    // "rapor 10.txt"); ICU compares such names on its slow path, at several times the cost of one that
+    // its fast path decides. When the parts before the numbers tie at the first level, the first level
+    // of the whole names comes down to the numbers' values, and the first level decides before accents
+    // and case are looked at. So the values are compared here, and ICU only checks the tie before
+    // them, at the first level, on its fast path. None when that does not decide.
+    std::optional<std::weak_ordering> numberDecides(std::string_view a, std::string_view b) {
+        const auto left = leadingNumber(a);
+        if (!left) return std::nullopt;
+        const auto right = leadingNumber(b);
+        if (!right || left->value == right->value) return std::nullopt;
+        std::call_once(firstLevelMade, [this] {
+            if (!digitsStandApart(collator.get())) return;
+            firstLevel = openCollator(localeID);
+            if (firstLevel) ucol_setStrength(firstLevel.get(), UCOL_PRIMARY);
+        });
+        if (!firstLevel) return std::nullopt;
+        UErrorCode status = U_ZERO_ERROR;
+        const auto tie = ucol_strcollUTF8(firstLevel.get(), left->before.data(), icuLength(left->before),
+                                          right->before.data(), icuLength(right->before), &status);
+        if (U_FAILURE(status) || tie != UCOL_EQUAL) return std::nullopt;
+        return left->value < right->value ? std::weak_ordering::less : std::weak_ordering::greater;
+    }
 };
 
 IcuCollator::IcuCollator() : IcuCollator(environmentLocale()) {}
 
 IcuCollator::IcuCollator(const std::string& locale) : impl_(std::make_unique<Impl>()) {
-    const auto id = icuLocaleID(locale);
-    impl_->collator = openCollator(id);
-    if (!impl_->collator && !id.empty()) impl_->collator = openCollator("");
+    impl_->localeID = icuLocaleID(locale);
+    impl_->collator = openCollator(impl_->localeID);
+    if (!impl_->collator && !impl_->localeID.empty()) {
+        impl_->localeID.clear();
+        impl_->collator = openCollator(impl_->localeID);
+    }
 }
 
 IcuCollator::IcuCollator(IcuCollator&&) noexcept = default;
@@ -93,9 +187,10 @@ IcuCollator::~IcuCollator() = default;
 
 std::weak_ordering IcuCollator::localizedStandardCompare(std::string_view a, std::string_view b) const {
     if (impl_ && impl_->collator && fitsICU(a) && fitsICU(b)) {
+        if (const auto decided = impl_->numberDecides(a, b)) return *decided;
         UErrorCode status = U_ZERO_ERROR;
-        const auto result = ucol_strcollUTF8(impl_->collator.get(), a.data(), static_cast<std::int32_t>(a.size()),
-                                             b.data(), static_cast<std::int32_t>(b.size()), &status);
+        const auto result =
+            ucol_strcollUTF8(impl_->collator.get(), a.data(), icuLength(a), b.data(), icuLength(b), &status);
         if (U_SUCCESS(status) && result != UCOL_EQUAL)
             return result == UCOL_LESS ? std::weak_ordering::less : std::weak_ordering::greater;
     }

@@ -1,6 +1,7 @@
-// The templates listing keeps the names that sort first without sorting the whole folder; on real
-// folders of several sizes it must give exactly what sorting every visible name and then cutting
-// to the cap gives, also when many names tie under the first collation level.
+// The templates listing keeps the names that sort first without sorting the whole folder, and the
+// collation takes shortcuts around ICU's slow path; on real folders of several sizes the listing must
+// still give exactly what sorting every visible name by ICU's own comparison and then cutting to the
+// cap gives, also when many names tie under the first collation level.
 #include "templates/Templates.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <unicode/ucol.h>
+
 #include "platform/fake/FakePlatform.h"
-#include "platform/icu/IcuCollator.h"
 #include "tests/platform/TestSupport.h"
 
 namespace orv {
@@ -27,8 +30,12 @@ using Names = std::vector<std::string>;
 const Names tiePieces = {"rapor", "Rapor", "RAPOR", "rápor", "Rápor", "ra\u0301por", "résumé", "resume", "Resume",
                          "re\u0301sume\u0301", "sablon", "şablon", "Şablon", "çizelge", "cizelge", "Çizelge", "ı", "i",
                          "I", "İ"};
-const Names numberForms = {"", " 7", " 07", " 007", " 10", " 010", " 2", "7", "07", "10"};
-const Names extensions = {"", ".txt", ".TXT", ".docx", ".md"};
+// Numbers of every width, also past 64 bits, and digits of another script, which join a number.
+const Names numberForms = {"", " 7", " 07", " 007", " 10", " 010", " 2", "7", "07", "10", " 123456789012345678",
+                           " 1234567890123456789", " 18446744073709551617", " \u0661\u0662", "\u0663"};
+// After the number: extensions, a letter or a digit of another script right after the digits, ASCII
+// digits right after another script's, a second number.
+const Names suffixes = {"", ".txt", ".TXT", ".docx", ".md", "é", "\u0661", "007", "10", " b", "-2", " 7"};
 // Names of every sort: other letters, leading digits and punctuation, long numbers.
 const Names otherPieces = {"Fatura", "özet", "ozet", "Mektup", "2024 rapor", "_taslak", "-eski", "Zeta", "zeta",
                            "Ärger", "ärger", "Øre", "Ångström", "ångström", "12345678901234567890", "a"};
@@ -40,16 +47,41 @@ Names randomFolder(std::size_t visible, const Names& words, std::mt19937& random
     for (std::size_t tries = 0; names.size() < visible && tries < visible * 50; ++tries) {
         std::string name = pick(words) + pick(numberForms);
         if (random() % 4 == 0) name += " " + std::to_string(random() % 1000);
-        names.insert(name + pick(extensions));
+        names.insert(name + pick(suffixes));
     }
     return {names.begin(), names.end()};
 }
 
-Names fullSortThenCap(Names names, const Collator& collator) {
+// ICU's own comparison, set up as the platform's collation is (digits as numbers, composed and
+// decomposed accents alike, three levels), with the bytes for names it cannot tell apart.
+class IcuOrder {
+public:
+    explicit IcuOrder(const char* locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        collator_ = ucol_open(locale, &status);
+        ucol_setAttribute(collator_, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setStrength(collator_, UCOL_TERTIARY);
+        if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
+    }
+    ~IcuOrder() { ucol_close(collator_); }
+    IcuOrder(const IcuOrder&) = delete;
+    IcuOrder& operator=(const IcuOrder&) = delete;
+
+    bool before(const std::string& a, const std::string& b) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const auto result = ucol_strcollUTF8(collator_, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                                             static_cast<std::int32_t>(b.size()), &status);
+        return result == UCOL_EQUAL ? a < b : result == UCOL_LESS;
+    }
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+Names fullSortThenCap(Names names, const IcuOrder& order) {
     std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
-    std::ranges::sort(names, [&](const std::string& a, const std::string& b) {
-        return collator.localizedStandardCompare(a, b) < 0;
-    });
+    std::ranges::sort(names, [&](const std::string& a, const std::string& b) { return order.before(a, b); });
     if (names.size() > maxTemplateItems) names.resize(maxTemplateItems);
     return names;
 }
@@ -85,11 +117,30 @@ TEST(TemplateSelection, EqualsAFullSortThenTheCap) {
 
         fake::FakePlatform fake;
         fake.setUserEntry(UserEntry{home.path().string()});
-        for (const char* locale : {"", "tr", "sv", "da"}) {
+        for (const char* locale : {"", "tr", "sv", "da", "ar"}) {
             fake.setCollationLocale(locale);
-            EXPECT_EQ(templateNames(fake.platform()), fullSortThenCap(names, icu::IcuCollator(locale)))
+            EXPECT_EQ(templateNames(fake.platform()), fullSortThenCap(names, IcuOrder(locale)))
                 << c.what << ", " << c.visible << " visible names, locale \"" << locale << "\"";
         }
+    }
+}
+
+TEST(TemplateSelection, NumbersKeepICUsOrderWhereTheyJoinWhatIsAroundThem) {
+    // Digits of another script before or after ASCII ones make one number with them; numbers past
+    // 64 bits; a number after an accent, decomposed or not; numbers equal in value.
+    const Names names = {"rapor\u0663007.txt", "rapor\u066310.txt", "rapor 7\u0661.txt", "rapor 10.txt",
+                         "Rapor 18446744073709551617", "Rapor 7", "Rapor 99999999999999999999", "résumé7",
+                         "re\u0301sume\u03017", "resume10", "Resume 007", "resume 7", "résumé 7.txt", "a1", "a01",
+                         "A1", "á1", "2", "10", "١٠"};
+    test::TemporaryFolder home;
+    const auto folder = home.addFolder(templatesRelativePath);
+    for (const auto& name : names) home.addFile(folder / name);
+
+    fake::FakePlatform fake;
+    fake.setUserEntry(UserEntry{home.path().string()});
+    for (const char* locale : {"", "tr", "ar"}) {
+        fake.setCollationLocale(locale);
+        EXPECT_EQ(templateNames(fake.platform()), fullSortThenCap(names, IcuOrder(locale))) << "locale \"" << locale << "\"";
     }
 }
 
