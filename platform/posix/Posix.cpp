@@ -7,7 +7,6 @@
 #include <memory>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,17 +30,14 @@ bool isDotOrDotDot(const char* name) {
 
 std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
     if (!isKernelPath(path)) return std::nullopt;
-    // Opened close-on-exec, so a child that another thread starts meanwhile inherits nothing.
-    int fd;
+    // opendir opens its descriptor close-on-exec (glibc, musl, the BSDs and macOS alike), so a child
+    // that another thread starts meanwhile inherits nothing; and it does so in the one open, without
+    // the two descriptor-flag calls that opening first and then fdopendir would cost on every menu.
+    std::unique_ptr<DIR, DirCloser> dir;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::nullopt;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-        return std::nullopt;
-    }
+        dir.reset(::opendir(path.c_str()));
+    } while (!dir && errno == EINTR);
+    if (!dir) return std::nullopt;
 
     std::vector<std::string> names;
     for (;;) {
