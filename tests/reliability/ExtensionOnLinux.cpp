@@ -1,0 +1,117 @@
+#include "tests/reliability/ExtensionOnLinux.h"
+
+#include <algorithm>
+
+#include "link/ActionDelivery.h"
+
+namespace orv::test {
+
+void TestHost::setDirectoryURLs(const std::unordered_set<FileURL>& urls) {
+    std::vector<std::string> paths;
+    for (const auto& url : urls) paths.push_back(url.path());
+    std::sort(paths.begin(), paths.end());
+    registrations.push_back(paths);
+}
+
+void NotingWorkspace::addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
+                                  WorkspaceNotification name) {
+    workspace_.addObserver(std::move(observer), std::move(selector), name);
+}
+
+std::size_t NotingWorkspace::runningApplicationCount(std::string_view bundleIdentifier) const {
+    ++runningChecks;
+    const auto count = workspace_.runningApplicationCount(bundleIdentifier);
+    if (afterRunningCheck) afterRunningCheck();
+    return count;
+}
+
+void NotingWorkspace::openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) {
+    launches.push_back(url);
+    workspace_.openApplication(url, configuration, [this, completion = std::move(completion)](std::error_code error) {
+        {
+            std::lock_guard lock(mutex_);
+            completions_.push_back({MonotonicClock::now(), error});
+        }
+        completion(error);
+    });
+}
+
+std::vector<NotingWorkspace::Completed> NotingWorkspace::completions() const {
+    std::lock_guard lock(mutex_);
+    return completions_;
+}
+
+void NotingNotifications::postNotification(const std::string& name, const std::string& object) {
+    {
+        std::lock_guard lock(mutex_);
+        posts_.push_back({MonotonicClock::now(), object});
+    }
+    center_.postNotification(name, object);
+}
+
+std::vector<NotingNotifications::Post> NotingNotifications::posts() const {
+    std::lock_guard lock(mutex_);
+    return posts_;
+}
+
+ExtensionOnLinuxTest::ExtensionOnLinuxTest() {
+    observation = observerCenter.addObserver(actionNotificationName(), [this](const std::string& object) {
+        heard_.push_back(object);
+    });
+}
+
+void ExtensionOnLinuxTest::TearDown() {
+    // No launch or delayed post outlives the test's bus.
+    if (linuxPlatform) waitForPendingWork();
+}
+
+void ExtensionOnLinuxTest::startExtension(const std::string& executable) {
+    linux_platform::LinuxPlatformOptions options;
+    options.executablePath = executable;
+    startExtension(options);
+}
+
+void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions options) {
+    if (!options.bus) options.bus = platformBus.get();
+    if (!options.executablePath) options.executablePath = defaultExecutable;
+    if (!options.mountTableFile) options.mountTableFile = (folder.path() / "mounts").string();
+    linuxPlatform = std::make_unique<linux_platform::LinuxPlatform>(options);
+    workspace.emplace(linuxPlatform->workspace());
+    notifications.emplace(linuxPlatform->notifications());
+    platform.emplace(Platform{host, *workspace, *notifications, linuxPlatform->pasteboard(), linuxPlatform->fileManager(),
+                              users, linuxPlatform->bundle(), linuxPlatform->mainQueue(), linuxPlatform->collator(),
+                              linuxPlatform->symbols()});
+    finderSync = FinderSync::init(*platform);
+    host.targeted = FileURL::fileURLWithPath(folder.path().string(), true);
+}
+
+void ExtensionOnLinuxTest::stopExtension() {
+    if (linuxPlatform) waitForPendingWork();
+    finderSync.reset();
+    platform.reset();
+    notifications.reset();
+    workspace.reset();
+    linuxPlatform.reset();
+}
+
+std::vector<MenuItem> ExtensionOnLinuxTest::templateItems() const {
+    const Menu menu = finderSync->menuForMenuKind(menu_kind::contextualMenuForContainer);
+    std::vector<MenuItem> items;
+    for (const auto& item : menu.items.at(0).submenu.value().items)
+        if (item.tag == command_tag::newFromTemplate) items.push_back(item);
+    return items;
+}
+
+bool ExtensionOnLinuxTest::waitForPendingWork() const {
+    return runMainContextUntil([&] { return !linuxPlatform->hasPendingWork(); }, std::chrono::seconds(60));
+}
+
+std::vector<std::string> ExtensionOnLinuxTest::heard() {
+    // A signal posted before this has reached the observer once a call to the bus daemon has
+    // come back, and its handler has run once the context has been iterated.
+    linux_platform::busNameHasOwner(observerBus.get(), "org.freedesktop.DBus");
+    runMainContextFor(std::chrono::milliseconds(50));
+    return heard_;
+}
+
+}  // namespace orv::test

@@ -1,0 +1,130 @@
+// The extension object on the real Linux platform, in the test's process, on the test's private bus:
+// the host's context is the test's, the user's home is a folder of the test's own, and every running
+// check, launch request and post is noted (with when it happened) on the way to the real component.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "extension/FinderSync.h"
+#include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "tests/apps/AppsTestSupport.h"
+
+namespace orv::test {
+
+class TestHost final : public HostController {
+public:
+    void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override;
+    std::optional<FileURL> targetedURL() const override { return targeted; }
+    std::optional<std::vector<FileURL>> selectedItemURLs() const override { return selected; }
+
+    std::optional<FileURL> targeted;
+    std::vector<FileURL> selected;
+    std::vector<std::vector<std::string>> registrations;  // each sorted
+};
+
+// The user database's answer, with `home` as the user's home folder.
+class HomeUsers final : public UserDatabase {
+public:
+    explicit HomeUsers(std::string home) : home_(std::move(home)) {}
+    uid_t realUserID() const override { return 0; }
+    std::optional<UserEntry> userEntry(uid_t) const override { return UserEntry{home_}; }
+    std::string processHomeDirectory() const override { return home_; }
+
+private:
+    std::string home_;
+};
+
+// Passes everything on, noting the running checks and the launches with their completions.
+// `afterRunningCheck` runs after each check, before its answer goes back.
+class NotingWorkspace final : public Workspace {
+public:
+    explicit NotingWorkspace(Workspace& workspace) : workspace_(workspace) {}
+
+    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector, WorkspaceNotification name) override;
+    std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override;
+    void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override;
+
+    struct Completed {
+        MonotonicClock::time_point at;
+        std::error_code error;
+    };
+    std::vector<Completed> completions() const;
+
+    std::function<void()> afterRunningCheck;
+    mutable std::size_t runningChecks = 0;
+    std::vector<FileURL> launches;
+
+private:
+    Workspace& workspace_;
+    mutable std::mutex mutex_;
+    std::vector<Completed> completions_;
+};
+
+// Passes every post on, noting when it was made.
+class NotingNotifications final : public DistributedNotificationCenter {
+public:
+    explicit NotingNotifications(DistributedNotificationCenter& center) : center_(center) {}
+    void postNotification(const std::string& name, const std::string& object) override;
+
+    struct Post {
+        MonotonicClock::time_point at;
+        std::string object;
+    };
+    std::vector<Post> posts() const;
+
+private:
+    DistributedNotificationCenter& center_;
+    mutable std::mutex mutex_;
+    std::vector<Post> posts_;
+};
+
+class ExtensionOnLinuxTest : public PrivateBusTest {
+protected:
+    ExtensionOnLinuxTest();
+    void TearDown() override;
+
+    // Makes the platform and the extension object, as if the extension's executable were `executable`
+    // (by default the one inside the built Orv.app).
+    void startExtension(linux_platform::LinuxPlatformOptions options = {});
+    void startExtension(const std::string& executable);
+    // Destroys the extension object and the platform, so that a table can start again.
+    void stopExtension();
+
+    // The template items of the container menu's "Yeni dosya" submenu.
+    std::vector<MenuItem> templateItems() const;
+    void pick(const MenuItem& item) const { finderSync->handle(item); }
+    void pick(CommandTag tag) const { pick(MenuItem{.action = MenuItem::Action::handle, .tag = tag}); }
+    // Runs the main context until no launch or delayed post is pending.
+    bool waitForPendingWork() const;
+    // What an observer of the action notification heard so far, after a round trip to the bus.
+    std::vector<std::string> heard();
+
+    std::filesystem::path home = folder.path() / "home";
+    std::filesystem::path templatesFolder = home / "Library/Application Support/Orv/Templates";
+    std::string defaultExecutable = extensionBundle + "/Contents/MacOS/orv-host";
+
+    linux_platform::GObjectPtr<GDBusConnection> platformBus = bus.connect();
+    linux_platform::GObjectPtr<GDBusConnection> observerBus = bus.connect();
+    linux_platform::DbusNotificationCenter observerCenter{observerBus.get()};
+    linux_platform::DbusNotificationCenter::Observation observation;
+    std::vector<std::string> heard_;
+
+    TestHost host;
+    HomeUsers users{home.string()};
+    std::unique_ptr<linux_platform::LinuxPlatform> linuxPlatform;
+    std::optional<NotingWorkspace> workspace;
+    std::optional<NotingNotifications> notifications;
+    std::optional<Platform> platform;
+    std::shared_ptr<FinderSync> finderSync;
+};
+
+}  // namespace orv::test
