@@ -1,0 +1,14 @@
+// The benchmarks; the templates folders they list are made first and removed before the process ends.
+#include <benchmark/benchmark.h>
+
+#include "bench/TemplateFolders.h"
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    orv::bench::makeTemplateFolders();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    orv::bench::removeTemplateFolders();
+    return 0;
+}

@@ -1,0 +1,35 @@
+// Real templates folders for the benchmarks: one per size, made below one temporary folder and
+// removed with it.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orv::bench {
+
+// The visible sizes the listing is measured at; every folder also holds `hiddenEntries` dot-files.
+inline constexpr std::size_t folderSizes[] = {0, 30, 1'000, 10'000, 100'000};
+inline constexpr std::size_t hiddenEntries = 8;
+
+// A home folder whose templates folder holds `visible` names (plus the hidden ones). The names are
+// drawn from a fixed seed so every run lists the same folders: words with accents and mixed case,
+// numbers of varying width and a handful of extensions, as a user's templates look.
+const std::filesystem::path& homeWithTemplates(std::size_t visible);
+
+// The names `homeWithTemplates(visible)` holds, visible and hidden, in creation order.
+std::vector<std::string> templateFolderNames(std::size_t visible);
+
+// The shallow listing every templates listing has to pay for: open the folder, read each entry's
+// name from the kernel, close it. Returns the number of entries other than "." and "..".
+std::size_t listingFloor(const std::string& path);
+
+// Makes the folder of every size and flushes them to disk, so that no benchmark runs while the
+// kernel is still writing back the files made for another.
+void makeTemplateFolders();
+
+// Removes every folder made so far; the process's end does it too.
+void removeTemplateFolders();
+
+}  // namespace orv::bench

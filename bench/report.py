@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Reads one run's results (Google Benchmark's JSON and process_start.py's) and writes, into the
+report folder, results.md (the tables docs/benchmarks.md shows) and listing.dat (the plot's data);
+prints the figures with their ratios and targets.
+    report.py BENCHMARKS_JSON PROCESS_START_JSON REPORT_FOLDER"""
+import json
+import os
+import sys
+
+benchmarks_path, process_path, folder = sys.argv[1:4]
+with open(benchmarks_path) as f:
+    run = json.load(f)
+with open(process_path) as f:
+    starts = json.load(f)
+
+TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+
+# The median of the repetitions where there are several, the one run otherwise.
+results = {}
+for b in run["benchmarks"]:
+    if b.get("error_occurred"):
+        sys.exit(f"{b['run_name']}: {b.get('error_message', 'failed')}")
+    if b["run_type"] == "aggregate" and b["aggregate_name"] != "median":
+        continue
+    name = b["run_name"].replace("/manual_time", "")
+    results[name] = dict(b, us=b["real_time"] * TO_US[b["time_unit"]])
+
+
+def find(prefix):
+    return next(value for name, value in results.items() if name.startswith(prefix))
+
+
+sizes = [0, 30, 1000, 10000, 100000]
+hidden = 8
+checks = []  # (what, figure, target, met)
+
+
+def check(what, figure, target, met):
+    checks.append((what, figure, target, met))
+
+
+lines = []
+lines.append(f"Machine: {run['context']['num_cpus']} cores at {run['context']['mhz_per_cpu']} MHz; "
+             f"run of {run['context']['date']}.")
+lines.append("")
+lines.append("### Templates listing")
+lines.append("")
+lines.append("| visible entries | floor (µs) | contentsOfDirectory (µs) | templateNames (µs) | templateNames / floor |")
+lines.append("|---:|---:|---:|---:|---:|")
+plot = []
+for size in sizes:
+    floor = find(f"BM_ListingFloor/{size}")["us"]
+    contents = find(f"BM_ContentsOfDirectory/{size}")["us"]
+    names = find(f"BM_TemplateNames/{size}")
+    ratio = names["vs_floor"]
+    lines.append(f"| {size:,} | {floor:,.1f} | {contents:,.1f} | {names['us']:,.1f} | {ratio:.2f}× |")
+    plot.append(f"{size + hidden} {floor:.3f} {names['us']:.3f} {ratio:.3f}")
+    if size == 100000:
+        check("templateNames at 100,000 entries / floor", f"{ratio:.2f}×", "≤ 2× (goal 1.5×)", ratio <= 2)
+    if size == 30:
+        check("templateNames at 30 entries / floor", f"{ratio:.2f}×", "≤ 3×", ratio <= 3)
+lines.append("")
+lines.append("The ratio comes from pairs of calls, the bare listing and then templateNames, made one after the "
+             "other in each iteration; the floor column is the bare listing's own benchmark.")
+
+lines.append("")
+lines.append("### Menus (templates folder of 30 names)")
+lines.append("")
+lines.append("| menu kind | µs per call |")
+lines.append("|---|---:|")
+for kind in range(4):
+    menu = find(f"BM_MenuForMenuKind/{kind}")
+    lines.append(f"| {kind} {menu['label']} | {menu['us']:,.1f} |")
+    if kind == 1:
+        check("container menu, 30 templates", f"{menu['us']:.1f} µs", "< 100 µs", menu["us"] < 100)
+
+lines.append("")
+lines.append("### The action record's JSON form (worked examples)")
+lines.append("")
+lines.append("| example | jsonText (µs) | decodeText (µs) |")
+lines.append("|---|---:|---:|")
+for example in range(7):
+    written = find(f"BM_JsonText/{example}")
+    read = find(f"BM_DecodeText/{example}")
+    lines.append(f"| {written['label']} | {written['us']:.2f} | {read['us']:.2f} |")
+
+delivery = find("BM_ActionDelivery")
+lines.append("")
+lines.append(f"### Delivery over the session bus ({delivery['iterations']:,} actions, {delivery['label']})")
+lines.append("")
+lines.append("| | p50 (µs) | p99 (µs) |")
+lines.append("|---|---:|---:|")
+lines.append(f"| sendAction → Orv has the action | {delivery['p50_us']:,.0f} | {delivery['p99_us']:,.0f} |")
+lines.append(f"| floor: bare GDBus signal, emit and flush → bare receiver | {delivery['floor_p50_us']:,.0f} | "
+             f"{delivery['floor_p99_us']:,.0f} |")
+lines.append(f"| ratio | {delivery['p50_vs_floor']:.2f}× | {delivery['p99_vs_floor']:.2f}× |")
+lines.append(f"| the running check alone (NameHasOwner) | {delivery['running_check_p50_us']:,.0f} | |")
+check("delivery p99 / bare-signal p99", f"{delivery['p99_vs_floor']:.2f}×", "≤ 1.5×", delivery["p99_vs_floor"] <= 1.5)
+
+lines.append("")
+lines.append(f"### Process start ({starts[0]['runs']} runs each, under /usr/bin/time)")
+lines.append("")
+lines.append("| command | wall p50 (ms) | wall p90 (ms) | wall p50 beyond /bin/true's (ms) | peak RSS (MiB) |")
+lines.append("|---|---:|---:|---:|---:|")
+baseline = next(start for start in starts if start["command"] == "/bin/true")["wall_ms_p50"]
+for start in starts:
+    mib = start["peak_rss_kib_max"] / 1024
+    program, _, arguments = start["command"].partition(" ")
+    shown = " ".join(part for part in (os.path.basename(program), arguments) if part)
+    lines.append(f"| `{shown}` | {start['wall_ms_p50']:.1f} | {start['wall_ms_p90']:.1f} | "
+                 f"{start['wall_ms_p50'] - baseline:.1f} | {mib:.1f} |")
+    if "orv-host" in program:
+        check("orv-host menu items, wall p50 (measured whole)", f"{start['wall_ms_p50']:.1f} ms", "< 20 ms",
+              start["wall_ms_p50"] < 20)
+        check("orv-host menu items, peak RSS", f"{mib:.1f} MiB", "< 16 MiB", mib < 16)
+lines.append("")
+lines.append("Wall times are taken around /usr/bin/time from the measuring script, so they include starting "
+             "GNU time and the program; /bin/true shows that part.")
+
+lines.append("")
+lines.append("### Targets")
+lines.append("")
+lines.append("| target | figure | bound | |")
+lines.append("|---|---:|---|---|")
+for what, figure, target, met in checks:
+    lines.append(f"| {what} | {figure} | {target} | {'met' if met else 'MISSED'} |")
+
+os.makedirs(folder, exist_ok=True)
+with open(os.path.join(folder, "results.md"), "w") as f:
+    f.write("\n".join(lines) + "\n")
+with open(os.path.join(folder, "listing.dat"), "w") as f:
+    f.write("# entries floor_us templateNames_us ratio\n" + "\n".join(plot) + "\n")
+print("\n".join(lines))

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The bench command: installs what is missing, builds the benchmarks and the Linux stand-ins in
+# Release (build/bench), runs every benchmark on a private session bus, measures the start of
+# `orv-host menu items` beside /bin/true, and prints each figure with its ratio and target. The
+# tables and the plot of the listing's cost against the folder's size land in build/bench/report/
+# (docs/benchmarks.md shows one run's). With arguments, only the benchmark program runs, with them
+# (for example --benchmark_filter=TemplateNames), and prints its own output.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/deps.sh"
+orv_require_packages "${orv_build_packages[@]}" libbenchmark-dev gnuplot-nox time python3
+
+build="$root/build/bench"
+report="$build/report"
+echo "Building the benchmarks in $build …"
+mkdir -p "$report"
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON -DBUILD_TESTING=OFF &&
+       cmake --build "$build" --target orv_bench orv-host; } >"$build/build.log" 2>&1; then
+    cat "$build/build.log" >&2
+    exit 1
+fi
+
+# A bus of its own: no running Orv or orv-host of the session answers, and nothing of the run stays.
+quiet_bus() { dbus-run-session -- "$@" 2> >(grep -v "Failed to set fd limit" >&2); }
+
+if [ $# -gt 0 ]; then
+    quiet_bus "$build/bench/orv_bench" "$@"
+    exit
+fi
+
+# Every benchmark but the delivery one (a fixed 10,000 actions) repeats three times and reports its
+# median.
+quiet_bus bash -c '
+    set -euo pipefail
+    "$1/bench/orv_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$2/benchmarks.json" --benchmark_out_format=json
+    python3 "$3/bench/process_start.py" "$1/bin/orv-host menu items" /bin/true >"$2/process-start.json"
+' bench "$build" "$report" "$root"
+
+echo
+python3 "$root/bench/report.py" "$report/benchmarks.json" "$report/process-start.json" "$report"
+gnuplot -e "data='$report/listing.dat'; output='$report/listing.png'" "$root/bench/listing.gp"
+echo
+echo "Tables: $report/results.md   plot: $report/listing.png"
