@@ -1,4 +1,4 @@
-// The benchmarks; the templates folders they list are made first and removed before the process ends.
+// The benchmarks; the templates folders they made are removed before the process ends.
 #include <benchmark/benchmark.h>
 
 #include "bench/TemplateFolders.h"
@@ -6,7 +6,6 @@
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    orv::bench::makeTemplateFolders();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     orv::bench::removeTemplateFolders();

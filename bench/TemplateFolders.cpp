@@ -46,6 +46,7 @@ public:
         const fs::path folder = home / templatesRelativePath;
         fs::create_directories(folder);
         for (const auto& name : templateFolderNames(visible)) std::ofstream{folder / name};
+        ::sync();
         return homes_.emplace(visible, home).first->second;
     }
 
@@ -98,11 +99,6 @@ std::size_t listingFloor(const std::string& path) {
     }
     ::closedir(dir);
     return count;
-}
-
-void makeTemplateFolders() {
-    for (const auto size : folderSizes) homeWithTemplates(size);
-    ::sync();
 }
 
 void removeTemplateFolders() { folders().removeAll(); }

@@ -1,5 +1,5 @@
-// Real templates folders for the benchmarks: one per size, made below one temporary folder and
-// removed with it.
+// Real templates folders for the benchmarks: one per size, made on first use below one temporary
+// folder and removed with it.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,8 @@ inline constexpr std::size_t hiddenEntries = 8;
 
 // A home folder whose templates folder holds `visible` names (plus the hidden ones). The names are
 // drawn from a fixed seed so every run lists the same folders: words with accents and mixed case,
-// numbers of varying width and a handful of extensions, as a user's templates look.
+// numbers of varying width and a handful of extensions, as a user's templates look. A new folder is
+// flushed to disk before this returns, so that no benchmark runs while the kernel still writes it.
 const std::filesystem::path& homeWithTemplates(std::size_t visible);
 
 // The names `homeWithTemplates(visible)` holds, visible and hidden, in creation order.
@@ -24,10 +25,6 @@ std::vector<std::string> templateFolderNames(std::size_t visible);
 // The shallow listing every templates listing has to pay for: open the folder, read each entry's
 // name from the kernel, close it. Returns the number of entries other than "." and "..".
 std::size_t listingFloor(const std::string& path);
-
-// Makes the folder of every size and flushes them to disk, so that no benchmark runs while the
-// kernel is still writing back the files made for another.
-void makeTemplateFolders();
 
 // Removes every folder made so far; the process's end does it too.
 void removeTemplateFolders();
