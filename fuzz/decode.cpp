@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    // JSON has no place for a raw NUL byte; the parser takes one for the end of the text.
+    require(text.find('\0') == std::string_view::npos, "an accepted text holds no NUL byte");
     const auto again = orv::jsonText(*action);
     require(again.has_value(), "an accepted record can be written");
     require(orv::decodeText(*again) == *action, "an accepted record reads back equal");

@@ -165,6 +165,15 @@ OrvAction decode(const nlohmann::json& value) {
 }
 
 OrvAction decodeText(std::string_view text) {
+    // The parser takes a NUL byte for the end of the text and would read `{"kind":"cut"}\0…` as
+    // the record before it. JSON has no place for a raw NUL, so such a text is refused whole.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        const auto lineStart = text.rfind('\n', nul);
+        const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n') + 1;
+        const auto column = nul - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+        throw DecodeError("the text is not JSON: parse error at line " + std::to_string(line) + ", column " +
+                          std::to_string(column) + ": a NUL byte");
+    }
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(text);

@@ -96,8 +96,10 @@ private:
             g_main_loop_quit(self->loop_);
             return G_SOURCE_CONTINUE;
         }
+        // Only the new bytes can end the pending line: a long line is scanned once, not on every read.
+        std::size_t from = self->pending_.size();
         self->pending_.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end; (end = self->pending_.find('\n')) != std::string::npos;) {
+        for (std::size_t end; (end = self->pending_.find('\n', from)) != std::string::npos; from = 0) {
             const std::string line = self->pending_.substr(0, end);
             self->pending_.erase(0, end + 1);
             self->atPrompt_ = false;
@@ -106,7 +108,8 @@ private:
                 return G_SOURCE_CONTINUE;
             }
         }
-        self->prompt();
+        // A read that ended inside a line leaves the prompt standing.
+        if (!self->atPrompt_) self->prompt();
         return G_SOURCE_CONTINUE;
     }
 

@@ -272,6 +272,9 @@ TEST(DecodeTest, TextThatIsNotJsonIsRefusedWithTheParsersPosition) {
         {"{\"kind\":\"cut\"} // note", "the text is not JSON: parse error at line 1, column 16: "},
         {"{\n\"kind\":\n\"cut\",\n\"path\":\"/a\xff\"}", "the text is not JSON: parse error at line 4, column 11: "},
         {R"({"kind":"newFile","fileKind":1e400})", "the text cannot be read as JSON: number overflow parsing '1e400'"},
+        // The parser would stop at the NUL and take the record before it.
+        {std::string_view("{\"kind\":\"cut\"}\0{\"kind\":\"debug\"}", 31), "the text is not JSON: parse error at line 1, column 15: "},
+        {std::string_view("{\n\"kind\":\"cut\",\"path\":\"/a\0\"}", 28), "the text is not JSON: parse error at line 2, column 24: "},
     };
     for (const auto& [text, message] : refusals) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));

@@ -55,16 +55,19 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     }
     struct Outcome {
         bool done = false;
-        gchar* output = nullptr;
+        GBytes* output = nullptr;
     } outcome;
-    g_subprocess_communicate_utf8_async(
-        process, input.c_str(), nullptr,
+    // As bytes both ways: the input may hold NUL bytes, and the output need not be UTF-8.
+    GBytes* inputBytes = g_bytes_new(input.data(), input.size());
+    g_subprocess_communicate_async(
+        process, inputBytes, nullptr,
         [](GObject* source, GAsyncResult* asyncResult, gpointer data) {
             auto* o = static_cast<Outcome*>(data);
-            g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), asyncResult, &o->output, nullptr, nullptr);
+            g_subprocess_communicate_finish(G_SUBPROCESS(source), asyncResult, &o->output, nullptr, nullptr);
             o->done = true;
         },
         &outcome);
+    g_bytes_unref(inputBytes);
     if (!runMainContextUntil([&] { return outcome.done; }, limit)) {
         g_subprocess_force_exit(process);
         runMainContextUntil([&] { return outcome.done; });
@@ -72,8 +75,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         g_subprocess_wait(process, nullptr, nullptr);
         if (g_subprocess_get_if_exited(process)) result.exitStatus = g_subprocess_get_exit_status(process);
     }
-    result.output = outcome.output ? outcome.output : "";
-    g_free(outcome.output);
+    if (outcome.output) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(outcome.output, &size));
+        result.output.assign(data ? data : "", size);
+        g_bytes_unref(outcome.output);
+    }
     readErrors();
     g_object_unref(process);
     return result;
