@@ -39,7 +39,7 @@ OrvAction loadAction(int i) {
 class LoadTest : public ExtensionOnLinuxTest {
 protected:
     // Orv's log once it has `count` lines, read every 100 ms for at most `limit`.
-    std::vector<std::string> logOnceItHas(std::size_t count, std::chrono::seconds limit = 180s) {
+    std::vector<std::string> logOnceItHas(std::size_t count, std::chrono::seconds limit = 60s) {
         std::vector<std::string> lines;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         do {
