@@ -9,14 +9,23 @@
 #include "platform/mac/MacPlatform.h"
 
 @implementation FinderSync {
-    // The core subscribes itself to volume notifications weakly, so they stop with this object.
+    // The workspace through which the core subscribes this object to volume notifications; the core
+    // refers to it for as long as it lives.
+    std::unique_ptr<orv::Workspace> _workspace;
     std::shared_ptr<orv::FinderSync> _core;
 }
 
 - (instancetype)init {
     self = [super init];
-    if (self != nil) _core = orv::FinderSync::init(orv::mac::processPlatform());
+    if (self != nil) {
+        _workspace = orv::mac::principalObjectWorkspace(self);
+        _core = orv::FinderSync::init(orv::mac::processPlatform(*_workspace));
+    }
     return self;
+}
+
+- (void)updateDirectories {
+    _core->updateDirectories();
 }
 
 - (NSString*)toolbarItemName {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/mac/Conversions.h"
+#include "platform/mac/FinderSync.h"
 #include "platform/posix/Posix.h"
 
 namespace orv::mac {
@@ -62,21 +63,19 @@ std::error_code launchError(NSError* error) {
     return {1, category};
 }
 
-class CocoaWorkspace final : public Workspace {
+class PrincipalObjectWorkspace final : public Workspace {
 public:
-    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
-                     WorkspaceNotification name) override {
+    explicit PrincipalObjectWorkspace(id principalObject) : principalObject_(principalObject) {}
+
+    // The centre calls the object's updateDirectories, which runs the same refresh as `selector`, and
+    // holds the object weakly: that is what lets it go away without unsubscribing.
+    void addObserver(std::weak_ptr<const void>, std::function<void()>, WorkspaceNotification name) override {
         NSNotificationName notification = name == WorkspaceNotification::didMount ? NSWorkspaceDidMountNotification
                                                                                   : NSWorkspaceDidUnmountNotification;
-        // The centre keeps the block for the process's life; the weak reference is what lets the
-        // observer go away without unsubscribing.
-        [[NSWorkspace sharedWorkspace].notificationCenter addObserverForName:notification
-                                                                      object:nil
-                                                                       queue:[NSOperationQueue mainQueue]
-                                                                  usingBlock:^(NSNotification*) {
-                                                                      const auto alive = observer.lock();
-                                                                      if (alive) selector();
-                                                                  }];
+        [[NSWorkspace sharedWorkspace].notificationCenter addObserver:principalObject_
+                                                             selector:@selector(updateDirectories)
+                                                                 name:notification
+                                                               object:nil];
     }
 
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override {
@@ -92,6 +91,10 @@ public:
                                               completion(launchError(error));
                                           }];
     }
+
+private:
+    // Not owned: the object owns this workspace.
+    __weak id principalObject_;
 };
 
 class CocoaDistributedNotificationCenter final : public DistributedNotificationCenter {
@@ -202,7 +205,6 @@ public:
 
 struct MacPlatform {
     FinderSyncHost host;
-    CocoaWorkspace workspace;
     CocoaDistributedNotificationCenter notifications;
     GeneralPasteboard pasteboard;
     DefaultFileManager fileManager;
@@ -215,10 +217,14 @@ struct MacPlatform {
 
 }  // namespace
 
-Platform processPlatform() {
+std::unique_ptr<Workspace> principalObjectWorkspace(id principalObject) {
+    return std::make_unique<PrincipalObjectWorkspace>(principalObject);
+}
+
+Platform processPlatform(Workspace& workspace) {
     static MacPlatform* const c = new MacPlatform;
-    return Platform{c->host,  c->workspace, c->notifications, c->pasteboard, c->fileManager,
-                    c->users, c->bundle,    c->mainQueue,     c->collator,   c->symbols};
+    return Platform{c->host,  workspace, c->notifications, c->pasteboard, c->fileManager,
+                    c->users, c->bundle, c->mainQueue,     c->collator,   c->symbols};
 }
 
 }  // namespace orv::mac

@@ -13,7 +13,7 @@ typedef NS_ENUM(NSUInteger, FIMenuKind){
     FIMenuKindToolbarItemMenu = 3,
 };
 
-@protocol FIFinderSyncProtocol
+@protocol FIFinderSync
 @optional
 - (nullable NSMenu*)menuForMenuKind:(FIMenuKind)menuKind;
 @property (copy, readonly) NSString* toolbarItemName;
@@ -21,12 +21,12 @@ typedef NS_ENUM(NSUInteger, FIMenuKind){
 @property (copy, readonly) NSString* toolbarItemToolTip;
 @end
 
-@interface FIFinderSync : NSObject <FIFinderSyncProtocol, NSExtensionRequestHandling>
+@interface FIFinderSync : NSObject <FIFinderSync, NSExtensionRequestHandling>
 @end
 
 @interface FIFinderSyncController : NSExtensionContext
 + (instancetype)defaultController;
-@property (copy, null_unspecified) NSSet<NSURL*>* directoryURLs;
+@property (copy, null_resettable) NSSet<NSURL*>* directoryURLs;
 - (nullable NSURL*)targetedURL;
 - (nullable NSArray<NSURL*>*)selectedItemURLs;
 @end

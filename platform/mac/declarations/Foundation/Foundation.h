@@ -9,7 +9,7 @@
 
 NS_ASSUME_NONNULL_BEGIN
 
-@class NSError, NSOperationQueue, NSURL;
+@class NSError, NSURL;
 
 typedef NS_ENUM(NSInteger, NSComparisonResult){
     NSOrderedAscending = -1L,
@@ -73,23 +73,16 @@ FOUNDATION_EXPORT NSURLResourceKey const NSURLIsDirectoryKey;
 @property (readonly) BOOL hasDirectoryPath;
 - (BOOL)getResourceValue:(out id _Nullable* _Nonnull)value
                   forKey:(NSURLResourceKey)key
-                   error:(out NSError* _Nullable* _Nullable)error;
+                   error:(out NSError** _Nullable)error;
 @end
 
 typedef NSString* NSNotificationName;
 
-@interface NSNotification : NSObject
-@end
-
-@interface NSOperationQueue : NSObject
-@property (class, readonly, strong) NSOperationQueue* mainQueue;
-@end
-
 @interface NSNotificationCenter : NSObject
-- (id<NSObject>)addObserverForName:(nullable NSNotificationName)name
-                            object:(nullable id)obj
-                             queue:(nullable NSOperationQueue*)queue
-                        usingBlock:(void (^)(NSNotification* notification))block;
+- (void)addObserver:(id)observer
+           selector:(SEL)aSelector
+               name:(nullable NSNotificationName)aName
+             object:(nullable id)anObject;
 @end
 
 @interface NSDistributedNotificationCenter : NSNotificationCenter

@@ -2,7 +2,12 @@
 // syntax check on machines without macOS (see ../README.md). Not an SDK header.
 #pragma once
 
+// As on the Mac: bool on arm64, signed char on x86_64.
+#if defined(__aarch64__)
 typedef bool BOOL;
+#else
+typedef signed char BOOL;
+#endif
 #define YES __objc_yes
 #define NO __objc_no
 
