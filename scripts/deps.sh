@@ -4,6 +4,8 @@
 
 orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon)
 orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3)
+# The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: Debian 12's LLVM.
+orv_mac_packages=(clang-14 lld-14 llvm-14)
 
 orv_require_packages() {
     local missing=() pkg

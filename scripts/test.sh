@@ -18,3 +18,18 @@ for preset in asan tsan fuzz; do
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
+
+# The Finder extension itself, built for the Mac against the macOS SDK that ORV_MACOS_SDK names (Apple's,
+# never part of this project), and its bundle checked. Last, so that its verdict ends the output; the
+# suite has compiled the bridge against platform/mac/declarations either way.
+if [ -n "${ORV_MACOS_SDK:-}" ]; then
+    orv_require_packages "${orv_mac_packages[@]}"
+    warnings=OFF
+    [ "${CI:-}" = "true" ] && warnings=ON
+    cmake --preset macos-cross -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
+    cmake --build --preset macos-cross
+    python3 tests/mac/check_bundle.py build/macos-cross/platform/mac/OrvFinderExtension.appex
+    echo "macOS: OrvFinderExtension.appex built against $ORV_MACOS_SDK and checked; it is not signed (a Mac-only step)"
+else
+    echo "macOS: the Finder extension was NOT built or checked: no macOS SDK given (set ORV_MACOS_SDK to a MacOSX14.2.sdk folder); only the bridge's syntax check against platform/mac/declarations ran"
+fi

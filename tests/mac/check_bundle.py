@@ -1,0 +1,165 @@
+"""The built Finder extension bundle, as the Finder loads it on a Mac.
+
+Runs on Linux with Debian's LLVM tools on a bundle built with cmake/MacOSCross.cmake (or on a Mac's
+build): the executable holds both slices for macOS 14.2, every symbol it imports is bound to a
+library an app extension may use, its Objective-C metadata holds the principal class with every
+host entry, and the property lists built into the bundle pass the packaging checks and agree with
+the executable.
+
+Usage: check_bundle.py APPEX
+"""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+import check_packaging
+
+APPEX = ""
+
+# Debian 12's LLVM.
+LIPO, OTOOL, NM = "llvm-lipo-14", "llvm-otool-14", "llvm-nm-14"
+
+ARCHITECTURES = {"arm64", "x86_64"}
+MINIMUM_SYSTEM = "14.2"
+
+# What the extension may link against, by install name, and the short name nm gives each.
+ALLOWED_LIBRARIES = {
+    "/System/Library/Frameworks/FinderSync.framework/Versions/A/FinderSync": "FinderSync",
+    "/System/Library/Frameworks/AppKit.framework/Versions/C/AppKit": "AppKit",
+    "/System/Library/Frameworks/Foundation.framework/Versions/C/Foundation": "Foundation",
+    "/System/Library/Frameworks/CoreFoundation.framework/Versions/A/CoreFoundation": "CoreFoundation",
+    "/usr/lib/libobjc.A.dylib": "libobjc",
+    "/usr/lib/libc++.1.dylib": "libc++",
+    "/usr/lib/libSystem.B.dylib": "libSystem",
+}
+
+# What the Finder calls on the principal object, and what the workspace's notification centre calls,
+# by the method's type encoding without its frame offsets: the return type, self, _cmd, then each
+# argument ("@" an object, "Q" an unsigned 64-bit integer, "v" nothing).
+HOST_ENTRIES = {
+    "init": "@@:",
+    "toolbarItemName": "@@:",
+    "toolbarItemToolTip": "@@:",
+    "toolbarItemImage": "@@:",
+    "menuForMenuKind:": "@@:Q",
+    "handle:": "v@:@",
+    "updateDirectories": "v@:",
+}
+
+
+def tool(*arguments):
+    return subprocess.run(arguments, check=True, capture_output=True, text=True).stdout
+
+
+def info():
+    return check_packaging.load(os.path.join(APPEX, "Contents", "Info.plist"))
+
+
+def executable():
+    return os.path.join(APPEX, "Contents", "MacOS", info()["CFBundleExecutable"])
+
+
+def objc_classes(arch):
+    """The executable's own classes: name -> (superclass symbol, {selector: type encoding})."""
+    classes = {}
+    in_class_list = False
+    methods = selector = None
+    for line in tool(OTOOL, "-arch", arch, "-ov", executable()).splitlines():
+        words = line.split()
+        entry = re.fullmatch(r"[0-9a-f]+ 0x[0-9a-f]+ _OBJC_CLASS_\$_(\w+)", line)
+        if line.startswith("Contents of"):
+            in_class_list = "__objc_classlist" in line
+            methods = None
+        elif entry and in_class_list:
+            name, methods = entry.group(1), {}
+            classes[name] = (None, methods)
+        elif line.startswith("Meta Class"):
+            methods = None
+        elif methods is None:
+            continue
+        elif words[:1] == ["superclass"]:
+            classes[name] = (words[-1], methods)
+        elif words[:1] == ["name"]:
+            selector = words[-1]
+        elif words[:1] == ["types"] and selector is not None:
+            methods[selector] = re.sub(r"\d+", "", words[-1])
+            selector = None
+    return classes
+
+
+class Slices(unittest.TestCase):
+    def test_both_architectures(self):
+        self.assertEqual(set(tool(LIPO, "-archs", executable()).split()), ARCHITECTURES)
+
+    def test_each_slice_is_for_macos_from_the_minimum_info_plist_declares(self):
+        self.assertEqual(info()["LSMinimumSystemVersion"], MINIMUM_SYSTEM)
+        for arch in sorted(ARCHITECTURES):
+            with self.subTest(arch=arch):
+                commands = tool(OTOOL, "-arch", arch, "-l", executable()).split("Load command")
+                builds = [command.split() for command in commands if "LC_BUILD_VERSION" in command]
+                self.assertEqual(len(builds), 1)
+                words = builds[0]
+                self.assertEqual(words[words.index("platform") + 1], "macos")
+                self.assertEqual(words[words.index("minos") + 1], MINIMUM_SYSTEM)
+
+
+class Linking(unittest.TestCase):
+    def test_only_the_allowed_libraries_are_linked(self):
+        for arch in sorted(ARCHITECTURES):
+            with self.subTest(arch=arch):
+                lines = tool(OTOOL, "-arch", arch, "-L", executable()).splitlines()[1:]
+                linked = {line.split(" (compatibility")[0].strip() for line in lines}
+                self.assertLessEqual(linked, set(ALLOWED_LIBRARIES))
+
+    def test_every_imported_symbol_is_bound_to_an_allowed_library(self):
+        allowed = set(ALLOWED_LIBRARIES.values())
+        for arch in sorted(ARCHITECTURES):
+            with self.subTest(arch=arch):
+                undefined = tool(NM, "-m", "-u", f"--arch={arch}", executable()).splitlines()
+                self.assertTrue(undefined)
+                unbound = []
+                for line in undefined:
+                    bound = re.search(r"\(from ([^)]+)\)", line)
+                    if bound is None or bound.group(1) not in allowed:
+                        unbound.append(line.strip())
+                self.assertEqual(unbound, [])
+
+
+class PrincipalClass(unittest.TestCase):
+    def test_principal_class_is_a_finder_sync_extension_with_every_host_entry(self):
+        name = info()["NSExtension"]["NSExtensionPrincipalClass"]
+        for arch in sorted(ARCHITECTURES):
+            with self.subTest(arch=arch):
+                classes = objc_classes(arch)
+                self.assertIn(name, classes)
+                superclass, methods = classes[name]
+                self.assertEqual(superclass, "_OBJC_CLASS_$_FIFinderSync")
+                self.assertEqual({selector: methods.get(selector) for selector in HOST_ENTRIES}, HOST_ENTRIES)
+
+
+class BuiltInfoPlist(check_packaging.InfoPlist):
+    """The packaging checks, on the property list built into the bundle."""
+
+    def setUp(self):
+        self.info = info()
+
+    def test_executable_is_where_the_bundle_names_it(self):
+        self.assertTrue(os.path.isfile(executable()))
+        self.assertEqual(os.listdir(os.path.join(APPEX, "Contents", "MacOS")), [self.info["CFBundleExecutable"]])
+
+
+class BuiltEntitlements(check_packaging.Entitlements):
+    """The packaging checks, on the entitlements beside the bundle that signing uses."""
+
+    def setUp(self):
+        check_packaging.ENTITLEMENTS = os.path.join(os.path.dirname(APPEX), "OrvFinderExtension.entitlements")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    APPEX = os.path.abspath(sys.argv[1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
