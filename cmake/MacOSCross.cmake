@@ -7,14 +7,16 @@ set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_OSX_ARCHITECTURES "arm64;x86_64" CACHE STRING "")
 set(CMAKE_OSX_DEPLOYMENT_TARGET 14.2 CACHE STRING "")
 
-if(NOT CMAKE_OSX_SYSROOT AND DEFINED ENV{ORV_MACOS_SDK})
+if(NOT CMAKE_OSX_SYSROOT)
   set(CMAKE_OSX_SYSROOT "$ENV{ORV_MACOS_SDK}")
+endif()
+if(NOT CMAKE_OSX_SYSROOT)
+  message(FATAL_ERROR "No macOS SDK given: set ORV_MACOS_SDK (or CMAKE_OSX_SYSROOT) to a MacOSX14.2.sdk folder")
 endif()
 # The compiler checks run in folders of their own, which must get the same SDK.
 get_filename_component(CMAKE_OSX_SYSROOT "${CMAKE_OSX_SYSROOT}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
 if(NOT IS_DIRECTORY "${CMAKE_OSX_SYSROOT}/System/Library/Frameworks/FinderSync.framework")
-  message(FATAL_ERROR "No macOS SDK with the Finder Sync framework at \"${CMAKE_OSX_SYSROOT}\": "
-                      "set ORV_MACOS_SDK (or CMAKE_OSX_SYSROOT) to a MacOSX14.2.sdk folder")
+  message(FATAL_ERROR "No macOS SDK with the Finder Sync framework at \"${CMAKE_OSX_SYSROOT}\"")
 endif()
 set(CMAKE_OSX_SYSROOT "${CMAKE_OSX_SYSROOT}" CACHE PATH "The macOS SDK" FORCE)
 
@@ -23,6 +25,7 @@ set(CMAKE_CXX_COMPILER /usr/bin/clang++-14)
 set(CMAKE_OBJCXX_COMPILER /usr/bin/clang++-14)
 set(CMAKE_CXX_COMPILER_TARGET arm64-apple-macos)
 set(CMAKE_OBJCXX_COMPILER_TARGET arm64-apple-macos)
+# CMake insists on one for Darwin; nothing here installs.
 set(CMAKE_INSTALL_NAME_TOOL /usr/bin/llvm-install-name-tool-14 CACHE FILEPATH "")
 
 # For more than one architecture clang's driver builds each slice and merges them with `lipo`, and
