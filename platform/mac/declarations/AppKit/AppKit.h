@@ -58,7 +58,7 @@ APPKIT_EXTERN NSPasteboardType const NSPasteboardTypeString;
                                                  NSError* _Nullable error))completionHandler;
 @end
 
-APPKIT_EXTERN NSNotificationName const NSWorkspaceDidMountNotification;
-APPKIT_EXTERN NSNotificationName const NSWorkspaceDidUnmountNotification;
+APPKIT_EXTERN NSNotificationName NSWorkspaceDidMountNotification;
+APPKIT_EXTERN NSNotificationName NSWorkspaceDidUnmountNotification;
 
 NS_ASSUME_NONNULL_END
