@@ -1,10 +1,9 @@
 """The built Finder extension bundle, as the Finder loads it on a Mac.
 
-Runs on Linux with Debian's LLVM tools on a bundle built with cmake/MacOSCross.cmake (or on a Mac's
-build): the executable holds both slices for macOS 14.2, every symbol it imports is bound to a
-library an app extension may use, its Objective-C metadata holds the principal class with every
-host entry, and the property lists built into the bundle pass the packaging checks and agree with
-the executable.
+Runs on Linux with Debian's LLVM tools on the bundle that cmake/MacOSCross.cmake builds: the
+executable holds both slices for macOS 14.2, every symbol it imports is bound to a library an app
+extension may use, its Objective-C metadata holds the principal class with every host entry, and
+the property lists built into the bundle pass the packaging checks and agree with the executable.
 
 Usage: check_bundle.py APPEX
 """
@@ -112,6 +111,7 @@ class Linking(unittest.TestCase):
             with self.subTest(arch=arch):
                 lines = tool(OTOOL, "-arch", arch, "-L", executable()).splitlines()[1:]
                 linked = {line.split(" (compatibility")[0].strip() for line in lines}
+                self.assertIn("/System/Library/Frameworks/FinderSync.framework/Versions/A/FinderSync", linked)
                 self.assertLessEqual(linked, set(ALLOWED_LIBRARIES))
 
     def test_every_imported_symbol_is_bound_to_an_allowed_library(self):
