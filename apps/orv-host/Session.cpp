@@ -19,7 +19,7 @@
 namespace orv::host {
 
 void waitForPendingWork(linux_platform::LinuxPlatform& linuxPlatform) {
-    // The launcher wakes the context after every completion, so no wake-up is missed.
+    // A launch completes within its request, so its delayed post is queued by now and wakes the context.
     while (linuxPlatform.hasPendingWork()) g_main_context_iteration(nullptr, TRUE);
 }
 

@@ -1,11 +1,13 @@
 #include "platform/linux/BundleLauncher.h"
 
-#include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/close_range.h>
-#include <sys/wait.h>
-#include <thread>
+#include <map>
+#include <mutex>
+#include <new>
+#include <spawn.h>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -17,13 +19,6 @@ extern char** environ;
 namespace orv::linux_platform {
 
 namespace {
-
-// A bundle this launcher has started: still starting (exec not yet done) with the requests that
-// wait for that start, or running.
-struct Started {
-    bool running = false;
-    std::vector<BundleLauncher::Completion> waiting;
-};
 
 struct Application {
     std::string executable;
@@ -44,168 +39,123 @@ std::error_code readApplication(const std::string& bundlePath, Application& appl
     return {};
 }
 
-void closeQuietly(int fd) {
-    if (fd >= 0) ::close(fd);
+// Starts `executable` and returns once exec has succeeded or failed. posix_spawn does every step of
+// the child and reports the failure of any of them (the session, a descriptor, exec) as its result;
+// glibc blocks all signals around the start and, in the child, sets the dispositions before the mask,
+// so that no handler of this process can run there. GLib's spawning would start no session, reset
+// only five dispositions and keep the signal mask, and a step added in its child setup could not
+// report a failure.
+std::error_code spawnApplication(const std::string& executable, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    if (const int error = posix_spawn_file_actions_init(&actions)) return {error, std::generic_category()};
+    posix_spawnattr_t attributes;
+    if (const int error = posix_spawnattr_init(&attributes)) {
+        posix_spawn_file_actions_destroy(&actions);
+        return {error, std::generic_category()};
+    }
+    sigset_t every, none;
+    sigfillset(&every);
+    sigemptyset(&none);
+    char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+
+    int error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (error == 0) error = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // Also what others opened without close-on-exec.
+    if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (error == 0)
+        error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &every);
+    if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
+    if (error == 0) error = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return {error, std::generic_category()};
 }
 
 }  // namespace
 
 struct BundleLauncher::State {
-    State(GDBusConnection* bus_, GMainContext* wake_) : bus(bus_), wake(wake_) {}
-
-    GDBusConnection* bus;
-    GMainContext* wake;
-    mutable std::mutex mutex;
-    std::condition_variable idle;
-    std::size_t inFlight = 0;
-    std::map<std::string, Started> started;  // by bundle path
-
+    State(GDBusConnection* bus_, GMainContext* context_) : bus(bus_), context(context_) {}
     ~State() {
         if (bus) g_object_unref(bus);
-        if (wake) g_main_context_unref(wake);
+        g_main_context_unref(context);
     }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
-    enum class Claim { spawn, running, waiting };
+    GDBusConnection* bus;
+    GMainContext* context;
+    std::mutex mutex;
+    std::condition_variable startEnded;
+    std::map<std::string, bool> bundles;  // by bundle path: running (true), or being started by a request (false)
 
-    // Whether this request starts the bundle, finds it running, or waits for its start (then it
-    // takes `completion`).
-    Claim claim(const std::string& bundlePath, Completion& completion) {
-        std::lock_guard lock(mutex);
-        auto [entry, inserted] = started.try_emplace(bundlePath);
-        if (inserted) return Claim::spawn;
-        if (entry->second.running) return Claim::running;
-        entry->second.waiting.push_back(std::move(completion));
-        return Claim::waiting;
-    }
+    static std::error_code start(const std::shared_ptr<State>& state, const std::string& bundlePath);
 
-    void complete(Completion& completion, std::error_code error) {
-        completion(error);
-        {
-            std::lock_guard lock(mutex);
-            --inFlight;
-        }
-        idle.notify_all();
-        if (wake) g_main_context_wakeup(wake);
+    // The child watch of an application that the launcher started; it outlives the launcher if need be.
+    struct Watch {
+        std::shared_ptr<State> state;
+        std::string bundlePath;
+    };
+    static void ended(GPid, gint, gpointer data) {
+        auto* watch = static_cast<Watch*>(data);
+        std::lock_guard lock(watch->state->mutex);
+        watch->state->bundles.erase(watch->bundlePath);
     }
 };
 
-BundleLauncher::BundleLauncher(GDBusConnection* bus, GMainContext* wake)
-    : state_(std::make_shared<State>(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr,
-                                     wake ? g_main_context_ref(wake) : nullptr)) {}
-
-BundleLauncher::~BundleLauncher() {
-    std::unique_lock lock(state_->mutex);
-    state_->idle.wait(lock, [&] { return state_->inFlight == 0; });
-}
-
-std::size_t BundleLauncher::launchesInFlight() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->inFlight;
-}
-
-void BundleLauncher::open(const FileURL& bundle, Completion completion) {
-    {
-        std::lock_guard lock(state_->mutex);
-        ++state_->inFlight;
-    }
-    std::thread(&BundleLauncher::launch, state_, bundle.path(), std::move(completion)).detach();
-}
-
-void BundleLauncher::launch(const std::shared_ptr<State>& state, const std::string& bundlePath, Completion completion) {
+std::error_code BundleLauncher::State::start(const std::shared_ptr<State>& state, const std::string& bundlePath) {
     Application application;
-    if (auto error = readApplication(bundlePath, application)) return state->complete(completion, error);
-    if (!application.identifier.empty() && busNameHasOwner(state->bus, application.identifier))
-        return state->complete(completion, {});
+    if (auto error = readApplication(bundlePath, application)) return error;
+    if (!application.identifier.empty() && busNameHasOwner(state->bus, application.identifier)) return {};
 
-    switch (state->claim(bundlePath, completion)) {
-    case State::Claim::waiting: return;  // completed with the start that is under way
-    case State::Claim::running: return state->complete(completion, {});
-    case State::Claim::spawn: break;
+    // Made first: once the application runs, nothing may throw before the watch is attached.
+    auto watch = std::make_unique<Watch>(Watch{state, bundlePath});
+    {
+        std::unique_lock lock(state->mutex);
+        state->startEnded.wait(lock, [&] {
+            const auto entry = state->bundles.find(bundlePath);
+            return entry == state->bundles.end() || entry->second;
+        });
+        if (state->bundles.contains(bundlePath)) return {};
+        state->bundles.emplace(bundlePath, false);
     }
 
     pid_t pid = -1;
-    const std::error_code error = spawnInOwnSession(application.executable, {application.executable}, pid);
-    std::vector<Completion> waiting;
+    const std::error_code error = spawnApplication(application.executable, pid);
     {
         std::lock_guard lock(state->mutex);
-        auto& entry = state->started.at(bundlePath);
-        waiting = std::move(entry.waiting);
         if (error)
-            state->started.erase(bundlePath);
+            state->bundles.erase(bundlePath);
         else
-            entry.running = true;
+            state->bundles.find(bundlePath)->second = true;
     }
-    state->complete(completion, error);
-    for (auto& waiter : waiting) state->complete(waiter, error);
-    if (error) return;
+    state->startEnded.notify_all();
+    if (error) return error;
 
-    // Reaped here, so that a later request knows when the application has ended.
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    std::lock_guard lock(state->mutex);
-    state->started.erase(bundlePath);
+    // Reaped on the context, so that a later request knows when the application has ended.
+    GSource* source = g_child_watch_source_new(pid);
+    g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(&ended)), watch.release(),
+                          [](gpointer data) { delete static_cast<Watch*>(data); });
+    g_source_attach(source, state->context);
+    g_source_unref(source);
+    return {};
 }
 
-std::error_code spawnInOwnSession(const std::string& executable, const std::vector<std::string>& argv, pid_t& pid) {
-    // Everything the child needs is made before fork: after it, only async-signal-safe calls.
-    std::vector<char*> arguments;
-    for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
+BundleLauncher::BundleLauncher(GDBusConnection* bus, GMainContext* context)
+    : state_(std::make_shared<State>(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr,
+                                     g_main_context_ref(context ? context : g_main_context_default()))) {}
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {errno, std::generic_category()};
-    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (devNull < 0) {
-        const int saved = errno;
-        closeQuietly(pipeFds[0]);
-        closeQuietly(pipeFds[1]);
-        return {saved, std::generic_category()};
+void BundleLauncher::open(const FileURL& bundle, Completion completion) {
+    std::error_code result;
+    try {
+        result = State::start(state_, bundle.path());
+    } catch (const std::bad_alloc&) {
+        result = std::make_error_code(std::errc::not_enough_memory);
+    } catch (const std::system_error& failure) {
+        result = failure.code();
     }
-
-    pid = ::fork();
-    if (pid < 0) {
-        const int saved = errno;
-        closeQuietly(pipeFds[0]);
-        closeQuietly(pipeFds[1]);
-        closeQuietly(devNull);
-        return {saved, std::generic_category()};
-    }
-    if (pid == 0) {
-        // The child: a session of its own, /dev/null for input and output, signals as a new
-        // process has them, then exec. On failure the errno goes up the pipe.
-        ::setsid();
-        ::dup2(devNull, STDIN_FILENO);
-        ::dup2(devNull, STDOUT_FILENO);
-        ::fcntl(STDIN_FILENO, F_SETFD, 0);  // in case /dev/null itself landed on 0 or 1
-        ::fcntl(STDOUT_FILENO, F_SETFD, 0);
-        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // what others opened without close-on-exec
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
-        ::execve(executable.c_str(), arguments.data(), environ);
-        const int failure = errno;
-        [[maybe_unused]] auto written = ::write(pipeFds[1], &failure, sizeof failure);
-        ::_exit(127);
-    }
-
-    closeQuietly(pipeFds[1]);
-    closeQuietly(devNull);
-    int failure = 0;
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
-    }
-    closeQuietly(pipeFds[0]);
-    if (got == 0) return {};  // the pipe closed on exec
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-    return {got == static_cast<ssize_t>(sizeof failure) ? failure : EIO, std::generic_category()};
+    completion(result);
 }
 
 }  // namespace orv::linux_platform

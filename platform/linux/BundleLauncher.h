@@ -1,17 +1,13 @@
 // Launches application bundles as the Mac's launch services do: the bundle's executable,
-// URL/Contents/MacOS/<CFBundleExecutable> from URL/Contents/Info.plist, in a session of its own, with
-// standard input and output on /dev/null, standard error and the environment of this process.
+// URL/Contents/MacOS/<CFBundleExecutable> from URL/Contents/Info.plist, with the environment of this
+// process and nothing else of it. The application runs in a session of its own, with standard input,
+// output and error on /dev/null (it keeps a log of its own where it wants one), with no other
+// descriptor of this process, and with every signal at its default disposition and unblocked.
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <system_error>
-#include <vector>
 
 #include <gio/gio.h>
 
@@ -19,40 +15,34 @@
 
 namespace orv::linux_platform {
 
+// Destroy it when no call of `open` is running. The applications it started go on running, and they
+// are still reaped on its context after it is gone.
 class BundleLauncher {
 public:
     using Completion = std::function<void(std::error_code)>;
 
     // `bus` tells whether an application already owns its bundle identifier as a bus name (null:
-    // never). `wake` is woken after every completion, so that a loop waiting for the launches to
-    // end (see launchesInFlight) looks again.
-    BundleLauncher(GDBusConnection* bus, GMainContext* wake);
-    // Waits for the launches in flight to complete; the started applications go on running.
-    ~BundleLauncher();
+    // never). The launcher learns that an application it started has ended on `context` (null: the
+    // global default main context): until that context has been iterated after the end, a request
+    // for the bundle finds it still running.
+    BundleLauncher(GDBusConnection* bus, GMainContext* context);
     BundleLauncher(const BundleLauncher&) = delete;
     BundleLauncher& operator=(const BundleLauncher&) = delete;
 
-    // Returns at once. `completion` is called exactly once, from a worker thread, when exec has
-    // succeeded or failed, or when the URL is not an application (no Info.plist, no executable
-    // named in it). A request for a bundle that this launcher is starting or has started and that
-    // still runs, or whose identifier already has an owner on the bus, starts no second process and
-    // completes without an error (for one that is still starting: once that start has completed).
-    // Safe to call from any thread.
+    // Calls `completion` exactly once, on the calling thread, before it returns: when exec has
+    // succeeded or failed, or when the URL is not an application (no Info.plist, no executable named
+    // in it). A bundle that this launcher has started and that still runs, or whose identifier
+    // already has an owner on the bus, is not started again: the request completes without an
+    // error. A request for a bundle that another thread is starting waits for that start (a fork and
+    // an exec), then finds it running, or starts it itself if that start failed. It blocks only for
+    // that, for the bus's answer and for reading Info.plist. Safe to call from any thread; nothing
+    // of the request is kept after it returns. Should `completion` throw, the exception leaves
+    // through `open`, with the launcher as the request left it.
     void open(const FileURL& bundle, Completion completion);
-
-    // Requests whose completion has not yet returned. Safe to call from any thread.
-    std::size_t launchesInFlight() const;
 
 private:
     struct State;
-    static void launch(const std::shared_ptr<State>& state, const std::string& bundlePath, Completion completion);
-
     std::shared_ptr<State> state_;
 };
-
-// Starts `executable` with `argv`, as described above, and waits only until exec has succeeded or
-// failed (a close-on-exec pipe tells which). On success `pid` is the child's; reaping it is the
-// caller's.
-std::error_code spawnInOwnSession(const std::string& executable, const std::vector<std::string>& argv, pid_t& pid);
 
 }  // namespace orv::linux_platform

@@ -37,7 +37,8 @@ public:
     // thread.
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override;
 
-    // Any thread. No application is brought to the front on Linux, so `activates` changes nothing.
+    // Any thread; the launcher calls `completion` before this returns. No application is brought to
+    // the front on Linux, so `activates` changes nothing.
     void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override;
 
 private:

@@ -31,7 +31,7 @@ std::unique_ptr<MountSource> mountSource(const std::optional<std::string>& table
 LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options)
     : bus_(connect(options.bus, busError_)),
       mounts_(mountSource(options.mountTableFile)),
-      launcher_(bus_, mainQueue_.context()),
+      launcher_(bus_, g_main_context_default()),
       workspace_(*mounts_, bus_, launcher_),
       notifications_(bus_),
       fileManager_(*mounts_),
@@ -45,10 +45,6 @@ Platform LinuxPlatform::platform(HostController& host) {
     return Platform{host, workspace_, notifications_, pasteboard_, fileManager_, users_, bundle_, mainQueue_, collator_, symbols_};
 }
 
-bool LinuxPlatform::hasPendingWork() const {
-    // In this order: a completion schedules its post before it stops counting as in flight.
-    if (launcher_.launchesInFlight() > 0) return true;
-    return mainQueue_.pendingTaskCount() > 0;
-}
+bool LinuxPlatform::hasPendingWork() const { return mainQueue_.pendingTaskCount() > 0; }
 
 }  // namespace orv::linux_platform

@@ -31,8 +31,14 @@ struct LinuxPlatformOptions {
     std::optional<std::string> executablePath;
 };
 
-// Make it and destroy it on the main thread, which runs GLib's global default main context. Its
-// destruction waits for the launches in flight; tasks still queued are dropped.
+// Make it and destroy it on the main thread, which runs GLib's global default main context.
+//
+// The extension's deferred work never outlives what it refers to. A launch holds nothing after its
+// request: the launcher calls the completion before `openApplication` returns. The delayed posts are
+// tasks on the main queue, which run only while the main context is iterated, and destroying the
+// platform drops those not yet run before any of its components goes. So whatever a host puts in
+// front of the platform's components (to print or note what the extension does) must live while the
+// host iterates the main context, and may go before the platform.
 class LinuxPlatform {
 public:
     explicit LinuxPlatform(LinuxPlatformOptions options = {});
@@ -50,8 +56,7 @@ public:
     // Why there is no bus.
     const std::string& busError() const { return busError_; }
 
-    // Whether a launch has not yet completed or a task waits on the main queue (a delayed post).
-    // Safe to call from any thread.
+    // Whether a task waits on the main queue (a delayed post). Safe to call from any thread.
     bool hasPendingWork() const;
 
     GLibMainQueue& mainQueue() { return mainQueue_; }
@@ -67,9 +72,8 @@ public:
 private:
     std::string busError_;
     GDBusConnection* bus_;
-    GLibMainQueue mainQueue_;
     std::unique_ptr<MountSource> mounts_;
-    BundleLauncher launcher_;  // after the queue: its completions schedule on it
+    BundleLauncher launcher_;
     GioWorkspace workspace_;
     DbusNotificationCenter notifications_;
     LinuxPasteboard pasteboard_;
@@ -78,6 +82,8 @@ private:
     LinuxBundle bundle_;
     icu::IcuCollator collator_;
     FreedesktopSymbols symbols_;
+    // Last, so destroyed first: the tasks it still holds go before anything they could reach.
+    GLibMainQueue mainQueue_;
 };
 
 }  // namespace orv::linux_platform

@@ -1,201 +1,305 @@
 // Launching application bundles: the executable named by the bundle's Info.plist, in a session of its
-// own with standard input and output on /dev/null; one completion per request, from a worker thread;
-// one process for requests that come while the application starts or runs.
+// own with nothing of its launcher; one completion per request, before the request returns; one
+// process for requests that come while the application starts or runs.
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <latch>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/linux/BundleLauncher.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/platform/linux/GLibTestSupport.h"
 
 namespace orv::linux_platform {
 namespace {
 
 using namespace std::chrono_literals;
 using test::TemporaryFolder;
+namespace fs = std::filesystem;
 
-std::string readFile(const std::filesystem::path& path) {
+std::string readFile(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-// What the launcher's completions reported, waited for with a generous bound.
-class Completions {
-public:
-    BundleLauncher::Completion next() {
-        return [this](std::error_code error) {
-            std::lock_guard lock(mutex_);
-            results_.push_back({error, std::this_thread::get_id()});
-            changed_.notify_all();
-        };
-    }
-    struct Result {
-        std::error_code error;
-        std::thread::id thread;
-    };
-    std::vector<Result> waitFor(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 20s, [&] { return results_.size() >= count; });
-        return results_;
-    }
+std::vector<pid_t> pidsIn(const fs::path& path) {
+    std::istringstream lines(readFile(path));
+    std::vector<pid_t> pids;
+    for (pid_t pid; lines >> pid;) pids.push_back(pid);
+    return pids;
+}
 
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Result> results_;
+// What the completion of one request saw. Shared with the completion, so that a late call is
+// counted instead of writing into a result that is gone.
+struct Outcome {
+    int calls = 0;
+    bool beforeReturn = false;
+    std::error_code error;
+    std::thread::id thread;
 };
+
+std::shared_ptr<Outcome> request(BundleLauncher& launcher, const fs::path& bundle) {
+    auto outcome = std::make_shared<Outcome>();
+    auto returned = std::make_shared<bool>(false);
+    launcher.open(FileURL::fileURLWithPath(bundle.string(), true), [outcome, returned](std::error_code error) {
+        ++outcome->calls;
+        outcome->beforeReturn = !*returned;
+        outcome->error = error;
+        outcome->thread = std::this_thread::get_id();
+    });
+    *returned = true;
+    return outcome;
+}
+
+// The children of this process, running or ended but not yet reaped, whose environment holds
+// `variable` (which exec does not change).
+std::set<pid_t> childrenWith(const std::string& variable) {
+    std::set<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // /proc/PID/stat: pid (comm) state ppid …; comm may hold spaces, so read from its end.
+        const std::string stat = readFile(entry.path() / "stat");
+        std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent != ::getpid()) continue;
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        for (std::string line; std::getline(in, line, '\0');)
+            if (line == variable) found.insert(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
 
 class BundleLauncherTest : public testing::Test {
 protected:
     void TearDown() override {
         // The applications these tests start wait for a signal; end each by the id it wrote.
-        std::istringstream pids(readFile(folder.path() / "starts"));
-        for (pid_t pid; pids >> pid;) ::kill(pid, SIGTERM);
+        for (pid_t pid : pidsIn(folder.path() / "starts")) ::kill(pid, SIGTERM);
     }
 
-    // An application bundle whose executable is `script` (a shell script's body).
-    std::filesystem::path addBundle(const std::string& name, const std::string& executable, const std::string& script,
-                                    bool runnable = true) {
+    // An application bundle whose executable is `script` (a shell script's body, unless it names its
+    // own interpreter) at Contents/MacOS/`executable`, wherever that leads.
+    fs::path addBundle(const std::string& name, const std::string& executable, const std::string& script,
+                       bool runnable = true) {
         const auto bundle = folder.path() / name;
-        std::filesystem::create_directories(bundle / "Contents/MacOS");
+        fs::create_directories(bundle / "Contents/MacOS");
         std::ofstream(bundle / "Contents/Info.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
             << "<key>CFBundleExecutable</key><string>" << executable << "</string>"
             << "<key>CFBundleIdentifier</key><string>app.orv.test</string></dict></plist>\n";
         if (!script.empty()) {
             const auto path = bundle / "Contents/MacOS" / executable;
-            std::ofstream(path) << "#!/bin/sh\n" << script;
-            std::filesystem::permissions(path, runnable ? std::filesystem::perms::owner_all : std::filesystem::perms::owner_read);
+            std::ofstream(path) << (script.starts_with("#!") ? "" : "#!/bin/sh\n") << script;
+            fs::permissions(path, runnable ? fs::perms::owner_all : fs::perms::owner_read);
         }
         return bundle;
     }
 
-    // Writes its pid to `starts`, what it learnt about itself to `report`, then waits to be ended.
+    // Writes its pid to `starts`, what it learnt about itself to `report`, then becomes `sleep`
+    // until it is ended.
     std::string recordingApplication() const {
         const auto dir = folder.path().string();
         return "echo $$ >> '" + dir + "/starts'\n"
-               "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1)\n"
-               "{ echo \"argv=$0 $#\"; echo \"stdin=$in\"; echo \"stdout=$out\";\n"
-               "  echo \"stat=$(cat /proc/$$/stat)\"; echo \"marker=$ORV_LAUNCH_MARKER\"; } > '" + dir + "/report.next'\n"
+               "{ echo \"argv=$0 $#\"; echo \"stat=$(cat /proc/$$/stat)\"; echo \"marker=$ORV_LAUNCH_MARKER\"; } > '" +
+               dir + "/report.next'\n"
                "mv '" + dir + "/report.next' '" + dir + "/report'\n"
                "exec sleep 30\n";
     }
 
     std::string waitForReport() const {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!std::filesystem::exists(folder.path() / "report") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
+        test::runMainContextUntil([&] { return fs::exists(folder.path() / "report"); });
         return readFile(folder.path() / "report");
     }
 
     TemporaryFolder folder;
-    Completions completions;
 };
 
-TEST_F(BundleLauncherTest, StartsTheBundlesExecutableInItsOwnSessionWithInputAndOutputOnDevNull) {
+// Sets the calling thread's signals as a host may have them: SIGUSR1 blocked, SIGPIPE ignored.
+class HostSignals {
+public:
+    HostSignals() {
+        sigset_t usr1;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        ::pthread_sigmask(SIG_BLOCK, &usr1, &mask_);
+        pipe_ = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~HostSignals() {
+        std::signal(SIGPIPE, pipe_);
+        ::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+    }
+
+private:
+    sigset_t mask_;
+    void (*pipe_)(int);
+};
+
+TEST_F(BundleLauncherTest, StartsTheBundlesExecutableInASessionOfItsOwnWithNothingOfItsLauncher) {
     test::ScopedEnvironment environment;
     environment.set("ORV_LAUNCH_MARKER", "inherited");
     const auto bundle = addBundle("Orv.app", "Orv", recordingApplication());
-    BundleLauncher launcher(nullptr, nullptr);
-    launcher.open(FileURL::fileURLWithPath(bundle.string(), true), completions.next());
+    // Descriptors that the launcher's process holds open without close-on-exec.
+    const int file = ::open((folder.path() / "Orv.app/Contents/Info.plist").c_str(), O_RDONLY);
+    int pipe[2];
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::pipe(pipe), 0);
 
-    const auto results = completions.waitFor(1);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_FALSE(results[0].error) << results[0].error.message();
-    EXPECT_NE(results[0].thread, std::this_thread::get_id());
+    BundleLauncher launcher(nullptr, nullptr);
+    const auto outcome = request(launcher, bundle);
+    ::close(file);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    EXPECT_EQ(outcome->calls, 1);
+    EXPECT_FALSE(outcome->error) << outcome->error.message();
 
     const std::string report = waitForReport();
     EXPECT_NE(report.find("argv=" + (bundle / "Contents/MacOS/Orv").string() + " 0\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("stdin=/dev/null\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("stdout=/dev/null\n"), std::string::npos) << report;
     EXPECT_NE(report.find("marker=inherited\n"), std::string::npos) << report;
     // /proc/PID/stat: pid (comm) state ppid pgrp session …
     std::istringstream stat(report.substr(report.find("stat=") + 5));
     std::string pid, comm, state, ppid, group, session;
     stat >> pid >> comm >> state >> ppid >> group >> session;
     EXPECT_EQ(session, pid) << "not the leader of a session of its own";
+
+    // Once the script has become `sleep`, what the launched process holds is what exec gave it.
+    const fs::path process = fs::path("/proc") / pid;
+    ASSERT_TRUE(test::runMainContextUntil([&] { return readFile(process / "comm") == "sleep\n"; }));
+    std::vector<std::string> descriptors;
+    for (const auto& entry : fs::directory_iterator(process / "fd"))
+        descriptors.push_back(entry.path().filename().string() + " " + fs::read_symlink(entry.path()).string());
+    std::sort(descriptors.begin(), descriptors.end());
+    EXPECT_EQ(descriptors, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
 }
 
-TEST_F(BundleLauncherTest, CompletesOnceWithAnErrorWhenTheURLIsNoApplication) {
+TEST_F(BundleLauncherTest, StartsTheApplicationWithEverySignalAtItsDefaultAndUnblocked) {
+    test::ScopedEnvironment environment;
+    environment.set("ORV_LAUNCH_MARKER", folder.path().string());
+    // No shell, which would set its signals itself: the kernel runs `tail -f` on the script.
+    const auto bundle = addBundle("Orv.app", "Orv", "#!/usr/bin/tail -f\n");
+    std::shared_ptr<Outcome> outcome;
+    {
+        HostSignals signals;
+        BundleLauncher launcher(nullptr, nullptr);
+        outcome = request(launcher, bundle);
+    }
+    EXPECT_FALSE(outcome->error) << outcome->error.message();
+    const auto started = childrenWith("ORV_LAUNCH_MARKER=" + folder.path().string());
+    ASSERT_EQ(started.size(), 1u);
+    const pid_t pid = *started.begin();
+    std::ofstream(folder.path() / "starts") << pid << '\n';
+
+    const std::string status = readFile(fs::path("/proc") / std::to_string(pid) / "status");
+    auto signalSet = [&](const std::string& field) {
+        const auto at = status.find("\n" + field + ":\t");
+        return at == std::string::npos ? ~0ULL : std::stoull(status.substr(at + field.size() + 3), nullptr, 16);
+    };
+    // Bit n stands for signal n + 1. glibc's two signals of its own (32 and 33) stay ignored: every
+    // program that uses glibc sets them up at its start.
+    constexpr unsigned long long glibcSignals = 3ULL << 31;
+    EXPECT_EQ(signalSet("SigBlk"), 0u) << status;
+    EXPECT_EQ(signalSet("SigIgn") & ~glibcSignals, 0u) << status;
+}
+
+TEST_F(BundleLauncherTest, CompletesOnceBeforeReturningWithTheErrorOfAURLThatIsNoApplication) {
     struct Case {
         const char* name;
-        std::filesystem::path bundle;
+        fs::path bundle;
+        std::errc error;
     };
-    std::filesystem::create_directories(folder.path() / "Empty.app/Contents");
-    std::ofstream(folder.path() / "Garbled.app/Info.plist");
-    std::filesystem::create_directories(folder.path() / "Garbled.app/Contents");
+    fs::create_directories(folder.path() / "Empty.app/Contents");
+    fs::create_directories(folder.path() / "Garbled.app/Contents");
     std::ofstream(folder.path() / "Garbled.app/Contents/Info.plist") << "bplist00";
+    fs::create_directories(folder.path() / "Unnamed.app/Contents");
+    std::ofstream(folder.path() / "Unnamed.app/Contents/Info.plist")
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>app.orv.test</string>"
+           "</dict></plist>\n";
     const Case cases[] = {
-        {"nothing there", folder.path() / "Missing.app"},
-        {"no Info.plist", folder.path() / "Empty.app"},
-        {"unreadable Info.plist", folder.path() / "Garbled.app"},
-        {"executable missing", addBundle("NoExecutable.app", "Orv", "")},
-        {"executable outside the bundle", addBundle("Escape.app", "../../Escape.app/Contents/MacOS/Orv", "")},
-        {"executable not runnable", addBundle("NotRunnable.app", "Orv", "exit 0\n", false)},
+        {"nothing there", folder.path() / "Missing.app", std::errc::no_such_file_or_directory},
+        {"no Info.plist", folder.path() / "Empty.app", std::errc::no_such_file_or_directory},
+        {"unreadable Info.plist", folder.path() / "Garbled.app", std::errc::no_such_file_or_directory},
+        {"no executable named", folder.path() / "Unnamed.app", std::errc::executable_format_error},
+        {"executable missing", addBundle("NoExecutable.app", "Orv", ""), std::errc::no_such_file_or_directory},
+        // A runnable application lies where the name leads: only the launcher's check keeps it from running.
+        {"executable outside the bundle", addBundle("Escape.app", "../../../Outside", recordingApplication()),
+         std::errc::executable_format_error},
+        {"executable not runnable", addBundle("NotRunnable.app", "Orv", "exit 0\n", false), std::errc::permission_denied},
     };
-    BundleLauncher launcher(nullptr, nullptr);
-    for (const auto& c : cases) launcher.open(FileURL::fileURLWithPath(c.bundle.string(), true), completions.next());
+    ASSERT_TRUE(fs::exists(folder.path() / "Outside"));
 
-    const auto results = completions.waitFor(std::size(cases));
-    ASSERT_EQ(results.size(), std::size(cases));
-    for (const auto& result : results) {
-        EXPECT_TRUE(result.error);
-        EXPECT_NE(result.thread, std::this_thread::get_id());
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    {
+        BundleLauncher launcher(nullptr, nullptr);
+        for (const auto& c : cases) outcomes.push_back(request(launcher, c.bundle));
     }
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "starts"));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(outcomes[i]->calls, 1);
+        EXPECT_TRUE(outcomes[i]->beforeReturn);
+        EXPECT_EQ(outcomes[i]->thread, std::this_thread::get_id());
+        EXPECT_EQ(outcomes[i]->error, std::make_error_code(cases[i].error)) << outcomes[i]->error.message();
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "starts"));
 }
 
-TEST_F(BundleLauncherTest, StartsOneProcessForRequestsWhileItStartsOrRuns) {
+TEST_F(BundleLauncherTest, StartsOneProcessForRequestsFromManyThreadsAtOnceAndWhileItRuns) {
+    test::ScopedEnvironment environment;
+    const std::string marker = "ORV_LAUNCH_MARKER=" + folder.path().string();
+    environment.set("ORV_LAUNCH_MARKER", folder.path().string());
     const auto bundle = addBundle("Orv.app", "Orv", recordingApplication());
     BundleLauncher launcher(nullptr, nullptr);
-    const auto url = FileURL::fileURLWithPath(bundle.string(), true);
-    launcher.open(url, completions.next());
-    launcher.open(url, completions.next());
-    ASSERT_EQ(completions.waitFor(2).size(), 2u);
-    waitForReport();
-    launcher.open(url, completions.next());
+    constexpr std::size_t threads = 8;
+    std::vector<std::shared_ptr<Outcome>> outcomes(threads);
+    {
+        std::latch ready(threads);
+        std::vector<std::jthread> requesters;
+        for (std::size_t i = 0; i < threads; ++i)
+            requesters.emplace_back([&, i] {
+                ready.arrive_and_wait();
+                outcomes[i] = request(launcher, bundle);
+            });
+    }
+    outcomes.push_back(request(launcher, bundle));
 
-    const auto results = completions.waitFor(3);
-    ASSERT_EQ(results.size(), 3u);
-    for (const auto& result : results) EXPECT_FALSE(result.error);
-    std::istringstream starts(readFile(folder.path() / "starts"));
-    std::vector<pid_t> pids;
-    for (pid_t pid; starts >> pid;) pids.push_back(pid);
-    EXPECT_EQ(pids.size(), 1u);
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_TRUE(outcome->beforeReturn);
+        EXPECT_FALSE(outcome->error) << outcome->error.message();
+    }
+    // Every request has returned, so every process it started has exec'd by now, and none has ended.
+    EXPECT_EQ(childrenWith(marker).size(), 1u);
 }
 
 TEST_F(BundleLauncherTest, StartsAgainOnceTheApplicationHasEnded) {
-    const auto dir = folder.path().string();
-    const auto bundle = addBundle("Orv.app", "Orv", "echo $$ >> '" + dir + "/ended'\n");
+    const auto ended = folder.path() / "ended";
+    const auto bundle = addBundle("Orv.app", "Orv", "echo $$ >> '" + ended.string() + "'\n");
     BundleLauncher launcher(nullptr, nullptr);
-    const auto url = FileURL::fileURLWithPath(bundle.string(), true);
-    auto endedCount = [&] {
-        std::istringstream lines(readFile(folder.path() / "ended"));
-        std::size_t count = 0;
-        for (pid_t pid; lines >> pid;) ++count;
-        return count;
-    };
-    // Until the launcher has reaped the first process, a request finds it running and starts none;
-    // so ask again until a second process has come and gone.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    std::size_t requests = 0;
-    while (endedCount() < 2 && std::chrono::steady_clock::now() < deadline) {
-        launcher.open(url, completions.next());
-        ASSERT_EQ(completions.waitFor(++requests).size(), requests);
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(endedCount(), 2u);
+    // The launcher learns of the end on the main context; until then a request finds the
+    // application running and starts none. So ask again until a second process has come and gone.
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    ASSERT_TRUE(test::runMainContextUntil([&] {
+        if (pidsIn(ended).size() >= 2) return true;
+        outcomes.push_back(request(launcher, bundle));
+        return false;
+    }));
+    EXPECT_EQ(pidsIn(ended).size(), 2u);
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome->calls, 1);
 }
 
 }  // namespace
