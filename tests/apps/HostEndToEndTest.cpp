@@ -1,5 +1,6 @@
 // orv-host as a person or a script runs it: a picked command reaches the main application that it
 // launches, and a mount change shows in the watched directories.
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ class HostEndToEndTest : public PrivateBusTest {};
 
 TEST_F(HostEndToEndTest, APickedCommandReachesTheMainApplicationItLaunches) {
     const auto target = folder.addFolder("Projeler").string();
-    const auto result = runProcess({hostExecutable, "--json", "pick", "items", "Burada terminal aç", "--target", target});
+    // Its output and errors in pipes, as a script that captures them has them: the run and both pipes
+    // end within seconds, since the Orv it launched holds none of its descriptors.
+    const auto result =
+        runProcess({hostExecutable, "--json", "pick", "items", "Burada terminal aç", "--target", target}, "", std::chrono::seconds(10));
 
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
     const auto lines = jsonLines(result.output);

@@ -80,7 +80,13 @@ std::set<pid_t> childrenWith(const std::string& variable) {
         pid_t parent = 0;
         rest >> state >> parent;
         if (parent != ::getpid()) continue;
-        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        // Read as empty while the process is in the middle of an exec.
+        std::string environment;
+        test::runMainContextUntil([&] {
+            if (environment.empty()) environment = readFile(entry.path() / "environ");
+            return !environment.empty() || !fs::exists(entry.path());
+        });
+        std::istringstream in(environment);
         for (std::string line; std::getline(in, line, '\0');)
             if (line == variable) found.insert(static_cast<pid_t>(std::stoi(name)));
     }

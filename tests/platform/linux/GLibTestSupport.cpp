@@ -5,7 +5,6 @@
 #include <utility>
 
 #include <gio/gio.h>
-#include <glib/gstdio.h>
 
 namespace orv::test {
 
@@ -28,60 +27,52 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     for (const auto& argument : argv) arguments.push_back(argument.c_str());
     arguments.push_back(nullptr);
     ProcessResult result;
-    // Standard error goes to a file: a process it starts may keep it open for longer (an application
-    // that a launch started inherits it), and a pipe would not end before that one does.
-    gchar* errorsPath = nullptr;
-    const int errorsFd = g_file_open_tmp("orv-test-errors-XXXXXX", &errorsPath, nullptr);
-    if (errorsFd >= 0) g_close(errorsFd, nullptr);
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
-        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE));
-    if (errorsPath != nullptr) g_subprocess_launcher_set_stderr_file_path(launcher, errorsPath);
     GError* error = nullptr;
-    GSubprocess* process = g_subprocess_launcher_spawnv(launcher, arguments.data(), &error);
-    g_object_unref(launcher);
-    auto readErrors = [&] {
-        if (errorsPath == nullptr) return;
-        gchar* text = nullptr;
-        if (g_file_get_contents(errorsPath, &text, nullptr, nullptr)) result.errors += text;
-        g_free(text);
-        g_unlink(errorsPath);
-        g_free(errorsPath);
-    };
+    GSubprocess* process = g_subprocess_newv(
+        arguments.data(),
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+        &error);
     if (process == nullptr) {
         result.errors = error->message;
         g_error_free(error);
-        readErrors();
         return result;
     }
     struct Outcome {
         bool done = false;
         GBytes* output = nullptr;
+        GBytes* errors = nullptr;
     } outcome;
-    // As bytes both ways: the input may hold NUL bytes, and the output need not be UTF-8.
+    // As bytes both ways: the input may hold NUL bytes, and the output need not be UTF-8. Done once
+    // both pipes have ended, which a process that the run started and that holds them delays.
+    GCancellable* cancellable = g_cancellable_new();
     GBytes* inputBytes = g_bytes_new(input.data(), input.size());
     g_subprocess_communicate_async(
-        process, inputBytes, nullptr,
+        process, inputBytes, cancellable,
         [](GObject* source, GAsyncResult* asyncResult, gpointer data) {
             auto* o = static_cast<Outcome*>(data);
-            g_subprocess_communicate_finish(G_SUBPROCESS(source), asyncResult, &o->output, nullptr, nullptr);
+            g_subprocess_communicate_finish(G_SUBPROCESS(source), asyncResult, &o->output, &o->errors, nullptr);
             o->done = true;
         },
         &outcome);
     g_bytes_unref(inputBytes);
     if (!runMainContextUntil([&] { return outcome.done; }, limit)) {
         g_subprocess_force_exit(process);
+        g_cancellable_cancel(cancellable);
         runMainContextUntil([&] { return outcome.done; });
     } else {
         g_subprocess_wait(process, nullptr, nullptr);
         if (g_subprocess_get_if_exited(process)) result.exitStatus = g_subprocess_get_exit_status(process);
     }
-    if (outcome.output) {
+    auto take = [](GBytes* bytes, std::string& text) {
+        if (bytes == nullptr) return;
         gsize size = 0;
-        const auto* data = static_cast<const char*>(g_bytes_get_data(outcome.output, &size));
-        result.output.assign(data ? data : "", size);
-        g_bytes_unref(outcome.output);
-    }
-    readErrors();
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        text.assign(data ? data : "", size);
+        g_bytes_unref(bytes);
+    };
+    take(outcome.output, result.output);
+    take(outcome.errors, result.errors);
+    g_object_unref(cancellable);
     g_object_unref(process);
     return result;
 }

@@ -21,13 +21,14 @@ void runMainContextFor(std::chrono::milliseconds duration);
 
 // What a finished process left behind.
 struct ProcessResult {
-    int exitStatus = -1;  // -1: it did not end by itself within the limit and was killed
+    int exitStatus = -1;  // -1: it, or its output, did not end by itself within the limit, and it was killed
     std::string output;
     std::string errors;
 };
 
-// Runs `argv` (argv[0] found on PATH or given as a path) with `input` on its standard input, in this
-// process's environment, while iterating the default main context; waits for it at most `limit`.
+// Runs `argv` (argv[0] found on PATH or given as a path) with `input` on its standard input and its
+// output and errors in pipes, in this process's environment, while iterating the default main
+// context; waits at most `limit` for it to end and for both pipes to reach their end.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          std::chrono::milliseconds limit = std::chrono::seconds(30));
 
