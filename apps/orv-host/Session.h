@@ -18,7 +18,7 @@ struct HostContext {
     FinderSync& finderSync;
 };
 
-// Runs GLib's main context until no launch is in flight and no post waits on the main queue.
+// Runs GLib's main context until no post waits on the main queue.
 void waitForPendingWork(linux_platform::LinuxPlatform& linuxPlatform);
 
 // Reads commands from the terminal on standard input until "quit" or end of input; returns the exit

@@ -60,6 +60,10 @@ int run(const Invocation& invocation) {
     if (const char* table = g_getenv("ORV_MOUNT_TABLE"); table != nullptr && *table != '\0') options.mountTableFile = table;
     linux_platform::LinuxPlatform linuxPlatform(options);
 
+    // What orv-host puts in front of the platform's components is made after the platform and goes
+    // before it. Nothing reaches it once `request` has returned: a launch completes within its
+    // request, and the platform drops the posts still queued (the one-shot commands and the session
+    // wait for them first).
     StandInHost host;
     EffectPrinter printer(invocation.json);
     ReportingWorkspace workspace(linuxPlatform.workspace(), printer);
