@@ -33,9 +33,9 @@ public:
     // succeeded or failed, or when the URL is not an application (no Info.plist, no executable named
     // in it). A bundle that this launcher has started and that still runs, or whose identifier
     // already has an owner on the bus, is not started again: the request completes without an
-    // error. A request for a bundle that another thread is starting waits for that start (a fork and
-    // an exec), then finds it running, or starts it itself if that start failed. It blocks only for
-    // that, for the bus's answer and for reading Info.plist. Safe to call from any thread; nothing
+    // error. A request for a bundle that another thread is starting waits for that start (until its
+    // exec), then finds it running, or starts it itself if that start failed. It blocks only for
+    // that, for its own start, for the bus's answer and for reading Info.plist. Safe to call from any thread; nothing
     // of the request is kept after it returns. Should `completion` throw, the exception leaves
     // through `open`, with the launcher as the request left it.
     void open(const FileURL& bundle, Completion completion);
