@@ -19,7 +19,7 @@ namespace orv {
 
 inline constexpr std::string_view extensionBundleIdentifier = "app.orv.mac.finder";
 
-class FinderSync : public std::enable_shared_from_this<FinderSync> {
+class FinderSync {
 public:
     // Registers the monitored directories with the host, then subscribes to volume mounts and
     // unmounts. The subscriptions are never removed: the platform holds them weakly.

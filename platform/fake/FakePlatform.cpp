@@ -43,14 +43,7 @@ void FakePlatform::unmount(const std::string& path) {
     postWorkspaceNotification(WorkspaceNotification::didUnmount);
 }
 
-void FakePlatform::postWorkspaceNotification(WorkspaceNotification name) {
-    // Copied first: an observer may subscribe again while it is called.
-    auto observers = observers_;
-    for (const auto& o : observers) {
-        if (o.name != name) continue;
-        if (auto alive = o.observer.lock()) o.selector();
-    }
-}
+void FakePlatform::postWorkspaceNotification(WorkspaceNotification name) { observers_.post(name); }
 
 void FakePlatform::setMainAppRunning(bool running) { mainAppRunning_ = running; }
 
@@ -108,7 +101,7 @@ std::optional<std::vector<FileURL>> FakePlatform::selectedItemURLs() const { ret
 
 void FakePlatform::addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
                                WorkspaceNotification name) {
-    observers_.push_back({std::move(observer), std::move(selector), name});
+    observers_.add(std::move(observer), std::move(selector), name);
 }
 
 std::size_t FakePlatform::runningApplicationCount(std::string_view bundleIdentifier) const {

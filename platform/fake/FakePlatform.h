@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/WorkspaceObservers.h"
 #include "platform/fake/ManualMainQueue.h"
 #include "platform/icu/IcuCollator.h"
 
@@ -136,12 +137,6 @@ private:
 
     void record(Effect effect);
 
-    struct Observer {
-        std::weak_ptr<const void> observer;
-        std::function<void()> selector;
-        WorkspaceNotification name;
-    };
-
     ManualMainQueue mainQueue_;
     icu::IcuCollator collator_{""};
 
@@ -150,7 +145,7 @@ private:
     std::map<std::string, std::optional<bool>> directoryFlags_;
     std::set<std::string, std::less<>> missingSymbols_;
     std::optional<std::vector<FakeVolume>> volumes_ = std::vector<FakeVolume>{{FileURL::fileURLWithPath("/", true)}};
-    std::vector<Observer> observers_;
+    WorkspaceObservers observers_;
     bool mainAppRunning_ = false;
     std::optional<UserEntry> userEntry_ = UserEntry{defaultHome};
     std::string processHome_ = "/Users/user/Library/Containers/app.orv.mac.finder/Data";

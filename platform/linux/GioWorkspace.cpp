@@ -33,7 +33,7 @@ GioWorkspace::~GioWorkspace() {
 
 void GioWorkspace::addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
                                WorkspaceNotification name) {
-    observers_.push_back({std::move(observer), std::move(selector), name});
+    observers_.add(std::move(observer), std::move(selector), name);
 }
 
 void GioWorkspace::mountsChanged() {
@@ -42,18 +42,8 @@ void GioWorkspace::mountsChanged() {
     std::set_difference(mountPoints_.begin(), mountPoints_.end(), now.begin(), now.end(), std::back_inserter(gone));
     std::set_difference(now.begin(), now.end(), mountPoints_.begin(), mountPoints_.end(), std::back_inserter(added));
     mountPoints_ = std::move(now);
-    for (std::size_t i = 0; i < gone.size(); ++i) post(WorkspaceNotification::didUnmount);
-    for (std::size_t i = 0; i < added.size(); ++i) post(WorkspaceNotification::didMount);
-}
-
-void GioWorkspace::post(WorkspaceNotification name) {
-    std::erase_if(observers_, [](const Observer& o) { return o.observer.expired(); });
-    // Copied first: an observer may subscribe again while it is called.
-    const auto observers = observers_;
-    for (const auto& o : observers) {
-        if (o.name != name) continue;
-        if (auto alive = o.observer.lock()) o.selector();
-    }
+    for (std::size_t i = 0; i < gone.size(); ++i) observers_.post(WorkspaceNotification::didUnmount);
+    for (std::size_t i = 0; i < added.size(); ++i) observers_.post(WorkspaceNotification::didMount);
 }
 
 std::size_t GioWorkspace::runningApplicationCount(std::string_view bundleIdentifier) const {

@@ -13,6 +13,7 @@
 
 #include "platform/FileManager.h"
 #include "platform/Workspace.h"
+#include "platform/WorkspaceObservers.h"
 #include "platform/linux/BundleLauncher.h"
 #include "platform/linux/GioMountSource.h"
 
@@ -43,19 +44,12 @@ public:
 
 private:
     void mountsChanged();
-    void post(WorkspaceNotification name);
-
-    struct Observer {
-        std::weak_ptr<const void> observer;
-        std::function<void()> selector;
-        WorkspaceNotification name;
-    };
 
     MountSource& mounts_;
     GDBusConnection* bus_;
     BundleLauncher& launcher_;
     std::vector<std::string> mountPoints_;  // sorted
-    std::vector<Observer> observers_;
+    WorkspaceObservers observers_;
 };
 
 // The file manager: volumes from the mount source, listings and directory flags from POSIX.
