@@ -1,52 +1,64 @@
-// orv-host as a person or a script runs it: a picked command reaches the main application that it
-// launches, and a mount change shows in the watched directories.
+// orv-host as a person or a script runs it: a mount change shows in the watched directories. (A
+// picked command reaching the main application that orv-host launches is in LaunchEndToEndTest.cpp.)
 #include <chrono>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "link/OrvAction.h"
 #include "tests/apps/AppsTestSupport.h"
 
 namespace orv::test {
 namespace {
 
+using namespace std::chrono_literals;
 using linux_platform::GObjectPtr;
 
-std::vector<nlohmann::json> jsonLines(const std::string& output) {
-    std::vector<nlohmann::json> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(nlohmann::json::parse(output.substr(start, end - start)));
-    return lines;
+// The next line of `stream`, read while the main context runs; none when the stream ended or no
+// whole line came within `limit` (the read is then cancelled).
+std::optional<std::string> readLine(GDataInputStream* stream, std::chrono::milliseconds limit = 20s) {
+    struct Read {
+        bool done = false;
+        std::optional<std::string> line;
+    };
+    // Shared with the callback, which comes even after a cancellation and may outlive this call.
+    auto read = std::make_shared<Read>();
+    GObjectPtr<GCancellable> cancellable(g_cancellable_new());
+    g_data_input_stream_read_line_async(
+        stream, G_PRIORITY_DEFAULT, cancellable.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Read>> owner(static_cast<std::shared_ptr<Read>*>(data));
+            gchar* line = g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+            if (line != nullptr) (*owner)->line = line;
+            g_free(line);
+            (*owner)->done = true;
+        },
+        new std::shared_ptr<Read>(read));
+    if (!runMainContextUntil([&] { return read->done; }, limit)) {
+        g_cancellable_cancel(cancellable.get());
+        return std::nullopt;
+    }
+    return read->line;
+}
+
+// Whether `process` ended within `limit`.
+bool waitForExit(GSubprocess* process, std::chrono::milliseconds limit = 20s) {
+    auto ended = std::make_shared<bool>(false);
+    g_subprocess_wait_async(
+        process, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<bool>> owner(static_cast<std::shared_ptr<bool>*>(data));
+            g_subprocess_wait_finish(G_SUBPROCESS(source), result, nullptr);
+            **owner = true;
+        },
+        new std::shared_ptr<bool>(ended));
+    return runMainContextUntil([&] { return *ended; }, limit);
 }
 
 class HostEndToEndTest : public PrivateBusTest {};
-
-TEST_F(HostEndToEndTest, APickedCommandReachesTheMainApplicationItLaunches) {
-    const auto target = folder.addFolder("Projeler").string();
-    // Its output and errors in pipes, as a script that captures them has them: the run and both pipes
-    // end within seconds, since the Orv it launched holds none of its descriptors.
-    const auto result =
-        runProcess({hostExecutable, "--json", "pick", "items", "Burada terminal aç", "--target", target}, "", std::chrono::seconds(10));
-
-    ASSERT_EQ(result.exitStatus, 0) << result.errors;
-    const auto lines = jsonLines(result.output);
-    ASSERT_EQ(lines.size(), 2u) << result.output;
-    EXPECT_EQ(lines[0], (nlohmann::json{{"effect", "launch"}, {"url", appBundle}, {"activates", false}}));
-    EXPECT_EQ(lines[1]["effect"], "post");
-    EXPECT_EQ(lines[1]["name"], "app.orv.mac.action");
-    const OrvAction expected{.kind = OrvAction::Kind::terminal, .path = target};
-    EXPECT_EQ(decodeText(lines[1]["object"].get<std::string>()), expected);
-
-    const auto log = waitForLogLines(1);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(decodeText(log[0]), expected);
-}
 
 TEST_F(HostEndToEndTest, WatchedDirectoriesFollowTheMountTable) {
     MountTableFile table(folder.path() / "mounts");
@@ -54,22 +66,18 @@ TEST_F(HostEndToEndTest, WatchedDirectoriesFollowTheMountTable) {
     const gchar* argv[] = {hostExecutable.c_str(), "--json", "dirs", "--watch", nullptr};
     GObjectPtr<GSubprocess> host(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
     ASSERT_TRUE(host);
+    // However the test ends, the host does not outlive it.
+    const std::unique_ptr<GSubprocess, void (*)(GSubprocess*)> ending(host.get(), g_subprocess_force_exit);
     GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(host.get())));
-    auto nextLine = [&] {
-        gchar* line = g_data_input_stream_read_line_utf8(output.get(), nullptr, nullptr, nullptr);
-        std::string text = line ? line : "";
-        g_free(line);
-        return text;
-    };
 
-    EXPECT_EQ(nextLine(), R"(["/"])");
+    ASSERT_EQ(readLine(output.get()), R"(["/"])");
     table.mount("/media/orv-usb");
-    EXPECT_EQ(nextLine(), R"(["/","/media/orv-usb"])");
+    ASSERT_EQ(readLine(output.get()), R"(["/","/media/orv-usb"])");
     table.unmount("/media/orv-usb");
-    EXPECT_EQ(nextLine(), R"(["/"])");
+    ASSERT_EQ(readLine(output.get()), R"(["/"])");
 
     g_subprocess_send_signal(host.get(), SIGTERM);
-    ASSERT_TRUE(g_subprocess_wait(host.get(), nullptr, nullptr));
+    ASSERT_TRUE(waitForExit(host.get())) << "orv-host goes on after SIGTERM";
     EXPECT_TRUE(g_subprocess_get_if_exited(host.get()));
     EXPECT_EQ(g_subprocess_get_exit_status(host.get()), 0);
 }

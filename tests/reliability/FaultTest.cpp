@@ -18,7 +18,7 @@
 
 #include "link/ActionDelivery.h"
 #include "link/OrvAction.h"
-#include "tests/reliability/ExtensionOnLinux.h"
+#include "tests/apps/ExtensionOnLinux.h"
 
 namespace orv::test {
 namespace {
@@ -125,22 +125,23 @@ TEST_F(FaultTest, AMainApplicationThatCannotBeLaunchedStillGetsItsPostASecondAft
         SCOPED_TRACE(c.name);
         const auto [extensionExecutable, expectedLaunch] = c.layOut(folder.addFolder(fs::path("bundles") / c.name / "x"));
         startExtension(extensionExecutable.string());
-        const auto heardBefore = heard().size();
+        const auto heardBefore = heard.size();
 
         pick(command_tag::terminal);
         ASSERT_TRUE(waitForPendingWork());
 
-        EXPECT_EQ(workspace->launches, std::vector{FileURL::fileURLWithPath(expectedLaunch.string(), true)});
+        ASSERT_EQ(workspace->launches.size(), 1U);
+        EXPECT_EQ(workspace->launches[0].url, FileURL::fileURLWithPath(expectedLaunch.string(), true));
         const auto completions = workspace->completions();
         ASSERT_EQ(completions.size(), 1U);
         EXPECT_TRUE(completions[0].error) << "the launch reports its failure";
-        const auto posts = notifications->posts();
+        const auto& posts = notifications->posts;
         ASSERT_EQ(posts.size(), 1U);
         EXPECT_GE(posts[0].at - completions[0].at, launchPostDelay);
         EXPECT_EQ(posts[0].object, jsonText(terminal()));
-        const auto nowHeard = heard();
-        ASSERT_EQ(nowHeard.size(), heardBefore + 1);
-        EXPECT_EQ(nowHeard.back(), jsonText(terminal())) << "the whole text, nothing partial";
+        ASSERT_TRUE(waitUntilHeard(heardBefore + 1));
+        ASSERT_EQ(heard.size(), heardBefore + 1);
+        EXPECT_EQ(heard.back(), jsonText(terminal())) << "the whole text, nothing partial";
         EXPECT_FALSE(fs::exists(ranMarker)) << "nothing was run";
         EXPECT_FALSE(bus.ownerOf(mainAppName));
         stopExtension();
@@ -165,13 +166,13 @@ TEST_P(BusGoneTest, BetweenTheRunningCheckAndThePostLosesThePostAndNothingElse) 
 
     EXPECT_EQ(workspace->runningChecks, 1U);
     EXPECT_EQ(workspace->launches.size(), mainApplicationRuns ? 0U : 1U);
-    ASSERT_EQ(notifications->posts().size(), 1U) << "the post is made, to a bus that is gone";
-    EXPECT_EQ(notifications->posts()[0].object, jsonText(terminal()));
+    ASSERT_EQ(notifications->posts.size(), 1U) << "the post is made, to a bus that is gone";
+    EXPECT_EQ(notifications->posts[0].object, jsonText(terminal()));
     EXPECT_TRUE(logLines().empty());
     // The extension goes on: the next command is handled like the first.
     pick(command_tag::terminal);
     ASSERT_TRUE(waitForPendingWork());
-    EXPECT_EQ(notifications->posts().size(), 2U);
+    EXPECT_EQ(notifications->posts.size(), 2U);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainApplication, BusGoneTest, testing::Bool(),
@@ -214,7 +215,7 @@ TEST_F(FaultTest, ATemplatesFolderThatCannotBeListedOffersNoTemplates) {
         EXPECT_EQ(menu.items.at(0).submenu->items.size(), c.offered.empty() ? 10U : 11U + c.offered.size())
             << "a separator only before templates";
     }
-    EXPECT_TRUE(notifications->posts().empty());
+    EXPECT_TRUE(notifications->posts.empty());
 }
 
 TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndOnlyThoseThatAreTextAreSent) {
@@ -243,14 +244,14 @@ TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndOnlyThoseThatAreTextAreS
     for (const auto& item : items) {
         SCOPED_TRACE(testing::PrintToString(item.title));
         const auto checks = workspace->runningChecks;
-        const auto posts = notifications->posts().size();
+        const auto posts = notifications->posts.size();
         pick(item);
         const bool isText = item.title != names[0];
         EXPECT_EQ(workspace->runningChecks, checks + (isText ? 1 : 0)) << "a name that cannot be written is not even checked";
-        ASSERT_EQ(notifications->posts().size(), posts + (isText ? 1 : 0));
+        ASSERT_EQ(notifications->posts.size(), posts + (isText ? 1 : 0));
         if (!isText) continue;
         const OrvAction expected{.kind = Kind::newFromTemplate, .path = folder.path().string(), .template_ = item.title};
-        EXPECT_EQ(decodeText(notifications->posts().back().object), expected);
+        EXPECT_EQ(decodeText(notifications->posts.back().object), expected);
         sent.push_back(*jsonText(expected));
     }
     EXPECT_TRUE(workspace->launches.empty());

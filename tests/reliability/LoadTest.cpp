@@ -15,7 +15,7 @@
 
 #include "link/ActionDelivery.h"
 #include "link/OrvAction.h"
-#include "tests/reliability/ExtensionOnLinux.h"
+#include "tests/apps/ExtensionOnLinux.h"
 
 namespace orv::test {
 namespace {
@@ -114,7 +114,7 @@ TEST_F(LoadTest, TwoHundredCommandsPickedWhileOrvIsNotRunningStartOneOrvThatLogs
     EXPECT_EQ(seen.size(), 1U);
     EXPECT_EQ(mainApplicationProcesses(), seen);
     EXPECT_EQ(bus.ownerOf(mainAppName), seen.empty() ? std::nullopt : std::optional(*seen.begin()));
-    EXPECT_EQ(notifications->posts().size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(notifications->posts.size(), static_cast<std::size_t>(count));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The extension object on the real Linux platform, in the test's process, on the test's private bus:
-// the host's context is the test's, the user's home is a folder of the test's own, and every running
-// check, launch request and post is noted (with when it happened) on the way to the real component.
+// the host's context is the test's, the user's home is a folder of the test's own, the mount table
+// is a file the test writes, and every running check, launch request and post is noted (with when it
+// happened) on the way to the real component.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 
 namespace orv::test {
 
+// The host's side: the context of each command, and every registration of monitored directories.
 class TestHost final : public HostController {
 public:
     void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override;
@@ -43,8 +46,8 @@ private:
     std::string home_;
 };
 
-// Passes everything on, noting the running checks and the launches with their completions.
-// `afterRunningCheck` runs after each check, before its answer goes back.
+// Passes everything on to the real workspace, noting the running checks and the launch requests on
+// the main thread, and each launch's completion, on whatever thread it comes, under a lock.
 class NotingWorkspace final : public Workspace {
 public:
     explicit NotingWorkspace(Workspace& workspace) : workspace_(workspace) {}
@@ -53,15 +56,20 @@ public:
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override;
     void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override;
 
+    struct Launch {
+        FileURL url;
+        bool activates;
+    };
     struct Completed {
         MonotonicClock::time_point at;
         std::error_code error;
     };
     std::vector<Completed> completions() const;
 
+    // Runs after each running check, before its answer goes back.
     std::function<void()> afterRunningCheck;
     mutable std::size_t runningChecks = 0;
-    std::vector<FileURL> launches;
+    std::vector<Launch> launches;
 
 private:
     Workspace& workspace_;
@@ -69,7 +77,7 @@ private:
     std::vector<Completed> completions_;
 };
 
-// Passes every post on, noting when it was made.
+// Passes every post on to the real centre, noting it. Posts come on the main thread.
 class NotingNotifications final : public DistributedNotificationCenter {
 public:
     explicit NotingNotifications(DistributedNotificationCenter& center) : center_(center) {}
@@ -77,36 +85,36 @@ public:
 
     struct Post {
         MonotonicClock::time_point at;
+        std::string name;
         std::string object;
     };
-    std::vector<Post> posts() const;
+    std::vector<Post> posts;
 
 private:
     DistributedNotificationCenter& center_;
-    mutable std::mutex mutex_;
-    std::vector<Post> posts_;
 };
 
 class ExtensionOnLinuxTest : public PrivateBusTest {
 protected:
     ExtensionOnLinuxTest();
-    void TearDown() override;
+    void TearDown() override { stopExtension(); }
 
     // Makes the platform and the extension object, as if the extension's executable were `executable`
     // (by default the one inside the built Orv.app).
     void startExtension(linux_platform::LinuxPlatformOptions options = {});
     void startExtension(const std::string& executable);
-    // Destroys the extension object and the platform, so that a table can start again.
+    // Waits for every delayed post to be made, failing the test when one is not, then destroys the
+    // extension object and the platform, so that a table can start again.
     void stopExtension();
 
     // The template items of the container menu's "Yeni dosya" submenu.
     std::vector<MenuItem> templateItems() const;
     void pick(const MenuItem& item) const { finderSync->handle(item); }
     void pick(CommandTag tag) const { pick(MenuItem{.action = MenuItem::Action::handle, .tag = tag}); }
-    // Runs the main context until no launch or delayed post is pending.
-    bool waitForPendingWork() const;
-    // What an observer of the action notification heard so far, after a round trip to the bus.
-    std::vector<std::string> heard();
+    // Runs the main context until no delayed post is pending; whether that came.
+    [[nodiscard]] bool waitForPendingWork() const;
+    // Runs the main context until the observer has heard `count` notifications in all.
+    [[nodiscard]] bool waitUntilHeard(std::size_t count) const;
 
     std::filesystem::path home = folder.path() / "home";
     std::filesystem::path templatesFolder = home / "Library/Application Support/Orv/Templates";
@@ -116,13 +124,18 @@ protected:
     linux_platform::GObjectPtr<GDBusConnection> observerBus = bus.connect();
     linux_platform::DbusNotificationCenter observerCenter{observerBus.get()};
     linux_platform::DbusNotificationCenter::Observation observation;
-    std::vector<std::string> heard_;
+    // The object of every action notification that the bus carried to an observer on a connection
+    // of its own, in the order the main context delivered them.
+    std::vector<std::string> heard;
 
+    MountTableFile mountTable{folder.path() / "mounts"};
     TestHost host;
     HomeUsers users{home.string()};
-    std::unique_ptr<linux_platform::LinuxPlatform> linuxPlatform;
+    // Declared before the platform, so destroyed after it: nothing the platform does as it goes can
+    // reach a decorator that is already gone.
     std::optional<NotingWorkspace> workspace;
     std::optional<NotingNotifications> notifications;
+    std::unique_ptr<linux_platform::LinuxPlatform> linuxPlatform;
     std::optional<Platform> platform;
     std::shared_ptr<FinderSync> finderSync;
 };

@@ -1,4 +1,4 @@
-#include "tests/reliability/ExtensionOnLinux.h"
+#include "tests/apps/ExtensionOnLinux.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ std::size_t NotingWorkspace::runningApplicationCount(std::string_view bundleIden
 }
 
 void NotingWorkspace::openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) {
-    launches.push_back(url);
+    launches.push_back({url, configuration.activates});
     workspace_.openApplication(url, configuration, [this, completion = std::move(completion)](std::error_code error) {
         {
             std::lock_guard lock(mutex_);
@@ -42,27 +42,14 @@ std::vector<NotingWorkspace::Completed> NotingWorkspace::completions() const {
 }
 
 void NotingNotifications::postNotification(const std::string& name, const std::string& object) {
-    {
-        std::lock_guard lock(mutex_);
-        posts_.push_back({MonotonicClock::now(), object});
-    }
+    posts.push_back({MonotonicClock::now(), name, object});
     center_.postNotification(name, object);
-}
-
-std::vector<NotingNotifications::Post> NotingNotifications::posts() const {
-    std::lock_guard lock(mutex_);
-    return posts_;
 }
 
 ExtensionOnLinuxTest::ExtensionOnLinuxTest() {
     observation = observerCenter.addObserver(actionNotificationName(), [this](const std::string& object) {
-        heard_.push_back(object);
+        heard.push_back(object);
     });
-}
-
-void ExtensionOnLinuxTest::TearDown() {
-    // No launch or delayed post outlives the test's bus.
-    if (linuxPlatform) waitForPendingWork();
 }
 
 void ExtensionOnLinuxTest::startExtension(const std::string& executable) {
@@ -74,7 +61,7 @@ void ExtensionOnLinuxTest::startExtension(const std::string& executable) {
 void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions options) {
     if (!options.bus) options.bus = platformBus.get();
     if (!options.executablePath) options.executablePath = defaultExecutable;
-    if (!options.mountTableFile) options.mountTableFile = (folder.path() / "mounts").string();
+    if (!options.mountTableFile) options.mountTableFile = mountTable.path().string();
     linuxPlatform = std::make_unique<linux_platform::LinuxPlatform>(options);
     workspace.emplace(linuxPlatform->workspace());
     notifications.emplace(linuxPlatform->notifications());
@@ -86,12 +73,13 @@ void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions o
 }
 
 void ExtensionOnLinuxTest::stopExtension() {
-    if (linuxPlatform) waitForPendingWork();
+    if (!linuxPlatform) return;
+    EXPECT_TRUE(waitForPendingWork()) << "a delayed post was still pending";
     finderSync.reset();
     platform.reset();
+    linuxPlatform.reset();
     notifications.reset();
     workspace.reset();
-    linuxPlatform.reset();
 }
 
 std::vector<MenuItem> ExtensionOnLinuxTest::templateItems() const {
@@ -106,12 +94,8 @@ bool ExtensionOnLinuxTest::waitForPendingWork() const {
     return runMainContextUntil([&] { return !linuxPlatform->hasPendingWork(); }, std::chrono::seconds(60));
 }
 
-std::vector<std::string> ExtensionOnLinuxTest::heard() {
-    // A signal posted before this has reached the observer once a call to the bus daemon has
-    // come back, and its handler has run once the context has been iterated.
-    linux_platform::busNameHasOwner(observerBus.get(), "org.freedesktop.DBus");
-    runMainContextFor(std::chrono::milliseconds(50));
-    return heard_;
+bool ExtensionOnLinuxTest::waitUntilHeard(std::size_t count) const {
+    return runMainContextUntil([&] { return heard.size() >= count; });
 }
 
 }  // namespace orv::test
