@@ -1,6 +1,7 @@
 #include "tests/platform/linux/GLibTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <utility>
 
@@ -58,7 +59,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     if (!runMainContextUntil([&] { return outcome.done; }, limit)) {
         g_subprocess_force_exit(process);
         g_cancellable_cancel(cancellable);
-        runMainContextUntil([&] { return outcome.done; });
+        // Cancelled, the communication completes at the next iteration; `outcome` must live till then.
+        if (!runMainContextUntil([&] { return outcome.done; })) std::abort();
     } else {
         g_subprocess_wait(process, nullptr, nullptr);
         if (g_subprocess_get_if_exited(process)) result.exitStatus = g_subprocess_get_exit_status(process);
