@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
@@ -38,16 +39,39 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The unique names of the connections to the bus, as the daemon answers on `connection`.
+std::set<std::string> connectionNames(GDBusConnection* connection) {
+    std::set<std::string> names;
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply == nullptr) return names;
+    GVariantIter* iter = nullptr;
+    const gchar* name = nullptr;
+    g_variant_get(reply, "(as)", &iter);
+    while (g_variant_iter_next(iter, "&s", &name))
+        if (name[0] == ':') names.insert(name);
+    g_variant_iter_free(iter);
+    g_variant_unref(reply);
+    return names;
+}
+
 class BadInputTest : public PrivateBusTest {
 protected:
     BadInputTest() {
         observation = center.addObserver(actionNotificationName(), [this](const std::string& object) { heard.push_back(object); });
     }
 
-    // What reached an observer on the bus, after a round trip to the daemon.
-    std::vector<std::string> heardNow() {
-        linux_platform::busNameHasOwner(observerBus.get(), "org.freedesktop.DBus");
-        runMainContextFor(50ms);
+    // What reached the observer from the processes the test ran, once they have all ended. The bus
+    // daemon passes on everything a connection sent before it drops that connection's name, and
+    // answers the observer's connection after what it passed on there; so once it no longer lists a
+    // connection that the test did not have at its start, whatever those processes posted has come,
+    // and their signals wait in the main context.
+    std::vector<std::string> heardFromEndedProcesses() {
+        EXPECT_TRUE(runMainContextUntil([&] { return connectionNames(observerBus.get()) == connectionsAtStart; }))
+            << "a connection made by a process of the test is still open";
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
         return heard;
     }
 
@@ -55,6 +79,7 @@ protected:
     linux_platform::DbusNotificationCenter center{observerBus.get()};
     linux_platform::DbusNotificationCenter::Observation observation;
     std::vector<std::string> heard;
+    const std::set<std::string> connectionsAtStart = connectionNames(observerBus.get());
 };
 
 std::string nested(std::size_t depth, const std::string& inside = "") {
@@ -115,7 +140,7 @@ TEST_F(BadInputTest, OrvDecodeRefusesEachMalformedTextWithOneLineNamingTheFault)
         EXPECT_EQ(lines[i].substr(0, expected.size()), expected) << lines[i].substr(0, 300);
         EXPECT_LE(lines[i].find("; text: "), 400U) << "the reason is short, whatever the text";
     }
-    EXPECT_TRUE(heardNow().empty());
+    EXPECT_TRUE(heardFromEndedProcesses().empty());
     EXPECT_FALSE(std::filesystem::exists(logPath)) << "decoding keeps no log";
 }
 
@@ -131,7 +156,7 @@ TEST_F(BadInputTest, OrvHostPostsNothingForATitleThatCannotBeWritten) {
     const auto result = runProcess({hostExecutable, "handle", "1000", "--title", "bad \xff\xfe name", "--target", folder.path().string()});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(result.output, "") << "no effect";
-    EXPECT_TRUE(heardNow().empty());
+    EXPECT_TRUE(heardFromEndedProcesses().empty());
     EXPECT_FALSE(bus.ownerOf(mainAppName)) << "no launch either";
 }
 
@@ -259,7 +284,7 @@ TEST_F(BadInputTest, TheInteractiveSessionAnswersEachMalformedLineWithOneLineAnd
     }
     terminal.type("quit\n");
     EXPECT_EQ(terminal.wait(), 0);
-    EXPECT_TRUE(heardNow().empty());
+    EXPECT_TRUE(heardFromEndedProcesses().empty());
 }
 
 }  // namespace
