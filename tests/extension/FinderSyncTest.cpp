@@ -92,13 +92,13 @@ TEST(MonitoredDirectoriesRefresh, TwoExtensionObjectsRefreshEachOnTheirOwn) {
     EXPECT_EQ(fake.registrations().size(), 3u);
 }
 
-TEST(ToolbarItem, NameAndToolTipAreFixedTexts) {
+// The host shows these as they are, so they are held to the letter; a function that returns a
+// constant needs no second call to show it gives the same text again.
+TEST(ToolbarItem, NameAndToolTipAreTheSystemsOwnTexts) {
     FakePlatform fake;
     auto extension = FinderSync::init(fake.platform());
-    for (int call = 0; call < 2; ++call) {
-        EXPECT_EQ(extension->toolbarItemName(), "Orv");
-        EXPECT_EQ(extension->toolbarItemToolTip(), "Yeni dosya, terminal ve yol kopyalama");
-    }
+    EXPECT_EQ(extension->toolbarItemName(), "Orv");
+    EXPECT_EQ(extension->toolbarItemToolTip(), "Yeni dosya, terminal ve yol kopyalama");
 }
 
 TEST(ToolbarItem, ImageIsTheSymbolWithItsDescriptionOrElseEmpty) {

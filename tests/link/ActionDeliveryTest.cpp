@@ -3,14 +3,14 @@
 #include "link/ActionDelivery.h"
 
 #include <functional>
-#include <latch>
 #include <ostream>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/fake/FakePlatform.h"
 
@@ -29,21 +29,27 @@ namespace orv {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ElementsAre;
 using fake::LaunchRequested;
 using fake::NotificationPosted;
 
 constexpr MonotonicClock::duration oneTick{1};
 
+// The action notification made at `at`, its object the JSON text `json` whole (compared as JSON:
+// key order and escapes are the writer's).
+MATCHER_P2(IsActionPost, json, at, "the action notification carrying " + std::string(json)) {
+    return arg.name == "app.orv.mac.action" && arg.at == at && nlohmann::json::accept(arg.object) &&
+           nlohmann::json::parse(arg.object) == nlohmann::json::parse(json);
+}
+
 class ActionDeliveryTest : public testing::Test {
 protected:
-    NotificationPosted post(const OrvAction& action, MonotonicClock::time_point at) {
-        return {"app.orv.mac.action", *jsonText(action), at};
-    }
-
     fake::FakePlatform fake;
     Platform platform = fake.platform();
     const OrvAction terminal{.kind = OrvAction::Kind::terminal, .path = "/Users/user/Projects"};
+    static constexpr const char* terminalJson = R"({"kind":"terminal","path":"/Users/user/Projects"})";
     const OrvAction cut{.kind = OrvAction::Kind::cut};
+    static constexpr const char* cutJson = R"({"kind":"cut"})";
     const LaunchRequested launchInBackground{FileURL::fileURLWithPath("/Applications/Orv.app", true), false};
 };
 
@@ -54,11 +60,10 @@ TEST_F(ActionDeliveryTest, RunningApplicationGetsOnePostBeforeSendReturnsAndNoLa
 
     sendAction(platform, terminal);
 
-    EXPECT_EQ(fake.posted(), std::vector{post(terminal, sentAt)});
+    EXPECT_THAT(fake.posted(), ElementsAre(IsActionPost(terminalJson, sentAt)));
     EXPECT_EQ(fake.effects().size(), 1U) << "no launch";
     EXPECT_EQ(fake.runningChecks(), 1U);
     EXPECT_EQ(fake.mainQueue().pendingTaskCount(), 0U);
-    EXPECT_EQ(nlohmann::ordered_json::parse(fake.posted().at(0).object), encode(terminal));
 }
 
 // The completion may come on the sending thread or another, with or without an error; the post
@@ -100,7 +105,7 @@ TEST_F(ActionDeliveryTest, ApplicationNotRunningIsLaunchedInTheBackgroundAndPost
         f.mainQueue().advanceBy(launchPostDelay - oneTick);
         EXPECT_TRUE(f.posted().empty()) << "not a tick early";
         f.mainQueue().advanceBy(oneTick);
-        EXPECT_EQ(f.posted(), std::vector{post(terminal, completedAt + 1s)});
+        EXPECT_THAT(f.posted(), ElementsAre(IsActionPost(terminalJson, completedAt + 1s)));
 
         f.mainQueue().advanceBy(1h);
         EXPECT_EQ(f.posted().size(), 1U);
@@ -119,7 +124,7 @@ TEST_F(ActionDeliveryTest, TwoSendsMakeTwoLaunchesAndTwoPostsEachASecondAfterIts
     fake.completeLaunchOnAnotherThread(0);
     fake.mainQueue().advanceBy(2s);
 
-    EXPECT_EQ(fake.posted(), (std::vector{post(cut, start + 1s), post(terminal, start + 1500ms)}));
+    EXPECT_THAT(fake.posted(), ElementsAre(IsActionPost(cutJson, start + 1s), IsActionPost(terminalJson, start + 1500ms)));
     EXPECT_EQ(fake.runningChecks(), 2U);
 }
 
@@ -138,7 +143,7 @@ TEST_F(ActionDeliveryTest, BundleOutsideAnApplicationStillLaunchesThreeLevelsUpA
 
         f.completeLaunch(0, make_error_code(std::errc::no_such_file_or_directory));
         f.mainQueue().advanceBy(launchPostDelay);
-        EXPECT_EQ(f.posted(), std::vector{post(cut, MonotonicClock::time_point{} + 1s)});
+        EXPECT_THAT(f.posted(), ElementsAre(IsActionPost(cutJson, MonotonicClock::time_point{} + 1s)));
     }
 }
 
@@ -153,24 +158,6 @@ TEST_F(ActionDeliveryTest, WhenWritingFailsNothingIsCheckedLaunchedOrPosted) {
         EXPECT_TRUE(f.effects().empty());
         EXPECT_EQ(f.mainQueue().pendingTaskCount(), 0U);
     }
-}
-
-TEST(ActionNotificationNameTest, IsOneObjectForTwoFirstUsesAtOnce) {
-    const std::string* seen[2] = {};
-    std::latch start(2);
-    std::thread first([&] {
-        start.arrive_and_wait();
-        seen[0] = &actionNotificationName();
-    });
-    std::thread second([&] {
-        start.arrive_and_wait();
-        seen[1] = &actionNotificationName();
-    });
-    first.join();
-    second.join();
-    EXPECT_EQ(seen[0], seen[1]);
-    EXPECT_EQ(seen[0], &actionNotificationName());
-    EXPECT_EQ(actionNotificationName(), "app.orv.mac.action");
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ TEST(CodingKeysTest, EachKeyIsItsFieldsNameBothWays) {
         EXPECT_EQ(codingKeyFromString(other), std::nullopt) << '"' << other << '"';
 }
 
-// One record per row with the JSON it is written as. The first rows are the texts the main
-// application is documented to receive for each kind the extension sends.
+// One record per row with the JSON it is written as, its keys in declaration order, which is the
+// order encode writes them in. The first rows are the texts the main application is documented to
+// receive for each kind the extension sends.
 struct FormCase {
     OrvAction action;
     std::string_view json;
@@ -114,23 +115,19 @@ TEST(JsonFormTest, EachRecordIsWrittenAsItsObjectAndReadsBackEqual) {
     EXPECT_EQ(kinds.size(), 9U) << "every kind is written and read";
 }
 
+std::vector<std::string> keysOf(const nlohmann::ordered_json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
+}
+
 TEST(JsonFormTest, OnlyPresentFieldsAreWrittenInDeclarationOrderAndNeverNull) {
-    const std::vector<std::string> declarationOrder = {"kind", "path", "fileKind", "template", "paths"};
     for (const auto& [action, json] : formCases) {
         SCOPED_TRACE(json);
         const auto object = encode(action);
         ASSERT_TRUE(object.is_object());
-        std::vector<std::string> keys;
-        for (const auto& [key, value] : object.items()) {
-            keys.push_back(key);
-            EXPECT_FALSE(value.is_null()) << key;
-        }
-        std::vector<std::string> expected = {"kind"};
-        if (action.path) expected.push_back("path");
-        if (action.fileKind) expected.push_back("fileKind");
-        if (action.template_) expected.push_back("template");
-        if (action.paths) expected.push_back("paths");
-        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(keysOf(object), keysOf(nlohmann::ordered_json::parse(json)));
+        for (const auto& [key, value] : object.items()) EXPECT_FALSE(value.is_null()) << key;
     }
 }
 
