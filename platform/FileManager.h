@@ -22,7 +22,8 @@ public:
     virtual std::optional<std::vector<FileURL>> mountedVolumeURLs(VolumeEnumerationOptions options) const = 0;
 
     // The names of the folder's direct entries, hidden ones included ("." and ".." excluded), in no
-    // defined order; none when the folder cannot be listed.
+    // defined order; none when the folder cannot be listed. Names are text: an entry whose name is
+    // not valid UTF-8 is left out, as Foundation's listing, whose names are strings, leaves it out.
     virtual std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const = 0;
 
     // The URL's directory flag, or none when it cannot be read.

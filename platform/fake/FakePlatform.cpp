@@ -1,11 +1,24 @@
 #include "platform/fake/FakePlatform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
+
+#include <unicode/ustring.h>
 
 #include "platform/posix/Posix.h"
 
 namespace orv::fake {
+
+namespace {
+// Well-formed UTF-8 as ICU reads it: overlong forms, surrogates and code points above U+10FFFF are not.
+bool isUtf8(const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<std::int32_t>(text.size()), &status);
+    return status != U_INVALID_CHAR_FOUND;
+}
+}  // namespace
 
 FakePlatform::FakePlatform() = default;
 
@@ -139,7 +152,9 @@ std::optional<std::vector<FileURL>> FakePlatform::mountedVolumeURLs(VolumeEnumer
 }
 
 std::optional<std::vector<std::string>> FakePlatform::contentsOfDirectory(const std::string& path) const {
-    return posix::listDirectory(path);
+    auto names = posix::listDirectory(path);
+    if (names) std::erase_if(*names, [](const std::string& name) { return !isUtf8(name); });
+    return names;
 }
 
 std::optional<bool> FakePlatform::isDirectory(const FileURL& url) const {

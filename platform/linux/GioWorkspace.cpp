@@ -63,7 +63,9 @@ std::optional<std::vector<FileURL>> LinuxFileManager::mountedVolumeURLs(VolumeEn
 }
 
 std::optional<std::vector<std::string>> LinuxFileManager::contentsOfDirectory(const std::string& path) const {
-    return posix::listDirectory(path);
+    auto names = posix::listDirectory(path);
+    if (names) std::erase_if(*names, [](const std::string& name) { return !g_utf8_validate_len(name.data(), name.size(), nullptr); });
+    return names;
 }
 
 std::optional<bool> LinuxFileManager::isDirectory(const FileURL& url) const { return posix::isDirectory(url.path()); }

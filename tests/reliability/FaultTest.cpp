@@ -2,7 +2,7 @@
 // away, a main application that cannot be launched, a templates folder that is not a folder or holds
 // odd names, a mount table that cannot be read. In each the extension goes on, never sends a partial
 // action, and does exactly what it does for that failure: the post still comes 1.0 s after a failed
-// launch, an unlistable folder gives no templates, a name that cannot be written sends nothing.
+// launch, an unlistable folder gives no templates, a name that is not text is not offered.
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -218,9 +218,8 @@ TEST_F(FaultTest, ATemplatesFolderThatCannotBeListedOffersNoTemplates) {
     EXPECT_TRUE(notifications->posts.empty());
 }
 
-TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndOnlyThoseThatAreTextAreSent) {
+TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndSentWholeAndANameThatIsNotTextIsNotOffered) {
     const std::vector<std::string> names{
-        "\xff\xfe.txt",           // not UTF-8
         "line\nfeed.txt",          // a line feed
         "tab\tand\rreturn.txt",   // other control characters
         "quote\"back\\slash.txt",
@@ -232,6 +231,7 @@ TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndOnlyThoseThatAreTextAreS
         "ok.txt",
     };
     for (const auto& name : names) writeFile(templatesFolder / name, "");
+    writeFile(templatesFolder / "\xff\xfe.txt", "");  // not UTF-8: no title can show it
     startMainApplication();
     startExtension();
 
@@ -243,13 +243,9 @@ TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndOnlyThoseThatAreTextAreS
     std::vector<std::string> sent;
     for (const auto& item : items) {
         SCOPED_TRACE(testing::PrintToString(item.title));
-        const auto checks = workspace->runningChecks;
         const auto posts = notifications->posts.size();
         pick(item);
-        const bool isText = item.title != names[0];
-        EXPECT_EQ(workspace->runningChecks, checks + (isText ? 1 : 0)) << "a name that cannot be written is not even checked";
-        ASSERT_EQ(notifications->posts.size(), posts + (isText ? 1 : 0));
-        if (!isText) continue;
+        ASSERT_EQ(notifications->posts.size(), posts + 1);
         const OrvAction expected{.kind = Kind::newFromTemplate, .path = folder.path().string(), .template_ = item.title};
         EXPECT_EQ(decodeText(notifications->posts.back().object), expected);
         sent.push_back(*jsonText(expected));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/fake/FakePlatform.h"
+#include "tests/platform/contract/FileManagerContract.h"
 #include "tests/platform/contract/MainQueueContract.h"
 #include "tests/platform/contract/WorkspaceObserverContract.h"
 
@@ -32,8 +33,15 @@ struct FakeWorkspaceHarness {
     bool runUntil(const std::function<bool()>& done) { return done(); }
 };
 
+struct FakeFileManagerHarness {
+    fake::FakePlatform fake;
+
+    FileManager& fileManager() { return fake.platform().fileManager; }
+};
+
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, MainQueueContract, ManualMainQueueHarness);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, WorkspaceObserverContract, FakeWorkspaceHarness);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, FileManagerContract, FakeFileManagerHarness);
 
 }  // namespace
 }  // namespace orv::test

@@ -1,4 +1,4 @@
-// The Linux platform's main queue and workspace against the promises that every platform keeps.
+// The Linux platform's main queue, workspace and file manager against the promises that every platform keeps.
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 #include "platform/linux/GioMountSource.h"
 #include "platform/linux/GioWorkspace.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/platform/contract/FileManagerContract.h"
 #include "tests/platform/contract/MainQueueContract.h"
 #include "tests/platform/contract/WorkspaceObserverContract.h"
 #include "tests/platform/linux/GLibTestSupport.h"
@@ -36,8 +37,18 @@ struct GioWorkspaceHarness {
     bool runUntil(const std::function<bool()>& done) { return runMainContextUntil(done); }
 };
 
+struct LinuxFileManagerHarness {
+    TemporaryFolder folder;
+    MountTableFile table{folder.path() / "mounts"};
+    std::unique_ptr<linux_platform::MountSource> source = linux_platform::makeMountTableFileSource(table.path());
+    linux_platform::LinuxFileManager files{*source};
+
+    FileManager& fileManager() { return files; }
+};
+
 INSTANTIATE_TYPED_TEST_SUITE_P(GLib, MainQueueContract, GLibMainQueueHarness);
 INSTANTIATE_TYPED_TEST_SUITE_P(Gio, WorkspaceObserverContract, GioWorkspaceHarness);
+INSTANTIATE_TYPED_TEST_SUITE_P(Linux, FileManagerContract, LinuxFileManagerHarness);
 
 }  // namespace
 }  // namespace orv::test
