@@ -15,6 +15,7 @@ namespace orv::test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using linux_platform::GObjectPtr;
 
 // The next line of `stream`, read while the main context runs; none when the stream ended or no
@@ -70,11 +71,11 @@ TEST_F(HostEndToEndTest, WatchedDirectoriesFollowTheMountTable) {
     const std::unique_ptr<GSubprocess, void (*)(GSubprocess*)> ending(host.get(), g_subprocess_force_exit);
     GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(host.get())));
 
-    ASSERT_EQ(readLine(output.get()), R"(["/"])");
+    ASSERT_EQ(readLine(output.get()), R"(["/"])"s);
     table.mount("/media/orv-usb");
-    ASSERT_EQ(readLine(output.get()), R"(["/","/media/orv-usb"])");
+    ASSERT_EQ(readLine(output.get()), R"(["/","/media/orv-usb"])"s);
     table.unmount("/media/orv-usb");
-    ASSERT_EQ(readLine(output.get()), R"(["/"])");
+    ASSERT_EQ(readLine(output.get()), R"(["/"])"s);
 
     g_subprocess_send_signal(host.get(), SIGTERM);
     ASSERT_TRUE(waitForExit(host.get())) << "orv-host goes on after SIGTERM";
