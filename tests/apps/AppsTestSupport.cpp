@@ -2,11 +2,20 @@
 
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/linux/DbusNotificationCenter.h"
 
 namespace orv::test {
+
+std::string procFileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    // Inserting a stream buffer stops at a read error instead of throwing it.
+    text << in.rdbuf();
+    return text.str();
+}
 
 PrivateBusTest::PrivateBusTest() {
     environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address());

@@ -23,6 +23,10 @@ inline const std::string appBundle = ORV_APP_BUNDLE_DIR;
 inline const std::string extensionBundle = ORV_EXTENSION_BUNDLE_DIR;
 inline const std::string mainAppName = "app.orv.mac";
 
+// The bytes of a file below /proc; empty, or cut short, when its process is gone or is going (reading
+// one of a process that ends meanwhile fails part way).
+std::string procFileText(const std::filesystem::path& path);
+
 // A private bus, named in DBUS_SESSION_BUS_ADDRESS for every process the test starts, and Orv's log
 // in a folder of the test's own (ORV_APP_LOG).
 class PrivateBusTest : public testing::Test {

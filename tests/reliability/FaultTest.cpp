@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,8 +52,7 @@ std::optional<pid_t> daemonOf(const PrivateSessionBus& bus) {
     const auto path = address.substr(address.find("path=") + 5, address.find(',') - address.find("path=") - 5);
     const std::string listening = "--address=unix:dir=" + fs::path(path).parent_path().string();
     for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string cmdline = procFileText(entry.path() / "cmdline");
         if (cmdline.find(std::string("dbus-daemon") + '\0') != std::string::npos && cmdline.find(listening + '\0') != std::string::npos)
             return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
     }

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -59,8 +57,7 @@ protected:
             const auto name = entry.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             if (fs::read_symlink(entry.path() / "exe", ignored) != orv) continue;
-            std::ifstream in(entry.path() / "environ", std::ios::binary);
-            const std::string variables((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string variables = procFileText(entry.path() / "environ");
             if (variables.find(onThisBus) != std::string::npos) found.insert(static_cast<pid_t>(std::stoi(name)));
         }
         return found;
