@@ -17,6 +17,7 @@
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/LocalFileSystems.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ void setContext(StandInHost& host, const Invocation& invocation) {
 }
 
 int run(const Invocation& invocation) {
+    // The host's files are all local, and the extension asks for no other.
+    linux_platform::useOnlyLocalFileSystems();
     linux_platform::LinuxPlatformOptions options;
     if (const char* table = g_getenv("ORV_MOUNT_TABLE"); table != nullptr && *table != '\0') options.mountTableFile = table;
     linux_platform::LinuxPlatform linuxPlatform(options);

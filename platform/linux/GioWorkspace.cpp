@@ -4,7 +4,6 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/linux/DbusNotificationCenter.h"
 #include "platform/posix/Posix.h"
 
 namespace orv::linux_platform {
@@ -20,7 +19,7 @@ std::vector<std::string> sortedMountPoints(const MountSource& mounts) {
 
 GioWorkspace::GioWorkspace(MountSource& mounts, GDBusConnection* bus, BundleLauncher& launcher)
     : mounts_(mounts),
-      bus_(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr),
+      busNames_(bus),
       launcher_(launcher),
       mountPoints_(sortedMountPoints(mounts)) {
     mounts_.setChangeHandler([this] { mountsChanged(); });
@@ -28,7 +27,6 @@ GioWorkspace::GioWorkspace(MountSource& mounts, GDBusConnection* bus, BundleLaun
 
 GioWorkspace::~GioWorkspace() {
     mounts_.setChangeHandler(nullptr);
-    if (bus_) g_object_unref(bus_);
 }
 
 void GioWorkspace::addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
@@ -47,7 +45,7 @@ void GioWorkspace::mountsChanged() {
 }
 
 std::size_t GioWorkspace::runningApplicationCount(std::string_view bundleIdentifier) const {
-    return busNameHasOwner(bus_, bundleIdentifier) ? 1 : 0;
+    return busNames_.hasOwner(bundleIdentifier) ? 1 : 0;
 }
 
 void GioWorkspace::openApplication(const FileURL& url, OpenConfiguration, LaunchCompletion completion) {

@@ -1,6 +1,6 @@
 // The shared workspace on Linux: mount and unmount notifications from a mount source, running
-// applications by their bus names, and launches through the bundle launcher. Also the file manager's
-// volume listing, from the same mount source.
+// applications by the owners of their bus names, and launches through the bundle launcher. Also the
+// file manager's volume listing, from the same mount source.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +15,15 @@
 #include "platform/Workspace.h"
 #include "platform/WorkspaceObservers.h"
 #include "platform/linux/BundleLauncher.h"
+#include "platform/linux/BusNameOwners.h"
 #include "platform/linux/GioMountSource.h"
 
 namespace orv::linux_platform {
 
 class GioWorkspace final : public Workspace {
 public:
-    // Observes `mounts`, and both must outlive it. Make it on the main thread.
+    // Observes `mounts`, and `mounts` and `launcher` must outlive it; watches names on `bus` (null: no
+    // application runs). Make it on the main thread.
     GioWorkspace(MountSource& mounts, GDBusConnection* bus, BundleLauncher& launcher);
     ~GioWorkspace() override;
     GioWorkspace(const GioWorkspace&) = delete;
@@ -34,8 +36,9 @@ public:
     void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
                      WorkspaceNotification name) override;
 
-    // 1 while an application owns the bundle identifier as its well-known bus name, else 0. Any
-    // thread.
+    // 1 while an application owns the bundle identifier as its well-known bus name, else 0. The first
+    // question about an identifier asks the bus; later ones are answered from the watch on the name's
+    // owner (see BusNameOwners), which needs no main loop. Any thread.
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override;
 
     // Any thread; the launcher calls `completion` before this returns. No application is brought to
@@ -46,7 +49,7 @@ private:
     void mountsChanged();
 
     MountSource& mounts_;
-    GDBusConnection* bus_;
+    BusNameOwners busNames_;
     BundleLauncher& launcher_;
     std::vector<std::string> mountPoints_;  // sorted
     WorkspaceObservers observers_;
