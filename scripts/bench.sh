@@ -21,7 +21,7 @@ if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BE
 fi
 
 # A bus of its own: no running Orv or orv-host of the session answers, and nothing of the run stays.
-quiet_bus() { dbus-run-session -- "$@" 2> >(grep -v "Failed to set fd limit" >&2); }
+quiet_bus() { dbus-run-session --dbus-daemon="$root/scripts/quiet-dbus-daemon" -- "$@"; }
 
 if [ $# -gt 0 ]; then
     quiet_bus "$build/bench/orv_bench" "$@"

@@ -32,4 +32,4 @@ if bus_is_reachable; then
     exec "$host" "$@"
 fi
 echo "No session bus is reachable: a private one runs for this session (Orv ends with it)."
-exec dbus-run-session -- "$host" "$@"
+exec dbus-run-session --dbus-daemon="$root/scripts/quiet-dbus-daemon" -- "$host" "$@"
