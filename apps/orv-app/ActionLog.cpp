@@ -10,10 +10,32 @@
 namespace orv::app {
 
 namespace {
-std::string quoted(std::string_view raw) {
-    // Not valid UTF-8 is possible on standard input; such bytes show as U+FFFD.
-    return nlohmann::json(std::string(raw)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+// However large a refused text, its line quotes this much of it.
+constexpr std::size_t quotedPrefixBytes = 1024;
+
+bool continuesACharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// A JSON string, so line feeds and the other control bytes are escaped and the line stays one line;
+// DEL too, the one control byte JSON leaves as it is. Bytes that are not UTF-8 (possible on standard
+// input) show as U+FFFD.
+std::string jsonString(std::string_view raw) {
+    std::string text = nlohmann::json(std::string(raw)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    for (std::size_t at = 0; (at = text.find('\x7f', at)) != std::string::npos;) text.replace(at, 1, "\\u007f");
+    return text;
 }
+
+// The whole text when it is short; else its first kibibyte, cut before a character rather than
+// inside one, and how long the text is.
+std::string quoted(std::string_view raw) {
+    if (raw.size() <= quotedPrefixBytes) return jsonString(raw);
+    std::size_t cut = quotedPrefixBytes;
+    // A UTF-8 character is at most four bytes: three steps back reach its first one.
+    for (int back = 0; back < 3 && continuesACharacter(raw[cut]); ++back) --cut;
+    return jsonString(raw.substr(0, cut)) + " (first " + std::to_string(cut) + " of " + std::to_string(raw.size()) +
+           " bytes)";
+}
+
 }  // namespace
 
 ActionLine describeAction(std::string_view object) {

@@ -9,7 +9,9 @@ namespace orv::app {
 
 struct ActionLine {
     bool decoded;
-    // The record written again with encode, or "error: <reason>; text: <the text as a JSON string>".
+    // The record written again with encode, or "error: <reason>; text: <the text as a JSON string>",
+    // always one line; a text of more than 1 KiB is quoted by its first kibibyte (or up to three
+    // bytes less, so as not to cut a character), followed by " (first <n> of <length> bytes)".
     std::string text;
 };
 

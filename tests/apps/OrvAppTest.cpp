@@ -1,5 +1,6 @@
 // Orv, the main application's stand-in: how it reads each action, where it logs, that it owns its
 // name alone, and that it leaves cleanly.
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -42,6 +43,39 @@ TEST_F(OrvAppTest, DecodesEachLineAsItLogsIt) {
     EXPECT_NE(failed.output.find("; text: \"{\\\"kind\\\":\\\"Cut\\\"}\"\n"), std::string::npos) << failed.output;
 }
 
+TEST_F(OrvAppTest, QuotesARefusedTextOnOneLineAndALongOneByItsFirstKibibyteWithItsLength) {
+    using namespace std::string_literals;
+    const std::string x1024(1024, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string quoted;  // what the line says after "; text: "
+    };
+    const Case cases[] = {
+        {"short", R"({"kind":"Cut"})", R"("{\"kind\":\"Cut\"}")"},
+        {"control bytes", "{\x01\t\r\x1b[2J\x7f", R"("{\u0001\t\r\u001b[2J\u007f")"},
+        {"exactly 1 KiB", x1024, '"' + x1024 + '"'},
+        {"one byte more", x1024 + "x", '"' + x1024 + "\" (first 1024 of 1025 bytes)"},
+        {"50 MB", std::string(50'000'000, 'x'), '"' + x1024 + "\" (first 1024 of 50000000 bytes)"},
+        // "ş" is two bytes, the second at 1024: the quote stops before it.
+        {"a character across the cut", std::string(1023, 'x') + "şx", '"' + std::string(1023, 'x') + "\" (first 1023 of 1026 bytes)"},
+        {"a character after the cut", x1024 + "ş", '"' + x1024 + "\" (first 1024 of 1026 bytes)"},
+    };
+    std::string input;
+    for (const auto& c : cases) input += c.text + "\n";
+    const auto result = runProcess({appExecutable, "decode"}, input, std::chrono::seconds(120));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = result.output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(result.output.substr(start, end - start));
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto text = lines[i].find("; text: ");
+        ASSERT_NE(text, std::string::npos) << cases[i].name;
+        EXPECT_EQ(lines[i].rfind("error: ", 0), 0u) << cases[i].name;
+        EXPECT_EQ(lines[i].substr(text + 8), cases[i].quoted) << cases[i].name;
+    }
+}
+
 TEST_F(OrvAppTest, LogsEveryActionItObservesUnderTheStateFolderByDefault) {
     environment.set("ORV_APP_LOG", std::nullopt);
     environment.set("XDG_STATE_HOME", (folder.path() / "state").string());
@@ -56,12 +90,17 @@ TEST_F(OrvAppTest, LogsEveryActionItObservesUnderTheStateFolderByDefault) {
     center.postNotification(actionNotificationName(), "{\"kind\":\"paste\"}");
     center.postNotification("app.orv.mac.other", "{\"kind\":\"cut\"}");
     center.postNotification(actionNotificationName(), "{\"kind\":1}");
+    // Only a line of its own, however many line feeds the text holds.
+    center.postNotification(actionNotificationName(), std::string(3000, '\n'));
 
-    const auto log = waitForLogLines(2);
-    ASSERT_EQ(log.size(), 2u);
+    const auto log = waitForLogLines(3);
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "{\"kind\":\"paste\"}");
     EXPECT_EQ(log[1].rfind("error: ", 0), 0u) << log[1];
     EXPECT_NE(log[1].find("; text: \"{\\\"kind\\\":1}\""), std::string::npos) << log[1];
+    std::string lineFeeds;
+    for (int i = 0; i < 1024; ++i) lineFeeds += "\\n";
+    EXPECT_NE(log[2].find("; text: \"" + lineFeeds + "\" (first 1024 of 3000 bytes)"), std::string::npos) << log[2];
     EXPECT_TRUE(bus.ownerOf(mainAppName).has_value());
 }
 
