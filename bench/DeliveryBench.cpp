@@ -1,9 +1,9 @@
 // Delivery over the real session bus: from sendAction to the moment the main application's stand-in
 // (Orv) has written the action it received, beside the same-sized bare GDBus signal sent with
 // emit-and-flush and received by a receiver without any of the extension's code. Each iteration
-// sends one of each, and asks the bus once more whether the main application runs (the check that
-// sendAction makes before it posts), so all three see the same bus at the same moment; the counters
-// give their percentiles and the ratio to the floor.
+// sends one of each, and makes the running check that sendAction makes before it posts once more on
+// its own, so all three see the same bus at the same moment; the counters give their percentiles and
+// the ratios to the floor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -179,6 +179,7 @@ void BM_ActionDelivery(benchmark::State& state) {
     state.counters["p99_vs_floor"] = state.counters["p99_us"] / state.counters["floor_p99_us"];
     state.counters["p50_vs_floor"] = state.counters["p50_us"] / state.counters["floor_p50_us"];
     state.counters["running_check_p50_us"] = percentile(runningCheck, 0.50);
+    state.counters["running_check_p99_us"] = percentile(runningCheck, 0.99);
     state.SetLabel("terminal action, " + std::to_string(text.size()) + "-byte object");
 }
 // One run of 10,000 actions, whatever repetitions the other benchmarks are given.

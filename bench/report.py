@@ -94,8 +94,10 @@ lines.append(f"| sendAction → Orv has the action | {delivery['p50_us']:,.0f} |
 lines.append(f"| floor: bare GDBus signal, emit and flush → bare receiver | {delivery['floor_p50_us']:,.0f} | "
              f"{delivery['floor_p99_us']:,.0f} |")
 lines.append(f"| ratio | {delivery['p50_vs_floor']:.2f}× | {delivery['p99_vs_floor']:.2f}× |")
-lines.append(f"| the running check alone (NameHasOwner) | {delivery['running_check_p50_us']:,.0f} | |")
-check("delivery p99 / bare-signal p99", f"{delivery['p99_vs_floor']:.2f}×", "≤ 1.5×", delivery["p99_vs_floor"] <= 1.5)
+lines.append(f"| the running check alone (from the name's watch) | {delivery['running_check_p50_us']:,.2f} | "
+             f"{delivery['running_check_p99_us']:,.2f} |")
+check("delivery p50 / bare-signal p50", f"{delivery['p50_vs_floor']:.2f}×", "≤ 1.2×", delivery["p50_vs_floor"] <= 1.2)
+check("delivery p99 / bare-signal p99", f"{delivery['p99_vs_floor']:.2f}×", "≤ 1.2×", delivery["p99_vs_floor"] <= 1.2)
 
 lines.append("")
 lines.append(f"### Process start ({starts[0]['runs']} runs each, under /usr/bin/time)")

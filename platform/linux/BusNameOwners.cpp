@@ -1,5 +1,6 @@
 #include "platform/linux/BusNameOwners.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,13 +57,31 @@ struct BusNameOwners::Names {
     std::map<std::string, Owner, std::less<>> owners;
 };
 
+// What the filter holds. GLib's lock already orders its making before the filter's first run, and
+// the filter's last run before its freeing, but ThreadSanitizer cannot see GLib's locks: the names
+// are also published with a release store, and the freeing first takes the names' lock, which the
+// filter's every use of them ends by releasing.
+struct BusNameOwners::Filter {
+    explicit Filter(std::shared_ptr<Names> watched) : names(std::move(watched)) {
+        published.store(names.get(), std::memory_order_release);
+    }
+    static void destroy(gpointer data) {
+        auto* filter = static_cast<Filter*>(data);
+        { std::lock_guard lock(filter->names->mutex); }
+        delete filter;
+    }
+
+    std::shared_ptr<Names> names;
+    std::atomic<Names*> published = nullptr;
+};
+
 GDBusMessage* BusNameOwners::onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
     if (incoming && isOwnerChange(message)) {
         const gchar* name = nullptr;
         const gchar* oldOwner = nullptr;
         const gchar* newOwner = nullptr;
         g_variant_get(g_dbus_message_get_body(message), "(&s&s&s)", &name, &oldOwner, &newOwner);
-        (*static_cast<std::shared_ptr<Names>*>(data))->ownerChanged(name, *newOwner != '\0');
+        static_cast<Filter*>(data)->published.load(std::memory_order_acquire)->ownerChanged(name, *newOwner != '\0');
     }
     return message;
 }
@@ -70,8 +89,7 @@ GDBusMessage* BusNameOwners::onMessage(GDBusConnection*, GDBusMessage* message, 
 BusNameOwners::BusNameOwners(GDBusConnection* bus)
     : bus_(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr), names_(std::make_shared<Names>()) {
     if (!bus_) return;
-    filter_ = g_dbus_connection_add_filter(bus_, &onMessage, new std::shared_ptr<Names>(names_),
-                                           [](gpointer data) { delete static_cast<std::shared_ptr<Names>*>(data); });
+    filter_ = g_dbus_connection_add_filter(bus_, &onMessage, new Filter(names_), &Filter::destroy);
 }
 
 BusNameOwners::~BusNameOwners() {

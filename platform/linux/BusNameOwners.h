@@ -32,11 +32,12 @@ public:
 
 private:
     struct Names;
+    struct Filter;
     // The filter: on GDBus's worker thread, for every message that comes in.
     static GDBusMessage* onMessage(GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer names);
 
     GDBusConnection* bus_;
-    std::shared_ptr<Names> names_;  // shared with the filter, which may run on after remove_filter
+    std::shared_ptr<Names> names_;  // shared with the filter, which may still run after it is removed
     guint filter_ = 0;
 };
 

@@ -93,15 +93,18 @@ TEST_F(BusNameOwnersTest, AFirstQuestionAmidChangesSettlesOnTheLastOne) {
     }
 }
 
+// Counted by a filter on GDBus's worker thread; made before any thread starts, so that only atomic
+// operations touch it afterwards.
+std::atomic<int> sent = 0;
+
 TEST_F(BusNameOwnersTest, AsksTheBusOnlyTheFirstTimeANameIsAskedAbout) {
-    std::atomic<int> sent = 0;
     const guint counting = g_dbus_connection_add_filter(
         watcher.get(),
-        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer count) {
-            if (!incoming) ++*static_cast<std::atomic<int>*>(count);
+        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+            if (!incoming) ++sent;
             return message;
         },
-        &sent, nullptr);
+        nullptr, nullptr);
     const BusNameOwners owners(watcher.get());
     takeName();
 
