@@ -124,7 +124,8 @@ TEST_F(BusNameOwnersTest, NoNameHasAnOwnerWithoutABusOrOnceItHasClosed) {
     EXPECT_FALSE(owners.hasOwner(""));
     EXPECT_TRUE(owners.hasOwner(watchedName));
     ASSERT_TRUE(g_dbus_connection_close_sync(watcher.get(), nullptr, nullptr));
-    EXPECT_FALSE(owners.hasOwner(watchedName));
+    // GDBus marks the connection closed on its worker thread, soon after the close has completed.
+    EXPECT_TRUE(becomes([&] { return !owners.hasOwner(watchedName); }));
 }
 
 TEST_F(BusNameOwnersTest, ThreadsAskingWhileTheOwnerComesAndGoesEndOnTheLastChange) {
