@@ -34,7 +34,7 @@ private:
     struct Names;
     struct Filter;
     // The filter: on GDBus's worker thread, for every message that comes in.
-    static GDBusMessage* onMessage(GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer names);
+    static GDBusMessage* onMessage(GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer filter);
 
     GDBusConnection* bus_;
     std::shared_ptr<Names> names_;  // shared with the filter, which may still run after it is removed
