@@ -1,0 +1,19 @@
+// What GNOME Files tells the module about a file, read as the extension's values. Only a local file
+// (a file: URI) has a path the extension can hand on; the trash, recent files, starred files, search
+// results, network places and GVfs's remote shares have none.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/nautilus/NautilusApi.h"
+
+namespace orv::nautilus {
+
+// The file's POSIX path when it is a local file, else none.
+std::optional<std::string> localPath(NautilusFileInfo* file);
+
+// The POSIX path of the folder that holds the file, when that folder is local; else none.
+std::optional<std::string> localParentPath(NautilusFileInfo* file);
+
+}  // namespace orv::nautilus

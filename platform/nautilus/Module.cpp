@@ -1,0 +1,111 @@
+// The module GNOME Files loads: its three entry points, and the one object type it adds, a menu
+// provider that holds the extension. GNOME Files makes one provider when it loads the module and
+// calls it on its main thread. Nothing thrown inside the extension may leave through GNOME Files'
+// C frames: an entry point that fails offers nothing, as the extension absorbs its own failures.
+#include <memory>
+#include <new>
+
+#include <gio/gio.h>
+#include "platform/nautilus/NautilusApi.h"
+
+#include "platform/linux/GObjectPtr.h"
+#include "platform/nautilus/ModuleFile.h"
+#include "platform/nautilus/NautilusExtension.h"
+
+namespace {
+
+using orv::nautilus::NautilusExtension;
+
+struct OrvMenuProvider {
+    GObject parent;
+    std::shared_ptr<NautilusExtension>* extension;  // null when it could not be made
+};
+
+struct OrvMenuProviderClass {
+    GObjectClass parent;
+};
+
+GType providerType = 0;
+GObjectClass* parentClass = nullptr;
+
+NautilusExtension* extensionOf(NautilusMenuProvider* provider) {
+    auto* self = reinterpret_cast<OrvMenuProvider*>(provider);
+    return self->extension != nullptr ? self->extension->get() : nullptr;
+}
+
+GList* getFileItems(NautilusMenuProvider* provider, GList* files) {
+    try {
+        NautilusExtension* extension = extensionOf(provider);
+        return extension != nullptr ? extension->fileItems(files) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+GList* getBackgroundItems(NautilusMenuProvider* provider, NautilusFileInfo* folder) {
+    try {
+        NautilusExtension* extension = extensionOf(provider);
+        return extension != nullptr ? extension->backgroundItems(folder) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void initMenuProvider(gpointer iface, gpointer) {
+    auto* menuProvider = static_cast<NautilusMenuProviderInterface*>(iface);
+    menuProvider->get_file_items = &getFileItems;
+    menuProvider->get_background_items = &getBackgroundItems;
+}
+
+void initInstance(GTypeInstance* instance, gpointer) {
+    auto* self = reinterpret_cast<OrvMenuProvider*>(instance);
+    self->extension = nullptr;
+    try {
+        // The file manager's own session bus connection, already open for its application.
+        GError* error = nullptr;
+        orv::linux_platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+        if (error != nullptr) g_error_free(error);
+        orv::nautilus::NautilusExtensionOptions options;
+        options.bus = bus.get();
+        options.modulePath = orv::nautilus::loadedModulePath();
+        self->extension = new std::shared_ptr<NautilusExtension>(NautilusExtension::make(options));
+    } catch (...) {
+        self->extension = nullptr;
+    }
+}
+
+void finalize(GObject* object) {
+    auto* self = reinterpret_cast<OrvMenuProvider*>(object);
+    delete self->extension;
+    self->extension = nullptr;
+    parentClass->finalize(object);
+}
+
+void initClass(gpointer klass, gpointer) {
+    parentClass = static_cast<GObjectClass*>(g_type_class_peek_parent(klass));
+    static_cast<GObjectClass*>(klass)->finalize = &finalize;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void nautilus_module_initialize(GTypeModule* module) {
+    const GTypeInfo info{
+        sizeof(OrvMenuProviderClass), nullptr, nullptr, &initClass, nullptr, nullptr, sizeof(OrvMenuProvider), 0,
+        &initInstance, nullptr,
+    };
+    providerType = g_type_module_register_type(module, G_TYPE_OBJECT, "OrvFinderExtensionMenuProvider", &info,
+                                               static_cast<GTypeFlags>(0));
+    const GInterfaceInfo menuProvider{&initMenuProvider, nullptr, nullptr};
+    g_type_module_add_interface(module, providerType, NAUTILUS_TYPE_MENU_PROVIDER, &menuProvider);
+}
+
+__attribute__((visibility("default"))) void nautilus_module_shutdown(void) {}
+
+__attribute__((visibility("default"))) void nautilus_module_list_types(const GType** types, int* count) {
+    *types = &providerType;
+    *count = 1;
+}
+
+}  // extern "C"

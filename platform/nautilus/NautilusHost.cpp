@@ -1,0 +1,30 @@
+#include "platform/nautilus/NautilusHost.h"
+
+#include <algorithm>
+
+namespace orv::nautilus {
+
+void NautilusHost::setDirectoryURLs(const std::unordered_set<FileURL>& urls) {
+    directories_.clear();
+    for (const auto& url : urls) directories_.push_back(url.path());
+    std::sort(directories_.begin(), directories_.end());
+}
+
+std::optional<FileURL> NautilusHost::targetedURL() const { return context_.targeted; }
+
+std::optional<std::vector<FileURL>> NautilusHost::selectedItemURLs() const { return context_.selected; }
+
+bool NautilusHost::serves(const std::string& path) const {
+    return std::any_of(directories_.begin(), directories_.end(), [&](const std::string& folder) {
+        if (folder == "/") return path.starts_with('/');
+        // "/media/disk" serves "/media/disk/a" but not "/media/diskette".
+        return path == folder || (path.starts_with(folder) && path[folder.size()] == '/');
+    });
+}
+
+NautilusHost::CommandScope NautilusHost::command(const MenuContext& context) {
+    context_ = context;
+    return CommandScope(*this);
+}
+
+}  // namespace orv::nautilus

@@ -1,0 +1,55 @@
+// GNOME Files as the extension's host: the monitored set that the extension hands over, and the
+// targeted folder and selection of the menu whose item is being carried out. GNOME Files asks for
+// menus with the files they are for and keeps no "current" folder of its own, so the context of a
+// command is the one its menu was built for, handed in for the time of the command.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/FileURL.h"
+#include "platform/HostController.h"
+
+namespace orv::nautilus {
+
+// The targeted folder and the selection of one menu, as the host shows them.
+struct MenuContext {
+    std::optional<FileURL> targeted;
+    std::vector<FileURL> selected;  // in the host's order
+};
+
+// Used on GNOME Files' main thread only.
+class NautilusHost final : public HostController {
+public:
+    void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override;
+    std::optional<FileURL> targetedURL() const override;
+    std::optional<std::vector<FileURL>> selectedItemURLs() const override;
+
+    // Whether `path` (absolute, without a trailing slash) is a monitored folder or lies below one.
+    bool serves(const std::string& path) const;
+    // The monitored folders' paths as last handed over, sorted.
+    const std::vector<std::string>& directories() const { return directories_; }
+
+    // Answers `context` as the targeted folder and selection until the returned scope ends; outside
+    // a command there is neither.
+    class CommandScope {
+    public:
+        ~CommandScope() { host_.context_ = {}; }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        friend class NautilusHost;
+        explicit CommandScope(NautilusHost& host) : host_(host) {}
+        NautilusHost& host_;
+    };
+    [[nodiscard]] CommandScope command(const MenuContext& context);
+
+private:
+    std::vector<std::string> directories_;
+    MenuContext context_;
+};
+
+}  // namespace orv::nautilus

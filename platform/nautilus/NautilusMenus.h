@@ -1,0 +1,27 @@
+// The extension's menus as GNOME Files' menu items. GNOME Files shows an item's label and icon and
+// opens an item's submenu; picking an item emits its "activate" signal, which carries out the item's
+// command with the targeted folder and selection of the menu the item came from.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/nautilus/NautilusApi.h"
+
+#include "platform/Menu.h"
+#include "platform/nautilus/NautilusHost.h"
+
+namespace orv::nautilus {
+
+// Carries out a picked item: the core's item, and the context of its menu.
+using Activate = std::function<void(const MenuItem& item, const MenuContext& context)>;
+
+// Every item of `menu`, in order, as a new list of new items that the caller owns (GNOME Files frees
+// it). `menuName` starts every item's identifier ("orv-items-0", "orv-container-0-3"); the
+// identifiers are unique within one menu and hold only letters, digits and "-", as an action name
+// must. The list is empty (null) for an empty menu.
+GList* nautilusMenuItems(const Menu& menu, const std::string& menuName, std::shared_ptr<const MenuContext> context,
+                         Activate activate);
+
+}  // namespace orv::nautilus
