@@ -6,6 +6,11 @@ orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-d
 orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3)
 # The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: Debian 12's LLVM.
 orv_mac_packages=(clang-14 lld-14 llvm-14)
+# The GNOME Files module and its test in a real window: the file manager and its extension library,
+# GTK 4 for the clipboard, a virtual display, pointer and clipboard tools, screenshots, and the
+# accessibility tree through which the test reads the menus.
+orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev xvfb xdotool xclip imagemagick
+                       at-spi2-core gir1.2-atspi-2.0 python3-gi)
 
 orv_require_packages() {
     local missing=() pkg

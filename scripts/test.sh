@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-orv_require_packages "${orv_build_packages[@]}" "${orv_test_packages[@]}"
+orv_require_packages "${orv_build_packages[@]}" "${orv_test_packages[@]}" "${orv_nautilus_packages[@]}"
 
 preset=default
 [ "${CI:-}" = "true" ] && preset=ci

@@ -153,7 +153,7 @@ def private_bus(run):
 
 def virtual_display(run):
     read, write = os.pipe()
-    run.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x960x24", "-nolisten", "tcp"],
+    run.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
               pass_fds=[write], stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -340,12 +340,12 @@ def inside(args):
     run = Run(args)
     try:
         lay_over_system_folders(run)
-        folder = run.path("Belgeler")
+        # GNOME Files' home folder, where it keeps its settings and state, with the folder shown.
+        home = run.path("home")
+        folder = os.path.join(home, "Belgeler")
         os.makedirs(os.path.join(folder, "Proje"))
         open(os.path.join(folder, "rapor.txt"), "w").close()
-        home = run.path("home")
         runtime = run.path("runtime")
-        os.makedirs(home)
         os.makedirs(runtime, mode=0o700)
         log = run.path("orv", "actions.log")
 
@@ -373,7 +373,9 @@ def inside(args):
         # The folder's background.
         gx, gy, gw, gh = screen.extents(grid)
         wx, wy, _, _ = screen.window_geometry(window)
-        screen.xdotool("mousemove", wx + gx + gw - 60, wy + gy + gh - 60, "click", 3)
+        # An empty spot of the background, with room below it for the menu.
+        background = (wx + gx + gw // 2, wy + gy + gh // 3)
+        screen.xdotool("mousemove", *background, "click", 3)
         menu, items, popup = screen.open_menu(app)
         names = screen.names(items)
         check(contains_in_order(names, TITLES_BACKGROUND), f"the background menu shows {TITLES_BACKGROUND}: {names}")
@@ -393,7 +395,7 @@ def inside(args):
         screen.xdotool("key", "Escape")
         wait_until("the menu to close", lambda: not screen.visible_windows("org.gnome.Nautilus"))
 
-        screen.xdotool("mousemove", wx + gx + gw - 60, wy + gy + gh - 60, "click", 3)
+        screen.xdotool("mousemove", *background, "click", 3)
         menu, items, popup = screen.open_menu(app)
         screen.pick(menu, items, popup, "Burada terminal aç")
         def logged():
