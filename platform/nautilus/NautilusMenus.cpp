@@ -17,7 +17,12 @@ struct Activation {
 
 void onActivate(NautilusMenuItem*, gpointer data) {
     const auto* activation = static_cast<const Activation*>(data);
-    activation->activate(activation->item, *activation->context);
+    // Nothing thrown may leave through GNOME Files' signal emission: a command that fails does
+    // nothing, as the extension absorbs its failures.
+    try {
+        activation->activate(activation->item, *activation->context);
+    } catch (...) {
+    }
 }
 
 std::string iconName(const MenuItem& item) {

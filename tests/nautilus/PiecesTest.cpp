@@ -1,6 +1,7 @@
 // The pieces of the GNOME Files module on their own: which paths the host serves, how a menu becomes
 // GNOME Files' items (separators, submenus, what an item carries out), and the monitored set kept
 // current on mounts and unmounts.
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -79,6 +80,18 @@ TEST(NautilusMenusTest, SeparatorsAreGapsThatCannotBePickedAndSubmenusAreRealSub
     nautilus_menu_item_activate(items.item("Yeni dosya"));
     nautilus_menu_item_activate(items.item("Yolu kopyala"));
     EXPECT_EQ(picked, (std::vector<std::pair<std::int64_t, std::string>>{{100, "Metin belgesi"}, {1000, "Not.md"}, {3, "Yolu kopyala"}}));
+}
+
+TEST(NautilusMenusTest, ACommandThatThrowsEndsInsideTheItemNotInTheFileManager) {
+    const Menu menu{"", {MenuItem{.title = "Kes", .action = MenuItem::Action::handle, .tag = 1}}};
+    int calls = 0;
+    const MenuItems items(nautilus::nautilusMenuItems(menu, "orv-test", std::make_shared<const MenuContext>(),
+                                                      [&](const MenuItem&, const MenuContext&) {
+                                                          ++calls;
+                                                          throw std::bad_alloc();
+                                                      }));
+    nautilus_menu_item_activate(items.item("Kes"));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(NautilusMenusTest, AnEmptyMenuIsNoList) {

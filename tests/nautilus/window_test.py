@@ -64,6 +64,10 @@ def outside(args):
     if not os.path.isdir(args.extensions_dir):
         skip(f"GNOME Files' extensions folder {args.extensions_dir} does not exist")
 
+    probe = subprocess.run(["unshare", "--mount", "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        skip(f"no private mount namespace can be made here ({probe.stderr.strip()})")
+
     home = pwd.getpwuid(os.getuid()).pw_dir
     before = (sorted(os.listdir(args.extensions_dir)), sorted(os.listdir(home)))
     command = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
