@@ -360,7 +360,9 @@ def inside(args):
                            XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
                            XDG_STATE_HOME=f"{home}/.local/state", GSETTINGS_BACKEND="memory",
                            ORV_APP_LOG=log, LANG="C.UTF-8")
-        environment.pop("NO_AT_BRIDGE", None)
+        # GNOME Files as a person runs it: with GVfs, and talking to the accessibility bus.
+        for name in ["NO_AT_BRIDGE", "GIO_USE_VFS"]:
+            environment.pop(name, None)
         os.environ.update(environment)
         nautilus_log = open(run.path("nautilus.log"), "w")
         run.start(["nautilus", folder], env=environment, stdout=nautilus_log, stderr=subprocess.STDOUT)
