@@ -22,11 +22,10 @@ std::shared_ptr<NautilusExtension> NautilusExtension::make(const NautilusExtensi
 }
 
 NautilusExtension::NautilusExtension(const NautilusExtensionOptions& options) : linux_(linuxOptions(options)) {
-    Platform platform = linux_.platform(host_);
-    const Platform inFileManager{host_,          platform.workspace, platform.notifications, pasteboard_,
-                                 platform.fileManager, platform.users, platform.bundle, platform.mainQueue,
-                                 platform.collator, platform.symbols};
-    finderSync_ = FinderSync::init(inFileManager);
+    // The Linux platform's components, but the clipboard of the file manager's own display.
+    const Platform linux = linux_.platform(host_);
+    finderSync_ = FinderSync::init(Platform{host_, linux.workspace, linux.notifications, pasteboard_, linux.fileManager,
+                                            linux.users, linux.bundle, linux.mainQueue, linux.collator, linux.symbols});
 }
 
 GList* NautilusExtension::backgroundItems(NautilusFileInfo* folder) {
