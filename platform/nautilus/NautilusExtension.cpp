@@ -23,9 +23,10 @@ std::shared_ptr<NautilusExtension> NautilusExtension::make(const NautilusExtensi
 
 NautilusExtension::NautilusExtension(const NautilusExtensionOptions& options) : linux_(linuxOptions(options)) {
     // The Linux platform's components, but the clipboard of the file manager's own display.
-    const Platform linux = linux_.platform(host_);
-    finderSync_ = FinderSync::init(Platform{host_, linux.workspace, linux.notifications, pasteboard_, linux.fileManager,
-                                            linux.users, linux.bundle, linux.mainQueue, linux.collator, linux.symbols});
+    const Platform components = linux_.platform(host_);
+    finderSync_ = FinderSync::init(Platform{host_, components.workspace, components.notifications, pasteboard_,
+                                            components.fileManager, components.users, components.bundle,
+                                            components.mainQueue, components.collator, components.symbols});
 }
 
 GList* NautilusExtension::backgroundItems(NautilusFileInfo* folder) {
