@@ -9,11 +9,11 @@ namespace orv::nautilus {
 
 namespace {
 linux_platform::LinuxPlatformOptions linuxOptions(const NautilusExtensionOptions& options) {
-    linux_platform::LinuxPlatformOptions linux;
-    linux.bus = options.bus;
-    linux.executablePath = options.modulePath;
-    linux.mountTableFile = options.mountTableFile;
-    return linux;
+    linux_platform::LinuxPlatformOptions platform;
+    platform.bus = options.bus;
+    platform.executablePath = options.modulePath;
+    platform.mountTableFile = options.mountTableFile;
+    return platform;
 }
 }  // namespace
 
