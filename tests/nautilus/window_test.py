@@ -292,9 +292,7 @@ class Screen:
         px, py, _, _ = self.window_geometry(popup)
         item = next(i for i in items if i.get_name() == name)
         x, y, width, height = self.extents(item)
-        self.xdotool("mousemove", px + x - mx + width // 2, py + y - my + height // 2)
-        time.sleep(0.3)  # the pointer's hover settles before the press, as a person's does
-        self.xdotool("click", 1)
+        self.xdotool("mousemove", px + x - mx + width // 2, py + y - my + height // 2, "click", 1)
 
     def picture(self, name, main, popup):
         """The screen around the main window and the menu, as a PNG."""
@@ -396,10 +394,13 @@ def inside(args):
               f"the Yeni dosya submenu shows the ten kinds, then the templates: {kinds}")
         menu, items, popup = screen.open_menu(app)
         screen.picture("gnome-files-new-file-submenu", window, popup)
-        screen.xdotool("key", "Escape")
-        time.sleep(0.3)
-        screen.xdotool("key", "Escape")
-        wait_until("the menu to close", lambda: not screen.visible_windows("org.gnome.Nautilus"))
+        # Escape leaves the submenu, then the menu.
+        def closed():
+            if not screen.visible_windows("org.gnome.Nautilus"):
+                return True
+            screen.xdotool("key", "Escape")
+            return False
+        wait_until("the menu to close", closed)
 
         screen.xdotool("mousemove", *background, "click", 3)
         menu, items, popup = screen.open_menu(app)
