@@ -11,11 +11,26 @@ GdkClipboard* displayClipboard() {
 }
 }  // namespace
 
+GdkPasteboard::~GdkPasteboard() {
+    if (pendingClear_ != 0) g_source_remove(pendingClear_);
+}
+
 void GdkPasteboard::clearContents() {
-    if (GdkClipboard* clipboard = displayClipboard()) gdk_clipboard_set_content(clipboard, nullptr);
+    if (pendingClear_ != 0 || displayClipboard() == nullptr) return;
+    pendingClear_ = g_idle_add(
+        [](gpointer data) -> gboolean {
+            static_cast<GdkPasteboard*>(data)->pendingClear_ = 0;
+            if (GdkClipboard* clipboard = displayClipboard()) gdk_clipboard_set_content(clipboard, nullptr);
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void GdkPasteboard::setString(const std::string& text) {
+    if (pendingClear_ != 0) {
+        g_source_remove(pendingClear_);
+        pendingClear_ = 0;
+    }
     if (GdkClipboard* clipboard = displayClipboard()) gdk_clipboard_set_text(clipboard, text.c_str());
 }
 
