@@ -426,14 +426,16 @@ def inside(args):
         screen.pick(menu, items, popup, "Yolu kopyala")
         path = os.path.join(folder, "rapor.txt")
         def clipboard():
-            result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
-                                    env=environment, timeout=10)
-            return result.stdout if result.returncode == 0 and result.stdout == path else None
+            try:
+                result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
+                                        env=environment, timeout=5)
+            except subprocess.TimeoutExpired:
+                return None  # an owner that does not answer: what a paste would see
+            return result.stdout if result.returncode == 0 else None
         try:
-            text = wait_until("the path on the clipboard", clipboard, limit=10)
+            text = wait_until("the path on the clipboard", lambda: clipboard() == path and path, limit=10)
         except AssertionError:
-            text = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
-                                  env=environment, timeout=10).stdout
+            text = clipboard()
         check(text == path, f"the clipboard holds {path!r}: {text!r}")
         return 0
     except AssertionError as failure:
