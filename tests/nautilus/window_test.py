@@ -6,10 +6,11 @@ extensions folder in a private mount namespace, so that the folder outside stays
 test right-clicks a folder's background and a selected file with xdotool, reads the menus that GNOME
 Files shows through its accessibility tree, picks "Yolu kopyala" and reads the clipboard back with
 xclip, picks "Burada terminal aç" and waits for the action in the log of Orv, which the module
-launches from the bundle that holds it. Each shown menu is also saved as a picture.
+launches from the bundle that holds it; in the trash it finds nothing of the extension's. Each menu of
+a local folder is also saved as a picture.
 
-Exit status 77 (skipped, with a line saying why) where GNOME Files or the tools are missing, or where
-no private mount namespace can be made.
+Exit status 77 (skipped, with a line saying why) where GNOME Files or the tools are missing, where it
+does not run as root, or where no private mount namespace can be made.
 """
 import argparse
 import os
@@ -27,7 +28,7 @@ TITLES_ITEMS = ["Kes", "Şuraya taşı…", "Şuraya kopyala…", "Yolu kopyala"
 TITLES_KINDS = ["Metin belgesi", "Markdown", "Word belgesi", "Excel tablosu", "Zengin metin (RTF)",
                 "CSV tablosu", "JSON", "HTML", "Python betiği", "Kabuk betiği"]
 TEMPLATES = ["Haftalık rapor.docx", "Not.md", "Sunum.key"]
-TOOLS = ["nautilus", "Xvfb", "xdotool", "xclip", "import", "convert", "dbus-daemon", "unshare", "mount"]
+TOOLS = ["nautilus", "gio", "Xvfb", "xdotool", "xclip", "import", "convert", "dbus-daemon", "unshare", "mount"]
 WAIT = 30.0  # seconds; only a broken run waits this long
 
 
@@ -347,21 +348,26 @@ def inside(args):
         folder = os.path.join(home, "Belgeler")
         os.makedirs(os.path.join(folder, "Proje"))
         open(os.path.join(folder, "rapor.txt"), "w").close()
+        open(os.path.join(folder, "eski.txt"), "w").close()
         runtime = run.path("runtime")
         os.makedirs(runtime, mode=0o700)
         log = run.path("orv", "actions.log")
 
-        bus = private_bus(run)
-        display = virtual_display(run)
-        environment = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus, DISPLAY=display, GDK_BACKEND="x11",
-                           HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
+        # The session's: GNOME Files' and that of the services its bus starts (GVfs's trash among them).
+        environment = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
                            XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
                            XDG_STATE_HOME=f"{home}/.local/state", GSETTINGS_BACKEND="memory",
                            ORV_APP_LOG=log, LANG="C.UTF-8")
         # GNOME Files as a person runs it: with GVfs, and talking to the accessibility bus.
         for name in ["NO_AT_BRIDGE", "GIO_USE_VFS"]:
             environment.pop(name, None)
+        os.environ.clear()
         os.environ.update(environment)
+        bus = private_bus(run)
+        display = virtual_display(run)
+        environment.update(DBUS_SESSION_BUS_ADDRESS=bus, DISPLAY=display, GDK_BACKEND="x11")
+        os.environ.update(environment)
+        subprocess.run(["gio", "trash", os.path.join(folder, "eski.txt")], env=environment, check=True)
         nautilus_log = open(run.path("nautilus.log"), "w")
         run.start(["nautilus", folder], env=environment, stdout=nautilus_log, stderr=subprocess.STDOUT)
 
@@ -437,6 +443,25 @@ def inside(args):
         except AssertionError:
             text = clipboard()
         check(text == path, f"the clipboard holds {path!r}: {text!r}")
+
+        # The trash: no local folder, so nothing of the extension's, on a file or on the background.
+        screen.xdotool("key", "ctrl+l")
+        screen.xdotool("type", "--delay", "20", "trash:///")
+        screen.xdotool("key", "Return")
+        trash = wait_until("the trash's window", lambda: next(
+            (f for f in screen.nodes(app, "frame") if f.get_name() == "Trash"), None))
+        trashed = screen.cell(trash, "eski.txt")
+        screen.click(window, trashed, 1)
+        screen.click(window, trashed, 3)
+        _, items, _ = screen.open_menu(app)
+        names = screen.names(items)
+        ours = set(TITLES_BACKGROUND + TITLES_ITEMS)
+        check(names and not ours & set(names), f"the menu of a file in the trash shows nothing of the extension's: {names}")
+        wait_until("the menu to close", closed)
+        screen.xdotool("mousemove", *background, "click", 3)
+        _, items, _ = screen.open_menu(app)
+        names = screen.names(items)
+        check(names and not ours & set(names), f"the trash's background menu shows nothing of the extension's: {names}")
         return 0
     except AssertionError as failure:
         print(f"FAILED: {failure}", flush=True)
