@@ -4,10 +4,10 @@
 GNOME Files runs under Xvfb on a private session bus, with the module laid over its system
 extensions folder in a private mount namespace, so that the folder outside stays as it was. The
 test right-clicks a folder's background and a selected file with xdotool, reads the menus that GNOME
-Files shows through its accessibility tree, picks "Yolu kopyala" and reads the clipboard back with
-xclip, picks "Burada terminal aç" and waits for the action in the log of Orv, which the module
-launches from the bundle that holds it; in the trash it finds nothing of the extension's. Each menu of
-a local folder is also saved as a picture.
+Files shows through its accessibility tree, picks "Yeni dosya" › "Markdown" and "Burada terminal aç"
+and waits for their actions in the log of Orv, which the module launches from the bundle that holds
+it, picks "Yolu kopyala" and reads the clipboard back with xclip, and finds nothing of the
+extension's in the trash. Each menu of a local folder is also saved as a picture.
 
 Exit status 77 (skipped, with a line saying why) where GNOME Files or the tools are missing, where it
 does not run as root, or where no private mount namespace can be made.
@@ -400,26 +400,24 @@ def inside(args):
               f"the Yeni dosya submenu shows the ten kinds, then the templates: {kinds}")
         menu, items, popup = screen.open_menu(app)
         screen.picture("gnome-files-new-file-submenu", window, popup)
-        # Escape leaves the submenu, then the menu.
-        def closed():
-            if not screen.visible_windows("org.gnome.Nautilus"):
-                return True
-            screen.xdotool("key", "Escape")
-            return False
-        wait_until("the menu to close", closed)
+        screen.pick(menu, items, popup, "Markdown")
+        def logged(count):
+            try:
+                with open(log) as lines:
+                    actions = [line.strip() for line in lines if line.strip()]
+            except FileNotFoundError:
+                return None
+            return actions if len(actions) >= count else None
+        new_file = '{"kind":"newFile","path":"' + folder + '","fileKind":1}'
+        actions = wait_until("Orv's log of the new file", lambda: logged(1))
+        check(actions == [new_file], f"Orv, launched from the bundle, received {new_file}: {actions}")
 
         screen.xdotool("mousemove", *background, "click", 3)
         menu, items, popup = screen.open_menu(app)
         screen.pick(menu, items, popup, "Burada terminal aç")
-        def logged():
-            try:
-                with open(log) as lines:
-                    return [line.strip() for line in lines if line.strip()]
-            except FileNotFoundError:
-                return None
-        expected = '{"kind":"terminal","path":"' + folder + '"}'
-        actions = wait_until("Orv's log of the action", logged)
-        check(actions == [expected], f"Orv, launched from the bundle, received {expected}: {actions}")
+        terminal = '{"kind":"terminal","path":"' + folder + '"}'
+        actions = wait_until("Orv's log of the terminal", lambda: logged(2))
+        check(actions == [new_file, terminal], f"Orv received {terminal} next: {actions}")
 
         # A selected file.
         rapor = screen.cell(frame, "rapor.txt")
@@ -443,6 +441,12 @@ def inside(args):
         except AssertionError:
             text = clipboard()
         check(text == path, f"the clipboard holds {path!r}: {text!r}")
+        # Escape leaves a submenu, then the menu.
+        def closed():
+            if not screen.visible_windows("org.gnome.Nautilus"):
+                return True
+            screen.xdotool("key", "Escape")
+            return False
 
         # The trash: no local folder, so nothing of the extension's, on a file or on the background.
         screen.xdotool("key", "ctrl+l")
