@@ -15,11 +15,6 @@ namespace {
 using linux_platform::GCharPtr;
 using linux_platform::GObjectPtr;
 
-// This process plays a file manager of local files only. GIO's GVfs client would hold the shared
-// session-bus connection for the rest of the process, and so every later test's module would post
-// on the first test's bus.
-[[maybe_unused]] const bool localFilesOnly = g_setenv("GIO_USE_VFS", "local", TRUE) != FALSE;
-
 // The file as GNOME Files would describe it; only what a module reads of a file is answered.
 struct TestFileInfo {
     GObject parent;
