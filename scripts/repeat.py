@@ -2,6 +2,7 @@
 """Runs the tests labelled "processes" (those that start a private bus or another process) of one
 sanitizer build many times over, many at once, in a random order, each in a process of its own as
 CTest runs it, with the environment of the build's test preset; saves the output of every failed run.
+A run that exits with its test's skip code (SKIP_RETURN_CODE) counts as skipped, not failed.
     repeat.py PRESET ROUNDS JOBS (installed|local) REPORT_FOLDER [SEED]
 "local" runs every test with GIO_USE_VFS=local, as on a machine without GVfs. Prints one summary
 line per failing test and a final line; appends the run's row to REPORT_FOLDER/runs.tsv; the exit
@@ -45,7 +46,8 @@ for test in listed["tests"]:
         test_environment[name] = value
     tests.append({"name": test["name"].split("  #")[0], "command": test["command"], "environment": test_environment,
                   "directory": properties.get("WORKING_DIRECTORY", build),
-                  "timeout": float(properties.get("TIMEOUT", 600))})
+                  "timeout": float(properties.get("TIMEOUT", 600)),
+                  "skip": int(properties["SKIP_RETURN_CODE"]) if "SKIP_RETURN_CODE" in properties else None})
 if not tests:
     sys.exit(f"no test labelled {sorted(required)} in {build}: build the {preset} preset first")
 
@@ -61,6 +63,9 @@ def run(test, round_number):
         output, _ = process.communicate(timeout=test["timeout"])
         if process.returncode == 0:
             return test["name"], None
+        # A test that says it cannot run here (the real-window test in a sanitizer build) is no failure.
+        if process.returncode == test["skip"]:
+            return test["name"], "skipped"
         verdict = f"exit status {process.returncode}"
     except subprocess.TimeoutExpired:
         os.killpg(process.pid, signal.SIGKILL)
@@ -77,11 +82,14 @@ random.Random(seed).shuffle(schedule)
 started = time.monotonic()
 failed = {}
 done = 0
+skipped = 0
 with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
     for future in concurrent.futures.as_completed(pool.submit(run, test, n) for test, n in schedule):
         name, failure = future.result()
         done += 1
-        if failure:
+        if failure == "skipped":
+            skipped += 1
+        elif failure:
             failed.setdefault(name, []).append(failure)
             print(f"  FAILED {name}: {failure}", flush=True)
         if done % max(1, len(schedule) // 10) == 0:
@@ -93,7 +101,7 @@ for name, runs in sorted(failed.items()):
     print(f"{name}: failed {len(runs)} of {rounds} runs, for example {runs[0]}")
 failures = sum(map(len, failed.values()))
 print(f"{preset}, GVfs {vfs}: {len(tests)} tests × {rounds} rounds = {len(schedule):,} runs, {jobs} at once, "
-      f"seed {seed}: {failures} failed, {minutes:.1f} min")
+      f"seed {seed}: {failures} failed, {skipped:,} skipped, {minutes:.1f} min")
 with open(os.path.join(report, "runs.tsv"), "a") as f:
     f.write(f"{preset}\t{vfs}\t{len(tests)}\t{rounds}\t{len(schedule)}\t{jobs}\t{seed}\t{failures}\t{minutes:.1f}\n")
 sys.exit(1 if failures else 0)
