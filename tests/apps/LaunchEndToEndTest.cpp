@@ -48,18 +48,23 @@ TEST_F(LaunchEndToEndTest, LaunchesTheMainApplicationFromTheBundleAndPostsNoEarl
 }
 
 TEST_F(LaunchEndToEndTest, StartsOneMainApplicationForTwoActionsSentWhileItIsNotRunning) {
-    // A copy of Orv's bundle whose executable notes every start, then becomes the real Orv.
+    // A copy of Orv's bundle whose executable notes every start, then becomes the real Orv once the
+    // test lets it: until then Orv cannot own its name, so both actions are sent while it is not
+    // running, however quickly it would start.
     const auto bundle = folder.path() / "Orv.app";
+    const auto gate = folder.path() / "gate";
     std::filesystem::create_directories(bundle / "Contents/MacOS");
     std::filesystem::copy_file(appBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
     const auto executable = bundle / "Contents/MacOS/Orv";
-    std::ofstream(executable) << "#!/bin/sh\necho $$ >> '" << (folder.path() / "starts").string() << "'\nexec '"
-                              << appExecutable << "' \"$@\"\n";
+    std::ofstream(executable) << "#!/bin/sh\necho $$ >> '" << (folder.path() / "starts").string() << "'\n"
+                              << "while [ ! -e '" << gate.string() << "' ]; do sleep 0.02; done\n"
+                              << "exec '" << appExecutable << "' \"$@\"\n";
     std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
 
     startExtension((bundle / "Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/orv-host").string());
     pick(command_tag::cut);
     pick(command_tag::paste);
+    std::ofstream{gate};
 
     EXPECT_EQ(workspace->launches.size(), 2u);
     ASSERT_TRUE(runMainContextUntil([&] { return notifications->posts.size() == 2; }));

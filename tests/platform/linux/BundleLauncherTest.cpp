@@ -184,14 +184,23 @@ TEST_F(BundleLauncherTest, StartsTheBundlesExecutableInASessionOfItsOwnWithNothi
     stat >> pid >> comm >> state >> ppid >> group >> session;
     EXPECT_EQ(session, pid) << "not the leader of a session of its own";
 
-    // Once the script has become `sleep`, what the launched process holds is what exec gave it.
+    // Once the script has become `sleep` and its loader has closed the libraries it opened, what the
+    // launched process holds is what exec gave it; a descriptor of the launcher's would stay.
     const fs::path process = fs::path("/proc") / pid;
-    ASSERT_TRUE(test::runMainContextUntil([&] { return readFile(process / "comm") == "sleep\n"; }));
+    const std::vector<std::string> givenByExec{"0 /dev/null", "1 /dev/null", "2 /dev/null"};
     std::vector<std::string> descriptors;
-    for (const auto& entry : fs::directory_iterator(process / "fd"))
-        descriptors.push_back(entry.path().filename().string() + " " + fs::read_symlink(entry.path()).string());
-    std::sort(descriptors.begin(), descriptors.end());
-    EXPECT_EQ(descriptors, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
+    const bool onlyGivenByExec = test::runMainContextUntil([&] {
+        if (readFile(process / "comm") != "sleep\n") return false;
+        descriptors.clear();
+        std::error_code gone;
+        for (const auto& entry : fs::directory_iterator(process / "fd", gone)) {
+            const auto target = fs::read_symlink(entry.path(), gone);
+            if (!gone) descriptors.push_back(entry.path().filename().string() + " " + target.string());
+        }
+        std::sort(descriptors.begin(), descriptors.end());
+        return descriptors == givenByExec;
+    });
+    EXPECT_TRUE(onlyGivenByExec) << testing::PrintToString(descriptors);
 }
 
 TEST_F(BundleLauncherTest, StartsTheApplicationWithEverySignalAtItsDefaultAndUnblocked) {
