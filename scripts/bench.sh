@@ -14,11 +14,7 @@ build="$root/build/bench"
 report="$build/report"
 echo "Building the benchmarks in $build …"
 mkdir -p "$report"
-if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON -DBUILD_TESTING=OFF &&
-       cmake --build "$build" --target orv_bench orv-host; } >"$build/build.log" 2>&1; then
-    cat "$build/build.log" >&2
-    exit 1
-fi
+orv_build_quietly "$build" "orv_bench orv-host" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
 
 # A bus of its own: no running Orv or orv-host of the session answers, and nothing of the run stays.
 quiet_bus() { dbus-run-session --dbus-daemon="$root/scripts/quiet-dbus-daemon" -- "$@"; }

@@ -1,6 +1,9 @@
-# Sourced by the project's commands: makes sure the Debian packages they need are installed.
+# Sourced by the project's commands: makes sure the Debian packages they need are installed, and
+# builds what they run.
 # `orv_require_packages pkg...` installs what is missing with apt-get when run as root; otherwise it
 # prints the exact install line and exits.
+# `orv_build_quietly DIR "TARGET..." [CMAKE_OPTION...]` configures the project (Ninja, no tests) into
+# DIR and builds the targets, keeping the output in DIR/build.log; on failure it shows it and exits.
 
 orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon)
 orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3)
@@ -27,6 +30,20 @@ orv_require_packages() {
     else
         echo "Missing Debian packages. Install them with:" >&2
         echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+orv_build_quietly() {
+    local build="$1" targets="$2"
+    shift 2
+    local source
+    source="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    mkdir -p "$build"
+    # shellcheck disable=SC2086 # the targets are a list of names
+    if ! { cmake -S "$source" -B "$build" -G Ninja -DBUILD_TESTING=OFF "$@" &&
+           cmake --build "$build" --target $targets; } >"$build/build.log" 2>&1; then
+        cat "$build/build.log" >&2
         exit 1
     fi
 }

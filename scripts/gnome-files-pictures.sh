@@ -10,12 +10,7 @@ orv_require_packages "${orv_build_packages[@]}" "${orv_nautilus_packages[@]}"
 
 build="$root/build/pictures"
 echo "Building the GNOME Files module and Orv in $build …"
-mkdir -p "$build"
-if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF &&
-       cmake --build "$build" --target orv-nautilus orv-app; } >"$build/build.log" 2>&1; then
-    cat "$build/build.log" >&2
-    exit 1
-fi
+orv_build_quietly "$build" "orv-nautilus orv-app" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 /usr/bin/python3 "$root/tests/nautilus/window_test.py" \
     --module "$build/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so" \
     --extensions-dir "$(pkg-config --variable=extensiondir libnautilus-extension-4)" \

@@ -11,12 +11,7 @@ orv_require_packages "${orv_build_packages[@]}"
 
 build="$root/build/run"
 echo "Building orv-host and Orv in $build …"
-mkdir -p "$build"
-if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF &&
-       cmake --build "$build" --target orv-host orv-app; } >"$build/build.log" 2>&1; then
-    cat "$build/build.log" >&2
-    exit 1
-fi
+orv_build_quietly "$build" "orv-host orv-app" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 host="$build/bin/orv-host"
 
 log="${ORV_APP_LOG:-${XDG_STATE_HOME:-$HOME/.local/state}/orv/actions.log}"
