@@ -28,27 +28,24 @@ struct OrvMenuProviderClass {
 GType providerType = 0;
 GObjectClass* parentClass = nullptr;
 
-NautilusExtension* extensionOf(NautilusMenuProvider* provider) {
+// The provider's extension's items, or none when it has no extension or building them fails.
+template <typename Items>
+GList* itemsOf(NautilusMenuProvider* provider, Items items) {
     auto* self = reinterpret_cast<OrvMenuProvider*>(provider);
-    return self->extension != nullptr ? self->extension->get() : nullptr;
+    if (self->extension == nullptr) return nullptr;
+    try {
+        return items(**self->extension);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 GList* getFileItems(NautilusMenuProvider* provider, GList* files) {
-    try {
-        NautilusExtension* extension = extensionOf(provider);
-        return extension != nullptr ? extension->fileItems(files) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    return itemsOf(provider, [files](NautilusExtension& extension) { return extension.fileItems(files); });
 }
 
 GList* getBackgroundItems(NautilusMenuProvider* provider, NautilusFileInfo* folder) {
-    try {
-        NautilusExtension* extension = extensionOf(provider);
-        return extension != nullptr ? extension->backgroundItems(folder) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    return itemsOf(provider, [folder](NautilusExtension& extension) { return extension.backgroundItems(folder); });
 }
 
 void initMenuProvider(gpointer iface, gpointer) {
