@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/linux/GObjectPtr.h"
-#include "platform/nautilus/NautilusApi.h"
+#include "hosts/nautilus/NautilusApi.h"
 
 namespace orv::test {
 

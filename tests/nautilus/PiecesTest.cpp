@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/nautilus/NautilusExtension.h"
-#include "platform/nautilus/NautilusHost.h"
-#include "platform/nautilus/NautilusMenus.h"
+#include "hosts/nautilus/NautilusExtension.h"
+#include "hosts/nautilus/NautilusHost.h"
+#include "hosts/nautilus/NautilusMenus.h"
 #include "tests/apps/AppsTestSupport.h"
 #include "tests/nautilus/NautilusTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/nautilus/NautilusHost.h"
+#include "hosts/nautilus/NautilusHost.h"
 
 #include <algorithm>
 

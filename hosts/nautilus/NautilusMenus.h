@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/nautilus/NautilusApi.h"
+#include "hosts/nautilus/NautilusApi.h"
 
 #include "platform/Menu.h"
-#include "platform/nautilus/NautilusHost.h"
+#include "hosts/nautilus/NautilusHost.h"
 
 namespace orv::nautilus {
 

@@ -1,4 +1,4 @@
-#include "platform/nautilus/FileInfo.h"
+#include "hosts/nautilus/FileInfo.h"
 
 #include "platform/linux/GObjectPtr.h"
 

@@ -1,9 +1,9 @@
-#include "platform/nautilus/NautilusExtension.h"
+#include "hosts/nautilus/NautilusExtension.h"
 
 #include <utility>
 
-#include "platform/nautilus/FileInfo.h"
-#include "platform/nautilus/NautilusMenus.h"
+#include "hosts/nautilus/FileInfo.h"
+#include "hosts/nautilus/NautilusMenus.h"
 
 namespace orv::nautilus {
 

@@ -1,4 +1,4 @@
-#include "platform/nautilus/GdkPasteboard.h"
+#include "hosts/nautilus/GdkPasteboard.h"
 
 #include <gdk/gdk.h>
 

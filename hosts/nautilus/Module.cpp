@@ -6,11 +6,11 @@
 #include <new>
 
 #include <gio/gio.h>
-#include "platform/nautilus/NautilusApi.h"
+#include "hosts/nautilus/NautilusApi.h"
 
 #include "platform/linux/GObjectPtr.h"
-#include "platform/nautilus/ModuleFile.h"
-#include "platform/nautilus/NautilusExtension.h"
+#include "hosts/nautilus/ModuleFile.h"
+#include "hosts/nautilus/NautilusExtension.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 
 #include <gio/gio.h>
-#include "platform/nautilus/NautilusApi.h"
+#include "hosts/nautilus/NautilusApi.h"
 
 #include "extension/FinderSync.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "platform/nautilus/GdkPasteboard.h"
-#include "platform/nautilus/NautilusHost.h"
+#include "hosts/nautilus/GdkPasteboard.h"
+#include "hosts/nautilus/NautilusHost.h"
 
 namespace orv::nautilus {
 

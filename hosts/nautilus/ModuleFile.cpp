@@ -1,4 +1,4 @@
-#include "platform/nautilus/ModuleFile.h"
+#include "hosts/nautilus/ModuleFile.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/nautilus/NautilusMenus.h"
+#include "hosts/nautilus/NautilusMenus.h"
 
 #include <utility>
 

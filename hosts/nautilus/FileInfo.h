@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/nautilus/NautilusApi.h"
+#include "hosts/nautilus/NautilusApi.h"
 
 namespace orv::nautilus {
 
