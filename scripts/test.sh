@@ -28,7 +28,7 @@ if [ -n "${ORV_MACOS_SDK:-}" ]; then
     [ "${CI:-}" = "true" ] && warnings=ON
     cmake --preset macos-cross -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
     cmake --build --preset macos-cross
-    python3 tests/mac/check_bundle.py build/macos-cross/platform/mac/OrvFinderExtension.appex
+    python3 tests/mac/check_bundle.py build/macos-cross/hosts/finder/OrvFinderExtension.appex
     echo "macOS: OrvFinderExtension.appex built against $ORV_MACOS_SDK and checked; it is not signed (a Mac-only step)"
 else
     echo "macOS: the Finder extension was NOT built or checked: no macOS SDK given (set ORV_MACOS_SDK to a MacOSX14.2.sdk folder); only the bridge's syntax check against platform/mac/declarations ran"

@@ -2,7 +2,7 @@
 // request; nothing made here is kept.
 #import "platform/mac/Conversions.h"
 
-#import "platform/mac/FinderSync.h"
+#import "hosts/finder/FinderSync.h"
 
 namespace orv::mac {
 

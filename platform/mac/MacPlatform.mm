@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/mac/Conversions.h"
-#include "platform/mac/FinderSync.h"
+#include "hosts/finder/FinderSync.h"
 #include "platform/posix/Posix.h"
 
 namespace orv::mac {

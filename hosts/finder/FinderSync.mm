@@ -1,6 +1,6 @@
 // The principal class: the core does the work, this only crosses between Cocoa values and the
 // core's plain ones.
-#import "platform/mac/FinderSync.h"
+#import "hosts/finder/FinderSync.h"
 
 #include <memory>
 
