@@ -4,15 +4,12 @@
 
 #import <FinderSync/FinderSync.h>
 
+#import "platform/mac/Conversions.h"
+
 NS_ASSUME_NONNULL_BEGIN
 
-@interface FinderSync : FIFinderSync
-// Hands the host the monitored folders anew. The workspace's notification centre calls it by this
-// selector after every volume mount and unmount; it holds the object weakly, so an object that has
-// gone away is no longer called and never unsubscribes.
-- (void)updateDirectories;
-// The action of every command item; the host sends it the item the user chose.
-- (IBAction)handle:(NSMenuItem*)sender;
+// The command items of the menus it returns send it handle: (OrvMenuItemHandling).
+@interface FinderSync : FIFinderSync <OrvMenuItemHandling>
 @end
 
 NS_ASSUME_NONNULL_END

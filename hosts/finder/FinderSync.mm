@@ -9,8 +9,8 @@
 #include "platform/mac/MacPlatform.h"
 
 @implementation FinderSync {
-    // The workspace through which the core subscribes this object to volume notifications; the core
-    // refers to it for as long as it lives.
+    // The workspace through which the core subscribes itself to volume notifications; the core refers
+    // to it for as long as this object lives, and the subscriptions end with it.
     std::unique_ptr<orv::Workspace> _workspace;
     std::shared_ptr<orv::FinderSync> _core;
 }
@@ -18,14 +18,10 @@
 - (instancetype)init {
     self = [super init];
     if (self != nil) {
-        _workspace = orv::mac::principalObjectWorkspace(self);
+        _workspace = orv::mac::notificationCenterWorkspace();
         _core = orv::FinderSync::init(orv::mac::processPlatform(*_workspace));
     }
     return self;
-}
-
-- (void)updateDirectories {
-    _core->updateDirectories();
 }
 
 - (NSString*)toolbarItemName {

@@ -11,6 +11,12 @@
 #include "platform/FileURL.h"
 #include "platform/Menu.h"
 
+// What every command item of a converted menu sends the principal object, which adopts this
+// protocol: the host delivers the item the user chose.
+@protocol OrvMenuItemHandling
+- (IBAction)handle:(NSMenuItem*)sender;
+@end
+
 namespace orv::mac {
 
 // Never nil. Every text crossing here began as an NSString or a constant, so it is valid UTF-8; one
@@ -27,8 +33,8 @@ NSURL* toNSURL(const FileURL& url);
 FileURL toFileURL(NSURL* url);
 
 // A fresh menu tree owned by the caller: every item with the core's title, tag, key equivalent and
-// image, the action handle: where the core asks for it, and no target, so the host delivers the
-// action to the principal object.
+// image, the action handle: of OrvMenuItemHandling where the core asks for it, and no target, so the
+// host delivers the action to the principal object.
 NSMenu* toNSMenu(const Menu& menu);
 // Never nil: the empty image when the core has none or the system lacks the symbol.
 NSImage* toToolbarImage(const Image& image);

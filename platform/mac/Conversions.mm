@@ -2,8 +2,6 @@
 // request; nothing made here is kept.
 #import "platform/mac/Conversions.h"
 
-#import "hosts/finder/FinderSync.h"
-
 namespace orv::mac {
 
 namespace {

@@ -10,11 +10,12 @@
 
 namespace orv::mac {
 
-// The workspace as one principal object sees it: a volume subscription names that object as the
-// observer and its `updateDirectories` as the selector, which is the refresh the core subscribes.
-// The notification centre holds the object weakly. The object owns this workspace and hands it to
-// its core, which uses it only while the object lives.
-std::unique_ptr<Workspace> principalObjectWorkspace(id principalObject);
+// A workspace on NSWorkspace's shared workspace, whose subscriptions live as long as it does. Each
+// one is an observer object of its own that the workspace's notification centre holds weakly and
+// calls on the main thread; it calls the core's selector while the core's observer lives. Nothing
+// is ever unsubscribed: destroying the workspace ends every subscription it made. Its owner keeps
+// it for as long as the core it is handed to.
+std::unique_ptr<Workspace> notificationCenterWorkspace();
 
 // The process's components with `workspace` as the workspace. The others are one set for the whole
 // process, never destroyed: a launch's completion and the delayed post it schedules keep using them

@@ -10,13 +10,44 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/mac/Conversions.h"
-#include "hosts/finder/FinderSync.h"
 #include "platform/posix/Posix.h"
+
+// One subscription of the core's to a workspace notification: the core's selector and the observer
+// it names. The workspace's notification centre holds this object weakly, as it holds every observer
+// added with a selector, and calls it on the thread that posts, the main thread; the workspace that
+// made it holds it strongly, so it lives exactly as long as that workspace.
+@interface OrvWorkspaceObserver : NSObject
+- (instancetype)initWithObserver:(std::weak_ptr<const void>)observer selector:(std::function<void()>)selector;
+// Calls the selector while the core's observer lives, and does nothing once it is gone.
+- (void)workspaceDidPost:(NSNotification*)notification;
+@end
+
+@implementation OrvWorkspaceObserver {
+    std::weak_ptr<const void> _observer;
+    std::function<void()> _selector;
+}
+
+- (instancetype)initWithObserver:(std::weak_ptr<const void>)observer selector:(std::function<void()>)selector {
+    self = [super init];
+    if (self != nil) {
+        _observer = std::move(observer);
+        _selector = std::move(selector);
+    }
+    return self;
+}
+
+- (void)workspaceDidPost:(NSNotification*)notification {
+    if (auto alive = _observer.lock()) _selector();
+}
+
+@end
 
 namespace orv::mac {
 
@@ -63,19 +94,21 @@ std::error_code launchError(NSError* error) {
     return {1, category};
 }
 
-class PrincipalObjectWorkspace final : public Workspace {
+class NotificationCenterWorkspace final : public Workspace {
 public:
-    explicit PrincipalObjectWorkspace(id principalObject) : principalObject_(principalObject) {}
-
-    // The centre calls the object's updateDirectories, which runs the same refresh as `selector`, and
-    // holds the object weakly: that is what lets it go away without unsubscribing.
-    void addObserver(std::weak_ptr<const void>, std::function<void()>, WorkspaceNotification name) override {
+    // Neither the centre nor this workspace ever removes a subscription: an observer object that
+    // outlives the core's observer calls nothing, and once this workspace is destroyed its observer
+    // objects are too, which the centre, holding them weakly, stops calling without being told.
+    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector, WorkspaceNotification name) override {
         NSNotificationName notification = name == WorkspaceNotification::didMount ? NSWorkspaceDidMountNotification
                                                                                   : NSWorkspaceDidUnmountNotification;
-        [[NSWorkspace sharedWorkspace].notificationCenter addObserver:principalObject_
-                                                             selector:@selector(updateDirectories)
+        OrvWorkspaceObserver* subscription = [[OrvWorkspaceObserver alloc] initWithObserver:std::move(observer)
+                                                                                   selector:std::move(selector)];
+        [[NSWorkspace sharedWorkspace].notificationCenter addObserver:subscription
+                                                             selector:@selector(workspaceDidPost:)
                                                                  name:notification
                                                                object:nil];
+        subscriptions_.push_back(subscription);
     }
 
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override {
@@ -93,8 +126,8 @@ public:
     }
 
 private:
-    // Not owned: the object owns this workspace.
-    __weak id principalObject_;
+    // The only strong references to the observer objects.
+    std::vector<OrvWorkspaceObserver*> subscriptions_;
 };
 
 class CocoaDistributedNotificationCenter final : public DistributedNotificationCenter {
@@ -217,8 +250,8 @@ struct MacPlatform {
 
 }  // namespace
 
-std::unique_ptr<Workspace> principalObjectWorkspace(id principalObject) {
-    return std::make_unique<PrincipalObjectWorkspace>(principalObject);
+std::unique_ptr<Workspace> notificationCenterWorkspace() {
+    return std::make_unique<NotificationCenterWorkspace>();
 }
 
 Platform processPlatform(Workspace& workspace) {

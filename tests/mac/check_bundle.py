@@ -1,15 +1,17 @@
 """The built Finder extension bundle, as the Finder loads it on a Mac.
 
-Runs on Linux with Debian's LLVM tools on the bundle that cmake/MacOSCross.cmake builds: the
-executable holds both slices for macOS 14.2, every symbol it imports is bound to a library an app
-extension may use, its Objective-C metadata holds the principal class with every host entry, and
-the property lists built into the bundle pass the packaging checks and agree with the executable.
+Runs on Linux with LLVM's tools on the bundle that cmake/MacOSCross.cmake builds: the executable
+holds both slices for macOS 14.2, built against a 14.2 SDK or a later one, every symbol it imports is
+bound to a library an app extension may use, its Objective-C metadata holds the principal class with
+every host entry and the workspace's observer class with the selector the notification centre calls,
+and the property lists built into the bundle pass the packaging checks and agree with the executable.
 
 Usage: check_bundle.py APPEX
 """
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -17,12 +19,17 @@ import unittest
 import check_packaging
 
 APPEX = ""
+# LLVM's tools by their plain names, found once before the checks run.
+TOOLS = {}
 
-# Debian 12's LLVM.
-LIPO, OTOOL, NM = "llvm-lipo-14", "llvm-otool-14", "llvm-nm-14"
+# The oldest LLVM whose tools are known to do the job (Debian 12's); any later one does too.
+OLDEST_LLVM = 14
+NEWEST_LLVM = 30
 
 ARCHITECTURES = {"arm64", "x86_64"}
 MINIMUM_SYSTEM = "14.2"
+# The oldest SDK that has every interface the bundle is built against.
+MINIMUM_SDK = (14, 2)
 
 # What the extension may link against, by install name, and the short name nm gives each.
 ALLOWED_LIBRARIES = {
@@ -35,9 +42,9 @@ ALLOWED_LIBRARIES = {
     "/usr/lib/libSystem.B.dylib": "libSystem",
 }
 
-# What the Finder calls on the principal object, and what the workspace's notification centre calls,
-# by the method's type encoding without its frame offsets: the return type, self, _cmd, then each
-# argument ("@" an object, "Q" an unsigned 64-bit integer, "v" nothing).
+# What the Finder calls on the principal object, by the method's type encoding without its frame
+# offsets: the return type, self, _cmd, then each argument ("@" an object, "Q" an unsigned 64-bit
+# integer, "v" nothing).
 HOST_ENTRIES = {
     "init": "@@:",
     "toolbarItemName": "@@:",
@@ -45,12 +52,49 @@ HOST_ENTRIES = {
     "toolbarItemImage": "@@:",
     "menuForMenuKind:": "@@:Q",
     "handle:": "v@:@",
-    "updateDirectories": "v@:",
 }
 
+# What the workspace's notification centre calls on each of the workspace's observers: a selector
+# with the notification as its one argument.
+WORKSPACE_OBSERVER = "OrvWorkspaceObserver"
+WORKSPACE_OBSERVER_ENTRIES = {"workspaceDidPost:": "v@:@"}
 
-def tool(*arguments):
-    return subprocess.run(arguments, check=True, capture_output=True, text=True).stdout
+
+def find_tool(name):
+    """The path of LLVM's tool `name`: the newest versioned name on PATH (llvm-lipo-19 before
+    llvm-lipo-14), else the plain one. Stops the check with the tool's name when there is none."""
+    names = [f"{name}-{version}" for version in range(NEWEST_LLVM, OLDEST_LLVM - 1, -1)] + [name]
+    for candidate in names:
+        path = shutil.which(candidate)
+        if path is not None:
+            return path
+    sys.exit(f"check_bundle.py: LLVM's {name} is not installed (looked for {names[-2]} or later, and {name})")
+
+
+def find_tools():
+    for name in ("llvm-lipo", "llvm-otool", "llvm-nm"):
+        TOOLS[name] = find_tool(name)
+
+
+def tool(name, *arguments):
+    return subprocess.run([TOOLS[name], *arguments], check=True, capture_output=True, text=True).stdout
+
+
+def version(text):
+    """(major, minor) of a version that otool prints, "14.2" or "15"."""
+    parts = [int(part) for part in text.split(".")]
+    return tuple((parts + [0, 0])[:2])
+
+
+def build_version(arch, path):
+    """The platform, the minimum system and the SDK that the one LC_BUILD_VERSION of the `arch`
+    slice of the Mach-O file at `path` records, as otool prints them."""
+    commands = tool("llvm-otool", "-arch", arch, "-l", path).split("Load command")
+    builds = [command.split() for command in commands if "LC_BUILD_VERSION" in command]
+    if len(builds) != 1:
+        raise AssertionError(f"{len(builds)} LC_BUILD_VERSION commands in the {arch} slice, not one")
+    words = builds[0]
+    return {key: words[words.index(key) + 1] for key in ("platform", "minos", "sdk")}
 
 
 def info():
@@ -66,7 +110,7 @@ def objc_classes(arch):
     classes = {}
     in_class_list = False
     methods = selector = None
-    for line in tool(OTOOL, "-arch", arch, "-ov", executable()).splitlines():
+    for line in tool("llvm-otool", "-arch", arch, "-ov", executable()).splitlines():
         words = line.split()
         entry = re.fullmatch(r"[0-9a-f]+ 0x[0-9a-f]+ _OBJC_CLASS_\$_(\w+)", line)
         if line.startswith("Contents of"):
@@ -91,25 +135,23 @@ def objc_classes(arch):
 
 class Slices(unittest.TestCase):
     def test_both_architectures(self):
-        self.assertEqual(set(tool(LIPO, "-archs", executable()).split()), ARCHITECTURES)
+        self.assertEqual(set(tool("llvm-lipo", "-archs", executable()).split()), ARCHITECTURES)
 
-    def test_each_slice_is_for_macos_from_the_minimum_info_plist_declares(self):
+    def test_each_slice_is_for_macos_from_the_minimum_info_plist_declares_built_against_a_recent_sdk(self):
         self.assertEqual(info()["LSMinimumSystemVersion"], MINIMUM_SYSTEM)
         for arch in sorted(ARCHITECTURES):
             with self.subTest(arch=arch):
-                commands = tool(OTOOL, "-arch", arch, "-l", executable()).split("Load command")
-                builds = [command.split() for command in commands if "LC_BUILD_VERSION" in command]
-                self.assertEqual(len(builds), 1)
-                words = builds[0]
-                self.assertEqual(words[words.index("platform") + 1], "macos")
-                self.assertEqual(words[words.index("minos") + 1], MINIMUM_SYSTEM)
+                build = build_version(arch, executable())
+                self.assertEqual(build["platform"], "macos")
+                self.assertEqual(build["minos"], MINIMUM_SYSTEM)
+                self.assertGreaterEqual(version(build["sdk"]), MINIMUM_SDK, f"the {arch} slice's SDK is {build['sdk']}")
 
 
 class Linking(unittest.TestCase):
     def test_only_the_allowed_libraries_are_linked(self):
         for arch in sorted(ARCHITECTURES):
             with self.subTest(arch=arch):
-                lines = tool(OTOOL, "-arch", arch, "-L", executable()).splitlines()[1:]
+                lines = tool("llvm-otool", "-arch", arch, "-L", executable()).splitlines()[1:]
                 linked = {line.split(" (compatibility")[0].strip() for line in lines}
                 self.assertIn("/System/Library/Frameworks/FinderSync.framework/Versions/A/FinderSync", linked)
                 self.assertLessEqual(linked, set(ALLOWED_LIBRARIES))
@@ -118,7 +160,7 @@ class Linking(unittest.TestCase):
         allowed = set(ALLOWED_LIBRARIES.values())
         for arch in sorted(ARCHITECTURES):
             with self.subTest(arch=arch):
-                undefined = tool(NM, "-m", "-u", f"--arch={arch}", executable()).splitlines()
+                undefined = tool("llvm-nm", "-m", "-u", f"--arch={arch}", executable()).splitlines()
                 self.assertTrue(undefined)
                 unbound = []
                 for line in undefined:
@@ -128,7 +170,7 @@ class Linking(unittest.TestCase):
                 self.assertEqual(unbound, [])
 
 
-class PrincipalClass(unittest.TestCase):
+class ObjectiveCClasses(unittest.TestCase):
     def test_principal_class_is_a_finder_sync_extension_with_every_host_entry(self):
         name = info()["NSExtension"]["NSExtensionPrincipalClass"]
         for arch in sorted(ARCHITECTURES):
@@ -138,6 +180,15 @@ class PrincipalClass(unittest.TestCase):
                 superclass, methods = classes[name]
                 self.assertEqual(superclass, "_OBJC_CLASS_$_FIFinderSync")
                 self.assertEqual({selector: methods.get(selector) for selector in HOST_ENTRIES}, HOST_ENTRIES)
+
+    def test_workspace_observer_answers_the_notification_centre(self):
+        for arch in sorted(ARCHITECTURES):
+            with self.subTest(arch=arch):
+                classes = objc_classes(arch)
+                self.assertIn(WORKSPACE_OBSERVER, classes)
+                _, methods = classes[WORKSPACE_OBSERVER]
+                entries = {selector: methods.get(selector) for selector in WORKSPACE_OBSERVER_ENTRIES}
+                self.assertEqual(entries, WORKSPACE_OBSERVER_ENTRIES)
 
 
 class BuiltInfoPlist(check_packaging.InfoPlist):
@@ -162,4 +213,5 @@ if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     APPEX = os.path.abspath(sys.argv[1])
+    find_tools()
     unittest.main(argv=sys.argv[:1], verbosity=2)

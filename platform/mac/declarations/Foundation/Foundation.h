@@ -78,6 +78,9 @@ FOUNDATION_EXPORT NSURLResourceKey const NSURLIsDirectoryKey;
 
 typedef NSString* NSNotificationName;
 
+@interface NSNotification : NSObject
+@end
+
 @interface NSNotificationCenter : NSObject
 - (void)addObserver:(id)observer
            selector:(SEL)aSelector
