@@ -20,6 +20,7 @@ import check_packaging
 
 APPEX = ""
 # LLVM's tools by their plain names, found once before the checks run.
+LLVM_TOOLS = ("llvm-lipo", "llvm-otool", "llvm-nm")
 TOOLS = {}
 
 # The oldest LLVM whose tools are known to do the job (Debian 12's); any later one does too.
@@ -62,18 +63,18 @@ WORKSPACE_OBSERVER_ENTRIES = {"workspaceDidPost:": "v@:@"}
 
 def find_tool(name):
     """The path of LLVM's tool `name`: the newest versioned name on PATH (llvm-lipo-19 before
-    llvm-lipo-14), else the plain one. Stops the check with the tool's name when there is none."""
+    llvm-lipo-14), else the plain one; None when there is none."""
     names = [f"{name}-{version}" for version in range(NEWEST_LLVM, OLDEST_LLVM - 1, -1)] + [name]
-    for candidate in names:
-        path = shutil.which(candidate)
-        if path is not None:
-            return path
-    sys.exit(f"check_bundle.py: LLVM's {name} is not installed (looked for {names[-2]} or later, and {name})")
+    return next((path for path in map(shutil.which, names) if path is not None), None)
 
 
 def find_tools():
-    for name in ("llvm-lipo", "llvm-otool", "llvm-nm"):
-        TOOLS[name] = find_tool(name)
+    """Finds every tool the checks run, or stops them with the name of the one that is missing."""
+    for name in LLVM_TOOLS:
+        path = find_tool(name)
+        if path is None:
+            sys.exit(f"check_bundle.py: LLVM's {name} is not installed (looked for {name}-{OLDEST_LLVM} or later, and {name})")
+        TOOLS[name] = path
 
 
 def tool(name, *arguments):
@@ -81,7 +82,9 @@ def tool(name, *arguments):
 
 
 def version(text):
-    """(major, minor) of a version that otool prints, "14.2" or "15"."""
+    """(major, minor) of a version that otool prints, "14.2" or "15"; (0, 0) for "n/a", none."""
+    if text == "n/a":
+        return (0, 0)
     parts = [int(part) for part in text.split(".")]
     return tuple((parts + [0, 0])[:2])
 
