@@ -13,6 +13,16 @@ namespace orv::linux_platform {
 
 namespace {
 
+// GIO's signal emission is C: nothing thrown may leave through it. A handler that fails has missed
+// this change only; the next change calls it again.
+void callChangeHandler(const std::function<void()>& changed) {
+    if (!changed) return;
+    try {
+        changed();
+    } catch (...) {
+    }
+}
+
 class GioMountSource final : public MountSource {
 public:
     GioMountSource() : monitor_(g_unix_mount_monitor_get()) {
@@ -34,9 +44,7 @@ public:
     void setChangeHandler(std::function<void()> changed) override { changed_ = std::move(changed); }
 
 private:
-    static void onChanged(GioMountSource* self) {
-        if (self->changed_) self->changed_();
-    }
+    static void onChanged(GioMountSource* self) { callChangeHandler(self->changed_); }
 
     GObjectPtr<GUnixMountMonitor> monitor_;
     std::function<void()> changed_;
@@ -64,9 +72,7 @@ public:
     void setChangeHandler(std::function<void()> changed) override { changed_ = std::move(changed); }
 
 private:
-    static void onChanged(MountTableFileSource* self) {
-        if (self->changed_) self->changed_();
-    }
+    static void onChanged(MountTableFileSource* self) { callChangeHandler(self->changed_); }
 
     std::string path_;
     GObjectPtr<GFileMonitor> monitor_;

@@ -27,7 +27,7 @@ public:
 
     // `changed` runs on the main context (the thread-default context of the thread that made the
     // source) whenever the table may have changed, also when in the end nothing did. One handler;
-    // setting another replaces it.
+    // setting another replaces it. What it throws is dropped: it never leaves through GLib.
     virtual void setChangeHandler(std::function<void()> changed) = 0;
 };
 

@@ -1,4 +1,5 @@
 // Which mounts of a mount table a user would see: the test seam must hide what GIO hides.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/GioMountSource.h"
+#include "tests/platform/TestSupport.h"
+#include "tests/platform/linux/GLibTestSupport.h"
 
 namespace orv::linux_platform {
 namespace {
@@ -42,6 +45,25 @@ TEST(MountTableTest, SkipsLinesWithoutAMountPointAndType) {
 
 TEST(MountTableTest, AMissingFileIsAnEmptyTable) {
     EXPECT_EQ(makeMountTableFileSource("/nonexistent/mounts")->mounts(), std::vector<MountEntry>{});
+}
+
+// GLib's signal emission is C: a handler's exception must end in the source, and the next change
+// still reaches the handler.
+TEST(MountTableTest, AChangeHandlerThatThrowsIsCalledAgainOnTheNextChange) {
+    const test::TemporaryFolder folder;
+    test::MountTableFile table(folder.path() / "mounts");
+    table.addLine("/dev/sda1 / ext4 rw 0 0");
+    const auto source = makeMountTableFileSource(table.path().string());
+    int calls = 0;
+    source->setChangeHandler([&] {
+        ++calls;
+        throw std::runtime_error("the handler fails");
+    });
+    table.mount("/media/usb");
+    ASSERT_TRUE(test::runMainContextUntil([&] { return calls >= 1; }));
+    const int afterFirst = calls;
+    table.unmount("/media/usb");
+    EXPECT_TRUE(test::runMainContextUntil([&] { return calls > afterFirst; }));
 }
 
 }  // namespace
