@@ -1,7 +1,9 @@
 #include "hosts/nautilus/NautilusMenus.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "extension/CommandTag.h"
 #include "platform/linux/FreedesktopSymbols.h"
 
 namespace orv::nautilus {
@@ -25,6 +27,24 @@ void onActivate(NautilusMenuItem*, gpointer data) {
     }
 }
 
+// GTK reads "_" in a menu label as the mark of the next letter's keyboard shortcut, and "__" as one
+// "_": every title is escaped so that it shows, and is read out, as the extension made it.
+std::string label(const std::string& title) {
+    std::string escaped;
+    escaped.reserve(title.size());
+    for (const char c : title) {
+        escaped += c;
+        if (c == '_') escaped += '_';
+    }
+    return escaped;
+}
+
+// Whether picking the item, or an item of its submenu, creates something in the targeted folder.
+bool creates(const MenuItem& item) {
+    if (item.action == MenuItem::Action::handle && item.tag >= command_tag::newFileBase) return true;
+    return item.submenu && std::any_of(item.submenu->items.begin(), item.submenu->items.end(), creates);
+}
+
 std::string iconName(const MenuItem& item) {
     if (!item.image) return {};
     auto icon = linux_platform::FreedesktopSymbols::iconName(item.image->systemSymbolName);
@@ -32,20 +52,25 @@ std::string iconName(const MenuItem& item) {
 }
 
 NautilusMenuItem* nautilusItem(const MenuItem& item, const std::string& name,
-                               const std::shared_ptr<const MenuContext>& context, const Activate& activate) {
-    // GNOME Files has no separator item for extensions: a separator is an empty item that cannot be
-    // picked, a gap in the list.
+                               const std::shared_ptr<const MenuContext>& context, const Activate& activate,
+                               bool folderWritable) {
+    // GNOME Files has no separator item for extensions, and makes each row from an item's label, icon
+    // and sensitivity alone, so no quieter role can be asked for: a separator is a row that cannot be
+    // picked, a gap in the list. Its label is one space, not empty: GTK names a row without text
+    // after its widget type, which the accessibility tree then reads out ("GtkModelButton"); a blank
+    // name reads as nothing.
     if (item.isSeparator) {
-        NautilusMenuItem* separator = nautilus_menu_item_new(name.c_str(), "", nullptr, nullptr);
+        NautilusMenuItem* separator = nautilus_menu_item_new(name.c_str(), " ", nullptr, nullptr);
         g_object_set(separator, "sensitive", FALSE, nullptr);
         return separator;
     }
     const std::string icon = iconName(item);
     NautilusMenuItem* result =
-        nautilus_menu_item_new(name.c_str(), item.title.c_str(), nullptr, icon.empty() ? nullptr : icon.c_str());
+        nautilus_menu_item_new(name.c_str(), label(item.title).c_str(), nullptr, icon.empty() ? nullptr : icon.c_str());
+    if (!folderWritable && creates(item)) g_object_set(result, "sensitive", FALSE, nullptr);
     if (item.submenu) {
         NautilusMenu* submenu = nautilus_menu_new();
-        GList* children = nautilusMenuItems(*item.submenu, name, context, activate);
+        GList* children = nautilusMenuItems(*item.submenu, name, context, activate, folderWritable);
         for (GList* child = children; child != nullptr; child = child->next)
             nautilus_menu_append_item(submenu, NAUTILUS_MENU_ITEM(child->data));
         // Both calls take a reference of their own in libnautilus-extension 43, whatever their
@@ -68,10 +93,11 @@ NautilusMenuItem* nautilusItem(const MenuItem& item, const std::string& name,
 }  // namespace
 
 GList* nautilusMenuItems(const Menu& menu, const std::string& menuName, std::shared_ptr<const MenuContext> context,
-                         Activate activate) {
+                         Activate activate, bool folderWritable) {
     GList* items = nullptr;
     for (std::size_t i = 0; i < menu.items.size(); ++i)
-        items = g_list_prepend(items, nautilusItem(menu.items[i], menuName + "-" + std::to_string(i), context, activate));
+        items = g_list_prepend(items, nautilusItem(menu.items[i], menuName + "-" + std::to_string(i), context, activate,
+                                                   folderWritable));
     return g_list_reverse(items);
 }
 
