@@ -9,11 +9,12 @@ using linux_platform::GObjectPtr;
 
 namespace {
 // A remote share that GVfs also shows below its FUSE folder still has its own scheme: the scheme, not
-// whether a path exists, tells a local file.
+// whether a path exists, tells a local file. A path that is not text cannot be handed on whole: an
+// action that holds it cannot be written, and the clipboard's text would name another file.
 std::optional<std::string> pathOfLocal(GFile* location) {
     if (location == nullptr || g_file_has_uri_scheme(location, "file") == FALSE) return std::nullopt;
     GCharPtr path(g_file_get_path(location));
-    if (!path) return std::nullopt;
+    if (!path || g_utf8_validate(path.get(), -1, nullptr) == FALSE) return std::nullopt;
     return std::string(path.get());
 }
 }  // namespace
