@@ -20,7 +20,9 @@ inline constexpr int levelsAboveExtensionBundle = 3;
 // The notification's name, made once per process on first use; safe against two first uses at once.
 const std::string& actionNotificationName();
 
-// Reads `action` before it returns; returns without waiting for a launch or a post.
+// Reads `action` before it returns; returns without waiting for a launch or a post. The actions of
+// one platform reach the main application in the order they were sent: one that finds an earlier one
+// still waiting for its launch is posted right after it, never before. Call it on the main thread.
 void sendAction(const Platform& platform, const OrvAction& action);
 
 void postAction(DistributedNotificationCenter& notifications, const std::string& text);

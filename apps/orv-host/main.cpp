@@ -2,9 +2,11 @@
 // Linux platform and makes the host's requests, from its command line or in an interactive session
 // (see CommandLine.cpp for the commands). ORV_MOUNT_TABLE names a mount table file to read instead of
 // the system's, so that mounts can be tried without root.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "apps/orv-host/Session.h"
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
+#include "link/ActionDelivery.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LocalFileSystems.h"
 
@@ -56,17 +59,29 @@ void setContext(StandInHost& host, const Invocation& invocation) {
     host.select(selection);
 }
 
+// The stand-in starts and is asked at once: it first waits (a few seconds at most) for the bus's
+// answer on whether the main application runs, so that a command given with the start finds what a
+// file manager that has been up for a moment knows. No host's thread waits on the bus: a module in a
+// file manager only asks, when it is loaded.
+void awaitRunningCheck(const linux_platform::LinuxPlatform& linuxPlatform) {
+    const auto& busNames = linuxPlatform.busNames();
+    busNames.watch(mainAppBundleIdentifier);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!busNames.hasOwner(mainAppBundleIdentifier).has_value() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 int run(const Invocation& invocation) {
     // The host's files are all local, and the extension asks for no other.
     linux_platform::useOnlyLocalFileSystems();
     linux_platform::LinuxPlatformOptions options;
     if (const char* table = g_getenv("ORV_MOUNT_TABLE"); table != nullptr && *table != '\0') options.mountTableFile = table;
     linux_platform::LinuxPlatform linuxPlatform(options);
+    awaitRunningCheck(linuxPlatform);
 
     // What orv-host puts in front of the platform's components is made after the platform and goes
-    // before it. Nothing reaches it once `request` has returned: a launch completes within its
-    // request, and the platform drops the posts still queued (the one-shot commands and the session
-    // wait for them first).
+    // before it. Nothing reaches it once `request` has returned: the platform drops the launches and
+    // posts still pending (the one-shot commands and the session wait for them first).
     StandInHost host;
     EffectPrinter printer(invocation.json);
     ReportingWorkspace workspace(linuxPlatform.workspace(), printer);

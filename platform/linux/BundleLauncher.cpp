@@ -1,17 +1,17 @@
 #include "platform/linux/BundleLauncher.h"
 
-#include <condition_variable>
 #include <csignal>
+#include <exception>
 #include <fcntl.h>
 #include <map>
-#include <mutex>
 #include <new>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
-#include "platform/linux/DbusNotificationCenter.h"
 #include "platform/linux/InfoPlist.h"
 
 extern char** environ;
@@ -73,89 +73,234 @@ std::error_code spawnApplication(const std::string& executable, pid_t& pid) {
     return {error, std::generic_category()};
 }
 
+// Work for one of GIO's worker threads, whose result comes back on the thread-default main context
+// of the thread that hands it over.
+template <typename Result>
+class WorkerJob {
+public:
+    static void run(std::function<Result()> work, std::function<void(Result&)> done) {
+        GTask* task = g_task_new(nullptr, nullptr, &finished, nullptr);
+        g_task_set_task_data(task, new WorkerJob{std::move(work), std::move(done), {}},
+                             [](gpointer job) { delete static_cast<WorkerJob*>(job); });
+        g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer job, GCancellable*) {
+            auto* self = static_cast<WorkerJob*>(job);
+            self->result = self->work();
+            g_task_return_boolean(running, TRUE);
+        });
+        g_object_unref(task);
+    }
+
+private:
+    WorkerJob(std::function<Result()> work_, std::function<void(Result&)> done_, Result result_)
+        : work(std::move(work_)), done(std::move(done_)), result(std::move(result_)) {}
+
+    static void finished(GObject*, GAsyncResult* task, gpointer) {
+        auto* self = static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(task)));
+        self->done(self->result);
+    }
+
+    std::function<Result()> work;
+    std::function<void(Result&)> done;
+    Result result;
+};
+
+struct Read {
+    std::error_code error;
+    Application application;
+};
+
+struct Spawn {
+    std::error_code error;
+    pid_t pid = -1;
+};
+
+std::error_code failureOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::system_error& error) {
+        return error.code();
+    } catch (...) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+}
+
 }  // namespace
 
-struct BundleLauncher::State {
-    State(GDBusConnection* bus_, GMainContext* context_) : bus(bus_), context(context_) {}
-    ~State() {
-        if (bus) g_object_unref(bus);
-        g_main_context_unref(context);
-    }
+// Everything below runs on the launcher's context, but for the work handed to GIO's worker threads.
+// The state outlives the launcher while a worker's result or a child watch is still to come; once
+// the launcher is gone it only reaps what it started.
+struct BundleLauncher::State : std::enable_shared_from_this<State> {
+    State(const BusNameOwners& busNames_, GMainContext* context_)
+        : busNames(&busNames_), context(g_main_context_ref(context_ ? context_ : g_main_context_default())) {}
+    ~State() { g_main_context_unref(context); }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    GDBusConnection* bus;
-    GMainContext* context;
-    std::mutex mutex;
-    std::condition_variable startEnded;
-    std::map<std::string, bool> bundles;  // by bundle path: running (true), or being started by a request (false)
+    // One launch under way, with every request that waits for it.
+    struct Launch {
+        Launch() = default;
+        Launch(const Launch&) = delete;
+        Launch& operator=(const Launch&) = delete;
+        ~Launch() {
+            if (timeout == nullptr) return;
+            g_source_destroy(timeout);
+            g_source_unref(timeout);
+        }
 
-    static std::error_code start(const std::shared_ptr<State>& state, const std::string& bundlePath);
-
-    // The child watch of an application that the launcher started; it outlives the launcher if need be.
-    struct Watch {
-        std::shared_ptr<State> state;
-        std::string bundlePath;
+        std::vector<Completion> waiters;
+        Application application;
+        BusNameOwners::Subscription owner;
+        GSource* timeout = nullptr;  // while waiting for the started application to own its name
+        bool starting = false;       // while a worker starts the process
     };
-    static void ended(GPid, gint, gpointer data) {
-        auto* watch = static_cast<Watch*>(data);
-        std::lock_guard lock(watch->state->mutex);
-        watch->state->bundles.erase(watch->bundlePath);
+
+    Launch* launch(const std::string& bundlePath) {
+        const auto found = launches.find(bundlePath);
+        return found == launches.end() ? nullptr : found->second.get();
     }
-};
 
-std::error_code BundleLauncher::State::start(const std::shared_ptr<State>& state, const std::string& bundlePath) {
-    Application application;
-    if (auto error = readApplication(bundlePath, application)) return error;
-    if (!application.identifier.empty() && busNameHasOwner(state->bus, application.identifier)) return {};
+    void open(const std::string& bundlePath, Completion completion) {
+        if (Launch* joined = launch(bundlePath)) {
+            joined->waiters.push_back(std::move(completion));
+            return;
+        }
+        launches.emplace(bundlePath, std::make_unique<Launch>()).first->second->waiters.push_back(std::move(completion));
+        WorkerJob<Read>::run(
+            [bundlePath] {
+                Read read;
+                try {
+                    read.error = readApplication(bundlePath, read.application);
+                } catch (...) {
+                    read.error = failureOf(std::current_exception());
+                }
+                return read;
+            },
+            [self = shared_from_this(), bundlePath](Read& read) { self->applicationRead(bundlePath, read); });
+    }
 
-    // Made first: once the application runs, nothing may throw before the watch is attached.
-    auto watch = std::make_unique<Watch>(Watch{state, bundlePath});
-    {
-        std::unique_lock lock(state->mutex);
-        state->startEnded.wait(lock, [&] {
-            const auto entry = state->bundles.find(bundlePath);
-            return entry == state->bundles.end() || entry->second;
+    void applicationRead(const std::string& bundlePath, Read& read) {
+        Launch* pending = launch(bundlePath);
+        if (pending == nullptr) return;
+        if (read.error) return finish(bundlePath, read.error);
+        pending->application = std::move(read.application);
+        if (pending->application.identifier.empty() || !busNames->isConnected()) {
+            if (running.contains(bundlePath)) return finish(bundlePath, {});
+            return start(bundlePath);
+        }
+        std::weak_ptr<State> weakSelf = weak_from_this();
+        pending->owner = busNames->subscribe(pending->application.identifier, context, [weakSelf, bundlePath](bool owned) {
+            if (auto self = weakSelf.lock()) self->ownerKnown(bundlePath, owned);
         });
-        if (state->bundles.contains(bundlePath)) return {};
-        state->bundles.emplace(bundlePath, false);
     }
 
-    pid_t pid = -1;
-    const std::error_code error = spawnApplication(application.executable, pid);
-    {
-        std::lock_guard lock(state->mutex);
-        if (error)
-            state->bundles.erase(bundlePath);
-        else
-            state->bundles.find(bundlePath)->second = true;
+    void ownerKnown(const std::string& bundlePath, bool owned) {
+        Launch* pending = launch(bundlePath);
+        if (pending == nullptr) return;
+        if (owned) return finish(bundlePath, {});
+        if (pending->starting || pending->timeout != nullptr) return;
+        // Started by this launcher and still starting up: it only has to own its name.
+        if (running.contains(bundlePath)) return awaitOwner(bundlePath);
+        start(bundlePath);
     }
-    state->startEnded.notify_all();
-    if (error) return error;
+
+    void start(const std::string& bundlePath) {
+        Launch* pending = launch(bundlePath);
+        pending->starting = true;
+        WorkerJob<Spawn>::run(
+            [executable = pending->application.executable] {
+                Spawn spawn;
+                try {
+                    spawn.error = spawnApplication(executable, spawn.pid);
+                } catch (...) {
+                    spawn.error = failureOf(std::current_exception());
+                }
+                return spawn;
+            },
+            [self = shared_from_this(), bundlePath](Spawn& spawn) { self->started(bundlePath, spawn); });
+    }
+
+    void started(const std::string& bundlePath, const Spawn& spawn) {
+        if (!spawn.error) watchChild(bundlePath, spawn.pid);
+        Launch* pending = launch(bundlePath);
+        // Gone when the name found an owner meanwhile, or with the launcher.
+        if (pending == nullptr) return;
+        pending->starting = false;
+        if (spawn.error) return finish(bundlePath, spawn.error);
+        if (pending->application.identifier.empty() || !busNames->isConnected()) return finish(bundlePath, {});
+        awaitOwner(bundlePath);
+    }
+
+    void awaitOwner(const std::string& bundlePath) {
+        struct Waiting {
+            std::weak_ptr<State> state;
+            std::string bundlePath;
+        };
+        GSource* timeout = g_timeout_source_new_seconds(static_cast<guint>(ownershipWait.count()));
+        g_source_set_callback(
+            timeout,
+            [](gpointer data) -> gboolean {
+                const auto* waiting = static_cast<Waiting*>(data);
+                if (auto self = waiting->state.lock()) self->finish(waiting->bundlePath, std::make_error_code(std::errc::timed_out));
+                return G_SOURCE_REMOVE;
+            },
+            new Waiting{weak_from_this(), bundlePath}, [](gpointer data) { delete static_cast<Waiting*>(data); });
+        launch(bundlePath)->timeout = timeout;
+        g_source_attach(timeout, context);
+    }
 
     // Reaped on the context, so that a later request knows when the application has ended.
-    GSource* source = g_child_watch_source_new(pid);
-    g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(&ended)), watch.release(),
-                          [](gpointer data) { delete static_cast<Watch*>(data); });
-    g_source_attach(source, state->context);
-    g_source_unref(source);
-    return {};
-}
-
-BundleLauncher::BundleLauncher(GDBusConnection* bus, GMainContext* context)
-    : state_(std::make_shared<State>(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr,
-                                     g_main_context_ref(context ? context : g_main_context_default()))) {}
-
-void BundleLauncher::open(const FileURL& bundle, Completion completion) {
-    std::error_code result;
-    try {
-        result = State::start(state_, bundle.path());
-    } catch (const std::bad_alloc&) {
-        result = std::make_error_code(std::errc::not_enough_memory);
-    } catch (const std::system_error& failure) {
-        result = failure.code();
+    void watchChild(const std::string& bundlePath, pid_t pid) {
+        struct Watch {
+            std::shared_ptr<State> state;
+            std::string bundlePath;
+        };
+        running.insert(bundlePath);
+        GSource* source = g_child_watch_source_new(pid);
+        g_source_set_callback(
+            source,
+            reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(+[](GPid, gint, gpointer data) {
+                auto* watch = static_cast<Watch*>(data);
+                watch->state->ended(watch->bundlePath);
+            })),
+            new Watch{shared_from_this(), bundlePath}, [](gpointer data) { delete static_cast<Watch*>(data); });
+        g_source_attach(source, context);
+        g_source_unref(source);
     }
-    completion(result);
+
+    void ended(const std::string& bundlePath) {
+        running.erase(bundlePath);
+        if (Launch* pending = launch(bundlePath); pending != nullptr && !pending->starting)
+            finish(bundlePath, std::make_error_code(std::errc::no_such_process));
+    }
+
+    void finish(const std::string& bundlePath, std::error_code error) {
+        const auto found = launches.find(bundlePath);
+        std::unique_ptr<Launch> done = std::move(found->second);
+        launches.erase(found);
+        for (auto& completion : done->waiters) {
+            try {
+                completion(error);
+            } catch (...) {
+            }
+        }
+    }
+
+    const BusNameOwners* busNames;  // null once the launcher is gone
+    GMainContext* context;
+    std::map<std::string, std::unique_ptr<Launch>> launches;  // by bundle path
+    std::set<std::string> running;                            // the bundles it started that have not ended
+};
+
+BundleLauncher::BundleLauncher(const BusNameOwners& busNames, GMainContext* context)
+    : state_(std::make_shared<State>(busNames, context)) {}
+
+BundleLauncher::~BundleLauncher() {
+    state_->launches.clear();
+    state_->busNames = nullptr;
 }
+
+void BundleLauncher::open(const FileURL& bundle, Completion completion) { state_->open(bundle.path(), std::move(completion)); }
+
+std::size_t BundleLauncher::pendingCount() const { return state_->launches.size(); }
 
 }  // namespace orv::linux_platform

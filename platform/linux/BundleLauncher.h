@@ -3,8 +3,15 @@
 // process and nothing else of it. The application runs in a session of its own, with standard input,
 // output and error on /dev/null (it keeps a log of its own where it wants one), with no other
 // descriptor of this process, and with every signal at its default disposition and unblocked.
+//
+// A launch is complete when the application can receive: when it owns its bundle identifier as a
+// name on the bus. Nothing of a request waits on the calling thread, which is a host's (a file
+// manager's): Info.plist is read and the process started on GIO's worker threads, and every answer
+// comes back on the launcher's main context.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -12,33 +19,42 @@
 #include <gio/gio.h>
 
 #include "platform/FileURL.h"
+#include "platform/linux/BusNameOwners.h"
 
 namespace orv::linux_platform {
 
-// Destroy it when no call of `open` is running. The applications it started go on running, and they
-// are still reaped on its context after it is gone.
+// Make it, use it and destroy it on the thread that iterates its context. The applications it
+// started go on running, and they are still reaped on its context after it is gone.
 class BundleLauncher {
 public:
     using Completion = std::function<void(std::error_code)>;
 
-    // `bus` tells whether an application already owns its bundle identifier as a bus name (null:
-    // never). The launcher learns that an application it started has ended on `context` (null: the
-    // global default main context): until that context has been iterated after the end, a request
-    // for the bundle finds it still running.
-    BundleLauncher(GDBusConnection* bus, GMainContext* context);
+    // How long a started application has to own its name before its launch counts as failed.
+    static constexpr std::chrono::seconds ownershipWait{10};
+
+    // Learns from `busNames`, which must outlive it, whether an application owns its bundle
+    // identifier. `context` (null: the global default main context) is the thread-default context of
+    // the thread that calls `open`.
+    BundleLauncher(const BusNameOwners& busNames, GMainContext* context);
+    // Drops the requests that are not complete: their completions are never called.
+    ~BundleLauncher();
     BundleLauncher(const BundleLauncher&) = delete;
     BundleLauncher& operator=(const BundleLauncher&) = delete;
 
-    // Calls `completion` exactly once, on the calling thread, before it returns: when exec has
-    // succeeded or failed, or when the URL is not an application (no Info.plist, no executable named
-    // in it). A bundle that this launcher has started and that still runs, or whose identifier
-    // already has an owner on the bus, is not started again: the request completes without an
-    // error. A request for a bundle that another thread is starting waits for that start (until its
-    // exec), then finds it running, or starts it itself if that start failed. It blocks only for
-    // that, for its own start, for the bus's answer and for reading Info.plist. Safe to call from any thread; nothing
-    // of the request is kept after it returns. Should `completion` throw, the exception leaves
-    // through `open`, with the launcher as the request left it.
+    // Returns at once, and calls `completion` exactly once, later, on the context's thread:
+    // - without an error when an application already owns the bundle's identifier (nothing is
+    //   started), or once the application it started has come to own it;
+    // - at exec, when the bundle names no identifier or owners cannot be seen (no bus): nothing can
+    //   tell when such an application is ready;
+    // - with the error when the URL is not an application (no Info.plist, no executable named in it)
+    //   or the start failed; with `timed_out` when the started application does not own its name
+    //   within `ownershipWait`, and with `no_such_process` when it ends before.
+    // A request for a bundle whose launch is under way joins it; a bundle that this launcher started
+    // and that still runs is not started again. Should `completion` throw, the exception is dropped.
     void open(const FileURL& bundle, Completion completion);
+
+    // The requests not yet complete.
+    std::size_t pendingCount() const;
 
 private:
     struct State;

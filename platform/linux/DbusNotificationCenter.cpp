@@ -22,8 +22,8 @@ void onPosted(GDBusConnection*, const gchar*, const gchar*, const gchar*, const 
 
 }  // namespace
 
-DbusNotificationCenter::DbusNotificationCenter(GDBusConnection* bus)
-    : bus_(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr) {}
+DbusNotificationCenter::DbusNotificationCenter(GDBusConnection* bus, PostWriteOut writeOut)
+    : bus_(bus ? static_cast<GDBusConnection*>(g_object_ref(bus)) : nullptr), writeOut_(writeOut) {}
 
 DbusNotificationCenter::~DbusNotificationCenter() {
     if (bus_) g_object_unref(bus_);
@@ -33,8 +33,8 @@ void DbusNotificationCenter::postNotification(const std::string& name, const std
     if (!bus_ || !isDbusString(name) || !isDbusString(object)) return;
     g_dbus_connection_emit_signal(bus_, nullptr, notificationObjectPath, notificationInterface, notificationSignal,
                                   g_variant_new("(ss)", name.c_str(), object.c_str()), nullptr);
-    // Delivered immediately: the message is written out before the caller goes on (or exits).
-    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+    // Delivered immediately either way: GDBus's worker thread writes the signal out at once.
+    if (writeOut_ == PostWriteOut::beforeReturning) g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
 }
 
 DbusNotificationCenter::Observation DbusNotificationCenter::addObserver(const std::string& name, Observer observer) {

@@ -19,16 +19,23 @@ inline constexpr const char* notificationObjectPath = "/app/orv/mac/Notification
 inline constexpr const char* notificationInterface = "app.orv.mac.DistributedNotifications";
 inline constexpr const char* notificationSignal = "Posted";
 
+// When a post may return. A process that exits right after it posts (a one-shot command) waits for
+// the signal to be written out, or the signal goes with the process; a host that outlives its posts
+// (a file manager) hands the signal to GDBus's worker thread, which writes it out, and never waits
+// on the bus: a bus daemon that does not read would stall the host's thread.
+enum class PostWriteOut { beforeReturning, byTheBusThread };
+
 class DbusNotificationCenter final : public DistributedNotificationCenter {
 public:
     // Posts and observes on `bus`, which it keeps a reference to; with no bus (null) posts go nowhere.
-    explicit DbusNotificationCenter(GDBusConnection* bus);
+    explicit DbusNotificationCenter(GDBusConnection* bus, PostWriteOut writeOut = PostWriteOut::beforeReturning);
     ~DbusNotificationCenter() override;
     DbusNotificationCenter(const DbusNotificationCenter&) = delete;
     DbusNotificationCenter& operator=(const DbusNotificationCenter&) = delete;
 
-    // Safe to call from any thread. The signal has left the process when this returns. A name or an
-    // object that is not valid UTF-8 (D-Bus strings must be) is dropped.
+    // Safe to call from any thread. The signal has left the process when this returns, or is queued
+    // on the connection, as the centre's write-out says. A name or an object that is not valid UTF-8
+    // (D-Bus strings must be) is dropped.
     void postNotification(const std::string& name, const std::string& object) override;
 
     // Ends its subscription when destroyed; destroy it on the thread that made it.
@@ -53,10 +60,12 @@ public:
 
 private:
     GDBusConnection* bus_;
+    PostWriteOut writeOut_;
 };
 
 // Whether `name` has an owner on `bus` (org.freedesktop.DBus.NameHasOwner); false without a bus or an
-// answer. Safe to call from any thread; blocks for the bus daemon's answer.
+// answer. Safe to call from any thread; blocks for the bus daemon's answer, so it is for tools and
+// tests, never for a host's thread (see BusNameOwners).
 bool busNameHasOwner(GDBusConnection* bus, std::string_view name);
 
 }  // namespace orv::linux_platform

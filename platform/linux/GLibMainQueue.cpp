@@ -77,7 +77,11 @@ gboolean GLibMainQueue::fire(gpointer data) {
         queue->arm(new Task{nullptr, nullptr, task->deadline, std::move(task->run)});
     } else {
         auto run = std::move(task->run);
-        run();
+        // Nothing thrown may leave through the main loop, which may be a host's (a file manager's).
+        try {
+            run();
+        } catch (...) {
+        }
     }
     return G_SOURCE_REMOVE;
 }

@@ -25,7 +25,8 @@ public:
     MonotonicClock::time_point now() const override;
 
     // Safe to call from any thread; wakes the context. GLib's timeouts count whole milliseconds and
-    // may wake a little early, so a task that wakes before its deadline waits again for the rest.
+    // may wake a little early, so a task that wakes before its deadline waits again for the rest. What
+    // a task throws is dropped: nothing leaves through the main loop.
     void dispatchAfter(MonotonicClock::time_point deadline, std::function<void()> task) override;
 
     // Tasks scheduled and not yet run. Safe to call from any thread.

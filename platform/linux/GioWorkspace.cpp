@@ -17,9 +17,9 @@ std::vector<std::string> sortedMountPoints(const MountSource& mounts) {
 }
 }  // namespace
 
-GioWorkspace::GioWorkspace(MountSource& mounts, GDBusConnection* bus, BundleLauncher& launcher)
+GioWorkspace::GioWorkspace(MountSource& mounts, const BusNameOwners& busNames, BundleLauncher& launcher)
     : mounts_(mounts),
-      busNames_(bus),
+      busNames_(busNames),
       launcher_(launcher),
       mountPoints_(sortedMountPoints(mounts)) {
     mounts_.setChangeHandler([this] { mountsChanged(); });
@@ -45,7 +45,7 @@ void GioWorkspace::mountsChanged() {
 }
 
 std::size_t GioWorkspace::runningApplicationCount(std::string_view bundleIdentifier) const {
-    return busNames_.hasOwner(bundleIdentifier) ? 1 : 0;
+    return busNames_.hasOwner(bundleIdentifier).value_or(false) ? 1 : 0;
 }
 
 void GioWorkspace::openApplication(const FileURL& url, OpenConfiguration, LaunchCompletion completion) {

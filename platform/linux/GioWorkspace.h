@@ -22,9 +22,8 @@ namespace orv::linux_platform {
 
 class GioWorkspace final : public Workspace {
 public:
-    // Observes `mounts`, and `mounts` and `launcher` must outlive it; watches names on `bus` (null: no
-    // application runs). Make it on the main thread.
-    GioWorkspace(MountSource& mounts, GDBusConnection* bus, BundleLauncher& launcher);
+    // Observes `mounts`; `mounts`, `busNames` and `launcher` must outlive it. Make it on the main thread.
+    GioWorkspace(MountSource& mounts, const BusNameOwners& busNames, BundleLauncher& launcher);
     ~GioWorkspace() override;
     GioWorkspace(const GioWorkspace&) = delete;
     GioWorkspace& operator=(const GioWorkspace&) = delete;
@@ -36,20 +35,21 @@ public:
     void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
                      WorkspaceNotification name) override;
 
-    // 1 while an application owns the bundle identifier as its well-known bus name, else 0. The first
-    // question about an identifier asks the bus; later ones are answered from the watch on the name's
-    // owner (see BusNameOwners), which needs no main loop. Any thread.
+    // 1 while an application owns the bundle identifier as its well-known bus name, else 0, answered
+    // from the watch on the name's owner (see BusNameOwners) without waiting. While the first answer
+    // has not come in, 0: the launch that follows waits for that answer and starts nothing when the
+    // application runs. Any thread.
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override;
 
-    // Any thread; the launcher calls `completion` before this returns. No application is brought to
-    // the front on Linux, so `activates` changes nothing.
+    // On the main thread; the launcher calls `completion` there later (see BundleLauncher). No
+    // application is brought to the front on Linux, so `activates` changes nothing.
     void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override;
 
 private:
     void mountsChanged();
 
     MountSource& mounts_;
-    BusNameOwners busNames_;
+    const BusNameOwners& busNames_;
     BundleLauncher& launcher_;
     std::vector<std::string> mountPoints_;  // sorted
     WorkspaceObservers observers_;

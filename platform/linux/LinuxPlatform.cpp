@@ -31,8 +31,9 @@ std::unique_ptr<MountSource> mountSource(const std::optional<std::string>& table
 LinuxPlatform::LinuxPlatform(LinuxPlatformOptions options)
     : bus_(connect(options.bus, busError_)),
       mounts_(mountSource(options.mountTableFile)),
-      launcher_(bus_, g_main_context_default()),
-      workspace_(*mounts_, bus_, launcher_),
+      busNames_(bus_),
+      launcher_(busNames_, g_main_context_default()),
+      workspace_(*mounts_, busNames_, launcher_),
       notifications_(bus_),
       fileManager_(*mounts_),
       bundle_(options.executablePath ? LinuxBundle(*options.executablePath) : LinuxBundle()) {}
@@ -45,6 +46,6 @@ Platform LinuxPlatform::platform(HostController& host) {
     return Platform{host, workspace_, notifications_, pasteboard_, fileManager_, users_, bundle_, mainQueue_, collator_, symbols_};
 }
 
-bool LinuxPlatform::hasPendingWork() const { return mainQueue_.pendingTaskCount() > 0; }
+bool LinuxPlatform::hasPendingWork() const { return launcher_.pendingCount() > 0 || mainQueue_.pendingTaskCount() > 0; }
 
 }  // namespace orv::linux_platform

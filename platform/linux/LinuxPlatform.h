@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/icu/IcuCollator.h"
 #include "platform/linux/BundleLauncher.h"
+#include "platform/linux/BusNameOwners.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "platform/linux/FreedesktopSymbols.h"
 #include "platform/linux/GLibMainQueue.h"
@@ -33,10 +34,9 @@ struct LinuxPlatformOptions {
 
 // Make it and destroy it on the main thread, which runs GLib's global default main context.
 //
-// The extension's deferred work never outlives what it refers to. A launch holds nothing after its
-// request: the launcher calls the completion before `openApplication` returns. The delayed posts are
-// tasks on the main queue, which run only while the main context is iterated, and destroying the
-// platform drops those not yet run before any of its components goes. So whatever a host puts in
+// The extension's deferred work never outlives what it refers to. A launch's completion and the
+// delayed posts run only while the main context is iterated, and destroying the platform drops the
+// launches not yet complete and the posts not yet made before any other component goes. So whatever a host puts in
 // front of the platform's components (to print or note what the extension does) must live while the
 // host iterates the main context, and may go before the platform.
 class LinuxPlatform {
@@ -56,8 +56,13 @@ public:
     // Why there is no bus.
     const std::string& busError() const { return busError_; }
 
-    // Whether a task waits on the main queue (a delayed post). Safe to call from any thread.
+    // Whether a launch is not yet complete or a task waits on the main queue (a delayed post). On the
+    // main thread.
     bool hasPendingWork() const;
+
+    // The watch on the owners of bus names behind the running check; a host primes it with the names
+    // it will ask about, so that the first answer is there when the first command is picked.
+    const BusNameOwners& busNames() const { return busNames_; }
 
     GLibMainQueue& mainQueue() { return mainQueue_; }
     GioWorkspace& workspace() { return workspace_; }
@@ -73,6 +78,7 @@ private:
     std::string busError_;
     GDBusConnection* bus_;
     std::unique_ptr<MountSource> mounts_;
+    BusNameOwners busNames_;
     BundleLauncher launcher_;
     GioWorkspace workspace_;
     DbusNotificationCenter notifications_;

@@ -63,6 +63,9 @@ void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions o
     if (!options.executablePath) options.executablePath = defaultExecutable;
     if (!options.mountTableFile) options.mountTableFile = mountTable.path().string();
     linuxPlatform = std::make_unique<linux_platform::LinuxPlatform>(options);
+    // As a host that has been up for a moment: the running check has the bus's first answer.
+    linuxPlatform->busNames().watch(mainAppBundleIdentifier);
+    ASSERT_TRUE(runMainContextUntil([&] { return linuxPlatform->busNames().hasOwner(mainAppBundleIdentifier).has_value(); }));
     workspace.emplace(linuxPlatform->workspace());
     notifications.emplace(linuxPlatform->notifications());
     platform.emplace(Platform{host, *workspace, *notifications, linuxPlatform->pasteboard(), linuxPlatform->fileManager(),

@@ -1,9 +1,7 @@
 // Deliveries to the real Orv that the launch starts, from the extension on the real Linux platform in
-// this process and from orv-host run as a script runs it: Orv is launched from the bundle, and the
-// post, made no earlier than 1.0 s after the launch completed, reaches it. They depend on Orv
-// listening within that second, which a ThreadSanitizer build on a busy machine does not always do
-// (such a post is lost by design), so they run in the plain and AddressSanitizer builds only.
-#include <algorithm>
+// this process and from orv-host run as a script runs it: Orv is launched from the bundle, the launch
+// completes once Orv owns its name, and the post, made no earlier than 1.0 s after that, reaches it,
+// however long Orv takes to start. They run in the plain and AddressSanitizer builds.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -72,16 +70,41 @@ TEST_F(LaunchEndToEndTest, StartsOneMainApplicationForTwoActionsSentWhileItIsNot
     ASSERT_EQ(completions.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) EXPECT_GE(notifications->posts[i].at - completions[i].at, 1000ms);
 
+    // In the order picked: the cut before the paste.
     auto log = waitForLogLines(2);
     ASSERT_EQ(log.size(), 2u);
-    std::vector<OrvAction> received{decodeText(log[0]), decodeText(log[1])};
-    std::sort(received.begin(), received.end(), [](const auto& a, const auto& b) { return a.kind < b.kind; });
-    EXPECT_EQ(received, (std::vector<OrvAction>{{.kind = OrvAction::Kind::cut}, {.kind = OrvAction::Kind::paste}}));
+    EXPECT_EQ(decodeText(log[0]), OrvAction{.kind = OrvAction::Kind::cut});
+    EXPECT_EQ(decodeText(log[1]), OrvAction{.kind = OrvAction::Kind::paste});
 
     std::ifstream startsFile(folder.path() / "starts");
     std::vector<std::string> starts;
     for (std::string pid; startsFile >> pid;) starts.push_back(pid);
     EXPECT_EQ(starts.size(), 1u);
+}
+
+// An Orv that needs seconds before it owns its name (a cold start on a loaded machine): the launch
+// waits for it, and the action that launched it is not lost.
+TEST_F(LaunchEndToEndTest, DeliversToAMainApplicationThatTakesSecondsToOwnItsName) {
+    const auto bundle = folder.path() / "Orv.app";
+    std::filesystem::create_directories(bundle / "Contents/MacOS");
+    std::filesystem::copy_file(appBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
+    const auto executable = bundle / "Contents/MacOS/Orv";
+    std::ofstream(executable) << "#!/bin/sh\nsleep 3\nexec '" << appExecutable << "' \"$@\"\n";
+    std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
+
+    startExtension((bundle / "Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/orv-host").string());
+    const auto picked = MonotonicClock::now();
+    pick(command_tag::terminal);
+
+    ASSERT_TRUE(runMainContextUntil([&] { return notifications->posts.size() == 1; }));
+    const auto completions = workspace->completions();
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_FALSE(completions[0].error) << completions[0].error.message();
+    EXPECT_GE(completions[0].at - picked, 3s) << "complete only once Orv owns its name";
+    EXPECT_GE(notifications->posts[0].at - completions[0].at, 1000ms);
+    const auto log = waitForLogLines(1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(decodeText(log[0]), terminalAction());
 }
 
 std::vector<nlohmann::json> jsonLines(const std::string& output) {

@@ -113,7 +113,9 @@ TEST_F(ActionDeliveryTest, ApplicationNotRunningIsLaunchedInTheBackgroundAndPost
     }
 }
 
-TEST_F(ActionDeliveryTest, TwoSendsMakeTwoLaunchesAndTwoPostsEachASecondAfterItsOwnCompletion) {
+// Each post waits a second after its own completion, and none goes before one sent earlier: the
+// second action, whose launch completes first, follows the first one out.
+TEST_F(ActionDeliveryTest, TwoSendsMakeTwoLaunchesAndTwoPostsInTheOrderSentEachASecondOrMoreAfterItsCompletion) {
     sendAction(platform, terminal);
     sendAction(platform, cut);
     EXPECT_EQ(fake.launches(), (std::vector{launchInBackground, launchInBackground}));
@@ -122,10 +124,32 @@ TEST_F(ActionDeliveryTest, TwoSendsMakeTwoLaunchesAndTwoPostsEachASecondAfterIts
     fake.completeLaunch(1);
     fake.mainQueue().advanceBy(500ms);
     fake.completeLaunchOnAnotherThread(0);
-    fake.mainQueue().advanceBy(2s);
+    fake.mainQueue().advanceBy(1s - oneTick);
+    EXPECT_TRUE(fake.posted().empty()) << "the cut waits for the terminal sent before it";
+    fake.mainQueue().advanceBy(oneTick);
 
-    EXPECT_THAT(fake.posted(), ElementsAre(IsActionPost(cutJson, start + 1s), IsActionPost(terminalJson, start + 1500ms)));
+    EXPECT_THAT(fake.posted(), ElementsAre(IsActionPost(terminalJson, start + 1500ms), IsActionPost(cutJson, start + 1500ms)));
     EXPECT_EQ(fake.runningChecks(), 2U);
+}
+
+// "Kes", then a quick "Yapıştır" once the main application runs: the paste finds the cut still
+// waiting for its launch and goes out right after it, never before; later sends post at once again.
+TEST_F(ActionDeliveryTest, ASendThatFindsAnEarlierOneWaitingForItsLaunchIsPostedRightAfterIt) {
+    const OrvAction paste{.kind = OrvAction::Kind::paste};
+    sendAction(platform, cut);
+    fake.completeLaunch(0);
+    fake.mainQueue().advanceBy(400ms);
+    fake.setMainAppRunning(true);
+    sendAction(platform, paste);
+    EXPECT_TRUE(fake.posted().empty());
+
+    fake.mainQueue().advanceBy(600ms);
+    const auto due = fake.mainQueue().now();
+    EXPECT_THAT(fake.posted(), ElementsAre(IsActionPost(cutJson, due), IsActionPost(R"({"kind":"paste"})", due)));
+
+    sendAction(platform, terminal);
+    EXPECT_EQ(fake.posted().size(), 3U) << "posted at once once nothing waits";
+    EXPECT_EQ(fake.launches().size(), 1U);
 }
 
 TEST_F(ActionDeliveryTest, BundleOutsideAnApplicationStillLaunchesThreeLevelsUpAndPosts) {

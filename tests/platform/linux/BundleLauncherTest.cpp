@@ -1,13 +1,13 @@
 // Launching application bundles: the executable named by the bundle's Info.plist, in a session of its
-// own with nothing of its launcher; one completion per request, before the request returns; one
-// process for requests that come while the application starts or runs.
+// own with nothing of its launcher; one completion per request, on the main context after the request
+// has returned, once the application owns its name on the bus; one process for requests that come
+// while the application starts or runs.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <latch>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/BundleLauncher.h"
+#include "platform/linux/DbusNotificationCenter.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/platform/linux/GLibTestSupport.h"
+#include "tests/platform/linux/PrivateSessionBus.h"
 
 namespace orv::linux_platform {
 namespace {
@@ -51,6 +53,13 @@ struct Outcome {
     std::error_code error;
     std::thread::id thread;
 };
+
+// Runs the main context until every outcome has its completion; whether they all came.
+bool complete(const std::vector<std::shared_ptr<Outcome>>& outcomes, std::chrono::milliseconds limit = 20s) {
+    return test::runMainContextUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->calls > 0; }); },
+        limit);
+}
 
 std::shared_ptr<Outcome> request(BundleLauncher& launcher, const fs::path& bundle) {
     auto outcome = std::make_shared<Outcome>();
@@ -135,6 +144,7 @@ protected:
     }
 
     TemporaryFolder folder;
+    BusNameOwners noBus{nullptr};
 };
 
 // Sets the calling thread's signals as a host may have them: SIGUSR1 blocked, SIGPIPE ignored.
@@ -167,8 +177,9 @@ TEST_F(BundleLauncherTest, StartsTheBundlesExecutableInASessionOfItsOwnWithNothi
     ASSERT_GE(file, 0);
     ASSERT_EQ(::pipe(pipe), 0);
 
-    BundleLauncher launcher(nullptr, nullptr);
+    BundleLauncher launcher(noBus, nullptr);
     const auto outcome = request(launcher, bundle);
+    ASSERT_TRUE(complete({outcome}));
     ::close(file);
     ::close(pipe[0]);
     ::close(pipe[1]);
@@ -211,8 +222,9 @@ TEST_F(BundleLauncherTest, StartsTheApplicationWithEverySignalAtItsDefaultAndUnb
     std::shared_ptr<Outcome> outcome;
     {
         HostSignals signals;
-        BundleLauncher launcher(nullptr, nullptr);
+        BundleLauncher launcher(noBus, nullptr);
         outcome = request(launcher, bundle);
+        ASSERT_TRUE(complete({outcome}));
     }
     EXPECT_FALSE(outcome->error) << outcome->error.message();
     const auto started = childrenWith("ORV_LAUNCH_MARKER=" + folder.path().string());
@@ -232,7 +244,7 @@ TEST_F(BundleLauncherTest, StartsTheApplicationWithEverySignalAtItsDefaultAndUnb
     EXPECT_EQ(signalSet("SigIgn") & ~glibcSignals, 0u) << status;
 }
 
-TEST_F(BundleLauncherTest, CompletesOnceBeforeReturningWithTheErrorOfAURLThatIsNoApplication) {
+TEST_F(BundleLauncherTest, CompletesOnceOnTheMainContextWithTheErrorOfAURLThatIsNoApplication) {
     struct Case {
         const char* name;
         fs::path bundle;
@@ -260,51 +272,48 @@ TEST_F(BundleLauncherTest, CompletesOnceBeforeReturningWithTheErrorOfAURLThatIsN
 
     std::vector<std::shared_ptr<Outcome>> outcomes;
     {
-        BundleLauncher launcher(nullptr, nullptr);
+        BundleLauncher launcher(noBus, nullptr);
         for (const auto& c : cases) outcomes.push_back(request(launcher, c.bundle));
+        EXPECT_EQ(launcher.pendingCount(), std::size(cases));
+        ASSERT_TRUE(complete(outcomes));
+        EXPECT_EQ(launcher.pendingCount(), 0u);
     }
+    test::runMainContextFor(50ms);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(outcomes[i]->calls, 1);
-        EXPECT_TRUE(outcomes[i]->beforeReturn);
+        EXPECT_FALSE(outcomes[i]->beforeReturn);
         EXPECT_EQ(outcomes[i]->thread, std::this_thread::get_id());
         EXPECT_EQ(outcomes[i]->error, std::make_error_code(cases[i].error)) << outcomes[i]->error.message();
     }
     EXPECT_FALSE(fs::exists(folder.path() / "starts"));
 }
 
-TEST_F(BundleLauncherTest, StartsOneProcessForRequestsFromManyThreadsAtOnceAndWhileItRuns) {
+TEST_F(BundleLauncherTest, StartsOneProcessForRequestsThatComeWhileItStartsAndWhileItRuns) {
     test::ScopedEnvironment environment;
     const std::string marker = "ORV_LAUNCH_MARKER=" + folder.path().string();
     environment.set("ORV_LAUNCH_MARKER", folder.path().string());
     const auto bundle = addBundle("Orv.app", "Orv", recordingApplication());
-    BundleLauncher launcher(nullptr, nullptr);
-    constexpr std::size_t threads = 8;
-    std::vector<std::shared_ptr<Outcome>> outcomes(threads);
-    {
-        std::latch ready(threads);
-        std::vector<std::jthread> requesters;
-        for (std::size_t i = 0; i < threads; ++i)
-            requesters.emplace_back([&, i] {
-                ready.arrive_and_wait();
-                outcomes[i] = request(launcher, bundle);
-            });
-    }
+    BundleLauncher launcher(noBus, nullptr);
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 8; ++i) outcomes.push_back(request(launcher, bundle));
+    EXPECT_EQ(launcher.pendingCount(), 1u) << "one launch, joined by the later requests";
+    ASSERT_TRUE(complete(outcomes));
     outcomes.push_back(request(launcher, bundle));
+    ASSERT_TRUE(complete(outcomes));
 
     for (const auto& outcome : outcomes) {
         EXPECT_EQ(outcome->calls, 1);
-        EXPECT_TRUE(outcome->beforeReturn);
         EXPECT_FALSE(outcome->error) << outcome->error.message();
     }
-    // Every request has returned, so every process it started has exec'd by now, and none has ended.
+    // Every request has completed, so every process it started has exec'd by now, and none has ended.
     EXPECT_EQ(childrenWith(marker).size(), 1u);
 }
 
 TEST_F(BundleLauncherTest, StartsAgainOnceTheApplicationHasEnded) {
     const auto ended = folder.path() / "ended";
     const auto bundle = addBundle("Orv.app", "Orv", "echo $$ >> '" + ended.string() + "'\n");
-    BundleLauncher launcher(nullptr, nullptr);
+    BundleLauncher launcher(noBus, nullptr);
     // The launcher learns of the end on the main context; until then a request finds the
     // application running and starts none. So ask again until a second process has come and gone.
     std::vector<std::shared_ptr<Outcome>> outcomes;
@@ -313,8 +322,88 @@ TEST_F(BundleLauncherTest, StartsAgainOnceTheApplicationHasEnded) {
         outcomes.push_back(request(launcher, bundle));
         return false;
     }));
-    EXPECT_EQ(pidsIn(ended).size(), 2u);
+    ASSERT_TRUE(complete(outcomes));
+    EXPECT_GE(pidsIn(ended).size(), 2u);
     for (const auto& outcome : outcomes) EXPECT_EQ(outcome->calls, 1);
+}
+
+// With a bus, a launch is complete once the started application owns its bundle identifier.
+class BundleLauncherOnABusTest : public BundleLauncherTest {
+protected:
+    BundleLauncherOnABusTest() { environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address()); }
+
+    // Records its pid, waits `delay` seconds, then owns app.orv.test on the session bus until ended.
+    std::string owningApplication(const std::string& delay) const {
+        return "#!/usr/bin/python3\nimport os, time\nopen('" + (folder.path() / "starts").string() +
+               "', 'a').write(f'{os.getpid()}\\n')\ntime.sleep(" + delay +
+               ")\nfrom gi.repository import Gio, GLib\n"
+               "Gio.bus_own_name(Gio.BusType.SESSION, 'app.orv.test', Gio.BusNameOwnerFlags.DO_NOT_QUEUE, None, None, None)\n"
+               "GLib.MainLoop().run()\n";
+    }
+
+    test::ScopedEnvironment environment;
+    test::PrivateSessionBus bus;
+    GObjectPtr<GDBusConnection> connection = bus.connect();
+    BusNameOwners busNames{connection.get()};
+};
+
+TEST_F(BundleLauncherOnABusTest, CompletesOnceTheStartedApplicationOwnsItsName) {
+    const auto bundle = addBundle("Orv.app", "Orv", owningApplication("0.5"));
+    BundleLauncher launcher(busNames, nullptr);
+    const auto outcome = request(launcher, bundle);
+    ASSERT_TRUE(complete({outcome}));
+    EXPECT_FALSE(outcome->error) << outcome->error.message();
+    EXPECT_TRUE(busNameHasOwner(connection.get(), "app.orv.test")) << "completed before the name was owned";
+    EXPECT_EQ(pidsIn(folder.path() / "starts").size(), 1u);
+}
+
+TEST_F(BundleLauncherOnABusTest, StartsNothingWhenAnApplicationOwnsTheNameAlready) {
+    const auto other = bus.connect();
+    bool owned = false;
+    const guint owner = g_bus_own_name_on_connection(
+        other.get(), "app.orv.test", G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer data) { *static_cast<bool*>(data) = true; }, nullptr, &owned, nullptr);
+    ASSERT_TRUE(test::runMainContextUntil([&] { return owned; }));
+    const auto bundle = addBundle("Orv.app", "Orv", owningApplication("0"));
+    BundleLauncher launcher(busNames, nullptr);
+    const auto outcome = request(launcher, bundle);
+    ASSERT_TRUE(complete({outcome}));
+    EXPECT_FALSE(outcome->error) << outcome->error.message();
+    EXPECT_FALSE(fs::exists(folder.path() / "starts"));
+    g_bus_unown_name(owner);
+}
+
+TEST_F(BundleLauncherOnABusTest, FailsWhenTheStartedApplicationEndsOrDoesNotOwnItsNameInTime) {
+    const std::pair<const char*, std::errc> cases[] = {
+        {"exit 0\n", std::errc::no_such_process},
+        {"exec sleep 30\n", std::errc::timed_out},
+    };
+    for (const auto& [script, error] : cases) {
+        SCOPED_TRACE(script);
+        const auto bundle = addBundle(std::string("Orv") + std::to_string(static_cast<int>(error)) + ".app", "Orv",
+                                      "echo $$ >> '" + (folder.path() / "starts").string() + "'\n" + script);
+        BundleLauncher launcher(busNames, nullptr);
+        const auto outcome = request(launcher, bundle);
+        ASSERT_TRUE(complete({outcome}, BundleLauncher::ownershipWait + 10s));
+        EXPECT_EQ(outcome->error, std::make_error_code(error)) << outcome->error.message();
+    }
+}
+
+// Whether the application runs is not known while the daemon does not answer: the launch waits for
+// the answer, starting nothing on a guess, and the caller never waits.
+TEST_F(BundleLauncherOnABusTest, AwaitsTheAnswerOfADaemonThatDoesNotAnswerYet) {
+    const auto bundle = addBundle("Orv.app", "Orv", owningApplication("0"));
+    BundleLauncher launcher(busNames, nullptr);
+    bus.stopDaemon();
+    const auto outcome = request(launcher, bundle);
+    test::runMainContextFor(500ms);
+    EXPECT_EQ(outcome->calls, 0);
+    EXPECT_FALSE(fs::exists(folder.path() / "starts")) << "started on a guess";
+
+    bus.continueDaemon();
+    ASSERT_TRUE(complete({outcome}));
+    EXPECT_FALSE(outcome->error) << outcome->error.message();
+    EXPECT_EQ(pidsIn(folder.path() / "starts").size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The running check's source on Linux: whether a bus name has an owner, asked of the daemon once and
-// then followed through the owner's changes, on a private bus, with the main loop never iterated.
+// The running check's source on Linux: whether a bus name has an owner, asked of the daemon once
+// without waiting and then followed through the owner's changes, on a private bus, with the main loop
+// never iterated but for the subscriptions.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/BusNameOwners.h"
+#include "tests/platform/linux/GLibTestSupport.h"
 #include "tests/platform/linux/PrivateSessionBus.h"
 
 namespace orv::linux_platform {
@@ -56,20 +58,65 @@ protected:
 };
 
 TEST_F(BusNameOwnersTest, FirstAnswerIsTheDaemonsAndLaterOnesFollowTheOwnerWithoutTheMainLoop) {
+    takeName();
     const BusNameOwners owners(watcher.get());
-    EXPECT_FALSE(owners.hasOwner(watchedName));
+    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == true; }));
 
     for (int round = 0; round < 3; ++round) {
-        takeName();
-        EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName); })) << "round " << round;
         releaseName();
-        EXPECT_TRUE(becomes([&] { return !owners.hasOwner(watchedName); })) << "round " << round;
+        EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == false; })) << "round " << round;
+        takeName();
+        EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == true; })) << "round " << round;
     }
-    takeName();
-    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName); }));
     // The owner goes away with its connection.
     owner.reset();
-    EXPECT_TRUE(becomes([&] { return !owners.hasOwner(watchedName); }));
+    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == false; }));
+}
+
+// A daemon that does not answer (hung, or overloaded) never holds up the question: it is "not known
+// yet" until the daemon goes on, and a subscriber hears the answer then.
+TEST_F(BusNameOwnersTest, NeverWaitsForADaemonThatDoesNotAnswer) {
+    takeName();
+    const BusNameOwners owners(watcher.get());
+    bus.stopDaemon();
+    EXPECT_EQ(owners.hasOwner(watchedName), std::nullopt);
+    std::vector<bool> heard;
+    const auto subscription = owners.subscribe(watchedName, nullptr, [&](bool owned) { heard.push_back(owned); });
+    test::runMainContextFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(owners.hasOwner(watchedName), std::nullopt);
+
+    bus.continueDaemon();
+    EXPECT_TRUE(test::runMainContextUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector{true});
+    EXPECT_EQ(owners.hasOwner(watchedName), true);
+}
+
+// A subscriber hears the owner as known, then every change, on its context, until its subscription
+// ends; one that subscribes once the owner is known hears it on the next iteration.
+TEST_F(BusNameOwnersTest, SubscribersHearTheAnswerThenEveryChangeUntilTheyEnd) {
+    const BusNameOwners owners(watcher.get());
+    std::vector<bool> first;
+    auto subscription = owners.subscribe(watchedName, nullptr, [&](bool owned) { first.push_back(owned); });
+    EXPECT_TRUE(first.empty()) << "never told within subscribe";
+    ASSERT_TRUE(test::runMainContextUntil([&] { return first.size() == 1; }));
+    takeName();
+    ASSERT_TRUE(test::runMainContextUntil([&] { return first.size() == 2; }));
+    releaseName();
+    ASSERT_TRUE(test::runMainContextUntil([&] { return first.size() == 3; }));
+    EXPECT_EQ(first, (std::vector{false, true, false}));
+
+    std::vector<bool> late;
+    const auto lateSubscription = owners.subscribe(watchedName, nullptr, [&](bool owned) { late.push_back(owned); });
+    EXPECT_TRUE(late.empty());
+    ASSERT_TRUE(test::runMainContextUntil([&] { return late.size() == 1; }));
+    EXPECT_EQ(late, std::vector{false});
+
+    subscription = {};
+    takeName();
+    ASSERT_TRUE(test::runMainContextUntil([&] { return late.size() == 2; }));
+    test::runMainContextFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(first.size(), 3u) << "nothing after the end of the subscription";
 }
 
 // The first question races with changes of the owner: whatever the order in which the daemon's answer
@@ -86,7 +133,7 @@ TEST_F(BusNameOwnersTest, AFirstQuestionAmidChangesSettlesOnTheLastOne) {
             }
             if (ownedAtTheEnd) takeName();
         });
-        owners.hasOwner(watchedName);
+        owners.watch(watchedName);
         changes.join();
         EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == ownedAtTheEnd; })) << "attempt " << attempt;
         if (ownedAtTheEnd) releaseName();
@@ -108,24 +155,24 @@ TEST_F(BusNameOwnersTest, AsksTheBusOnlyTheFirstTimeANameIsAskedAbout) {
     const BusNameOwners owners(watcher.get());
     takeName();
 
-    EXPECT_TRUE(owners.hasOwner(watchedName));
+    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == true; }));
     const int first = sent.load();
     EXPECT_GE(first, 1);
-    for (int asked = 0; asked < 1000; ++asked) EXPECT_TRUE(owners.hasOwner(watchedName));
+    for (int asked = 0; asked < 1000; ++asked) EXPECT_EQ(owners.hasOwner(watchedName), true);
     EXPECT_EQ(sent.load(), first) << "no message for the later questions";
     g_dbus_connection_remove_filter(watcher.get(), counting);
 }
 
 TEST_F(BusNameOwnersTest, NoNameHasAnOwnerWithoutABusOrOnceItHasClosed) {
     takeName();
-    EXPECT_FALSE(BusNameOwners(nullptr).hasOwner(watchedName));
+    EXPECT_EQ(BusNameOwners(nullptr).hasOwner(watchedName), false);
     const BusNameOwners owners(watcher.get());
-    EXPECT_FALSE(owners.hasOwner("not a bus name"));
-    EXPECT_FALSE(owners.hasOwner(""));
-    EXPECT_TRUE(owners.hasOwner(watchedName));
+    EXPECT_EQ(owners.hasOwner("not a bus name"), false);
+    EXPECT_EQ(owners.hasOwner(""), false);
+    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == true; }));
     ASSERT_TRUE(g_dbus_connection_close_sync(watcher.get(), nullptr, nullptr));
     // GDBus marks the connection closed on its worker thread, soon after the close has completed.
-    EXPECT_TRUE(becomes([&] { return !owners.hasOwner(watchedName); }));
+    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == false; }));
 }
 
 TEST_F(BusNameOwnersTest, ThreadsAskingWhileTheOwnerComesAndGoesEndOnTheLastChange) {
@@ -141,10 +188,10 @@ TEST_F(BusNameOwnersTest, ThreadsAskingWhileTheOwnerComesAndGoesEndOnTheLastChan
         releaseName();
     }
     takeName();
-    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName); }));
+    EXPECT_TRUE(becomes([&] { return owners.hasOwner(watchedName) == true; }));
     stop = true;
     for (auto& asker : askers) asker.join();
-    EXPECT_TRUE(owners.hasOwner(watchedName));
+    EXPECT_EQ(owners.hasOwner(watchedName), true);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ struct GioWorkspaceHarness {
     TemporaryFolder folder;
     MountTableFile table{folder.path() / "mounts"};
     std::unique_ptr<linux_platform::MountSource> source = linux_platform::makeMountTableFileSource(table.path());
-    linux_platform::BundleLauncher launcher{nullptr, nullptr};
-    linux_platform::GioWorkspace gio{*source, nullptr, launcher};
+    linux_platform::BusNameOwners busNames{nullptr};
+    linux_platform::BundleLauncher launcher{busNames, nullptr};
+    linux_platform::GioWorkspace gio{*source, busNames, launcher};
 
     Workspace& workspace() { return gio; }
     void mount(const std::string& path) { table.mount(path); }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <thread>
@@ -37,11 +39,27 @@ PrivateSessionBus::PrivateSessionBus() {
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
+    continueDaemon();
     endOwnerOf("app.orv.mac");
     watcher_.reset();
     g_subprocess_send_signal(daemon_.get(), SIGTERM);
     g_subprocess_wait(daemon_.get(), nullptr, nullptr);
 }
+
+void PrivateSessionBus::stopDaemon() const {
+    g_subprocess_send_signal(daemon_.get(), SIGSTOP);
+    // The stop takes effect once the daemon is next scheduled; only then does it answer nothing.
+    const std::string stat = std::string("/proc/") + g_subprocess_get_identifier(daemon_.get()) + "/stat";
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        std::ifstream in(stat);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto end = text.rfind(')');
+        if (end != std::string::npos && text.compare(end, 3, ") T") == 0) return;
+    }
+}
+
+void PrivateSessionBus::continueDaemon() const { g_subprocess_send_signal(daemon_.get(), SIGCONT); }
 
 GObjectPtr<GDBusConnection> PrivateSessionBus::connect() const {
     GError* error = nullptr;

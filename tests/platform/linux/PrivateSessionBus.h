@@ -30,6 +30,11 @@ public:
     // The process that owns `name`, if one does.
     std::optional<pid_t> ownerOf(const std::string& name) const;
 
+    // Stops the daemon (SIGSTOP), as a hung or overloaded daemon stops answering, and lets it go on
+    // (SIGCONT). The bus goes on when the test ends, stopped or not.
+    void stopDaemon() const;
+    void continueDaemon() const;
+
     // Ends the owner of `name` with SIGTERM, if it was started for this test, and waits until the
     // name is free.
     void endOwnerOf(const std::string& name) const;

@@ -1,12 +1,11 @@
-// Tearing the Linux platform down while the extension's deferred work is under way: a delivery that
-// launched the main application, which still runs, and whose post is still pending. Nothing that
-// the teardown leaves behind may reach what it destroyed, and nothing may wait for the application.
-#include <csignal>
+// Tearing the Linux platform down while the extension's deferred work is under way: a delivery whose
+// launch is still under way, and one that launched the main application, which still runs, and whose
+// post is still pending. Nothing that the teardown leaves behind may reach what it destroyed, and
+// nothing may wait for the application.
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +64,11 @@ private:
     DistributedNotificationCenter& center_;
 };
 
-TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithAPostPendingAndTheLaunchedApplicationRunning) {
+TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithALaunchOrAPostPending) {
     test::TemporaryFolder folder;
     test::PrivateSessionBus bus;
+    test::ScopedEnvironment environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
     const auto platformBus = bus.connect();
     const auto application = folder.path() / "Orv.app";
     fs::create_directories(application / "Contents/MacOS");
@@ -75,8 +76,11 @@ TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithAPostPendi
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
         << "<key>CFBundleExecutable</key><string>Orv</string>"
         << "<key>CFBundleIdentifier</key><string>app.orv.mac</string></dict></plist>\n";
-    const auto starts = folder.path() / "starts";
-    std::ofstream(application / "Contents/MacOS/Orv") << "#!/bin/sh\necho $$ > '" << starts.string() << "'\nexec sleep 30\n";
+    // A main application that owns its name on the bus until it is ended.
+    std::ofstream(application / "Contents/MacOS/Orv")
+        << "#!/usr/bin/python3\nfrom gi.repository import Gio, GLib\n"
+           "Gio.bus_own_name(Gio.BusType.SESSION, 'app.orv.mac', Gio.BusNameOwnerFlags.DO_NOT_QUEUE, None, None, None)\n"
+           "GLib.MainLoop().run()\n";
     fs::permissions(application / "Contents/MacOS/Orv", fs::perms::owner_all);
 
     const test::MountTableFile mounts(folder.path() / "mounts");
@@ -84,31 +88,29 @@ TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithAPostPendi
     options.bus = platformBus.get();
     options.executablePath = (application / "Contents/PlugIns/Ext.appex/Contents/MacOS/ext").string();
     options.mountTableFile = mounts.path().string();
-    {
-        LinuxPlatform linuxPlatform(options);
-        // Made after the platform and destroyed before it, on the heap so that a late call shows.
-        NoHost host;
-        auto workspace = std::make_unique<CountingWorkspace>(linuxPlatform.workspace());
-        auto notifications = std::make_unique<CountingNotifications>(linuxPlatform.notifications());
-        const Platform platform{host, *workspace, *notifications, linuxPlatform.pasteboard(), linuxPlatform.fileManager(),
-                                linuxPlatform.users(), linuxPlatform.bundle(), linuxPlatform.mainQueue(),
-                                linuxPlatform.collator(), linuxPlatform.symbols()};
+    for (const bool launched : {false, true}) {
+        SCOPED_TRACE(launched ? "the application launched, its post pending" : "the launch under way");
+        {
+            LinuxPlatform linuxPlatform(options);
+            // Made after the platform and destroyed before it, on the heap so that a late call shows.
+            NoHost host;
+            auto workspace = std::make_unique<CountingWorkspace>(linuxPlatform.workspace());
+            auto notifications = std::make_unique<CountingNotifications>(linuxPlatform.notifications());
+            const Platform platform{host, *workspace, *notifications, linuxPlatform.pasteboard(), linuxPlatform.fileManager(),
+                                    linuxPlatform.users(), linuxPlatform.bundle(), linuxPlatform.mainQueue(),
+                                    linuxPlatform.collator(), linuxPlatform.symbols()};
 
-        sendAction(platform, OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()});
-        EXPECT_EQ(workspace->completions, 1);
-        EXPECT_EQ(notifications->posts, 0);
-        EXPECT_TRUE(linuxPlatform.hasPendingWork());
+            sendAction(platform, OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()});
+            if (launched) ASSERT_TRUE(test::runMainContextUntil([&] { return workspace->completions == 1; }));
+            EXPECT_EQ(notifications->posts, 0);
+            EXPECT_TRUE(linuxPlatform.hasPendingWork());
+        }
+        // What the teardown left would run now: the launch's steps, and the post that falls due 1.0 s
+        // after the launch. Under AddressSanitizer a call into a destroyed component ends the test.
+        test::runMainContextFor(launchPostDelay + 500ms);
+        EXPECT_EQ(bus.ownerOf("app.orv.mac").has_value(), launched) << "a dropped launch starts nothing";
     }
-
-    // What the teardown left would run now: the application ends, and the post falls due (1.0 s
-    // after the launch). Under AddressSanitizer a call into a destroyed component ends the test.
-    ASSERT_TRUE(test::runMainContextUntil([&] { return fs::exists(starts) && fs::file_size(starts) > 0; }));
-    pid_t launched = 0;
-    std::ifstream(starts) >> launched;
-    ASSERT_GT(launched, 0);
-    ASSERT_EQ(::kill(launched, SIGTERM), 0);
-    EXPECT_TRUE(test::runMainContextUntil([&] { return !fs::exists(fs::path("/proc") / std::to_string(launched)); }));
-    test::runMainContextFor(launchPostDelay + 500ms);
+    bus.endOwnerOf("app.orv.mac");
 }
 
 }  // namespace
