@@ -1,0 +1,672 @@
+// The copy and move engine with GIO: a scan that measures the work, then one source after another,
+// each built under a hidden temporary name and renamed into place (see Transfer.h for the promises).
+#include "apps/orv-app/transfer/Transfer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "platform/linux/GObjectPtr.h"
+
+namespace orv::app {
+
+namespace {
+
+using linux_platform::GCharPtr;
+using linux_platform::GErrorPtr;
+using linux_platform::GObjectPtr;
+using FilePtr = GObjectPtr<GFile>;
+
+// Whatever Orv builds at a destination before it is complete carries this prefix: hidden, and
+// plainly Orv's if a crash ever leaves one behind.
+constexpr const char* temporaryPrefix = ".orv-transfer-";
+constexpr const char* infoAttributes = G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_NAME
+    "," G_FILE_ATTRIBUTE_STANDARD_SIZE "," G_FILE_ATTRIBUTE_ID_FILE "," G_FILE_ATTRIBUTE_TIME_MODIFIED;
+
+GFileCopyFlags flags(int bits) { return static_cast<GFileCopyFlags>(bits); }
+const GFileCopyFlags copyFlags = flags(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA);
+GFileCopyFlags renameFlags(bool replace) {
+    return flags(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA | G_FILE_COPY_NO_FALLBACK_FOR_MOVE |
+                 (replace ? G_FILE_COPY_OVERWRITE : 0));
+}
+
+FilePtr ref(GFile* file) { return FilePtr(static_cast<GFile*>(g_object_ref(file))); }
+FilePtr fileFor(const std::string& path) { return FilePtr(g_file_new_for_path(path.c_str())); }
+FilePtr childOf(GFile* folder, const std::string& name) { return FilePtr(g_file_get_child(folder, name.c_str())); }
+std::string pathOf(GFile* file) { return GCharPtr(g_file_get_path(file)).get(); }
+std::string nameOf(GFile* file) { return GCharPtr(g_file_get_basename(file)).get(); }
+// The file's name as the person reads it (bytes that are not UTF-8 shown as U+FFFD), in quotes.
+std::string shown(const std::string& path) {
+    return "“" + std::string(GCharPtr(g_filename_display_basename(path.c_str())).get()) + "”";
+}
+
+bool is(const GErrorPtr& error, int code) { return error && g_error_matches(error.get(), G_IO_ERROR, code); }
+
+struct Info {
+    GFileType type = G_FILE_TYPE_UNKNOWN;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::string id;  // device and inode: the same file under any path
+    bool isFolder() const { return type == G_FILE_TYPE_DIRECTORY; }
+};
+
+Info infoFrom(GFileInfo* info) {
+    const char* id = g_file_info_get_attribute_string(info, G_FILE_ATTRIBUTE_ID_FILE);
+    return {g_file_info_get_file_type(info), static_cast<std::uint64_t>(std::max<goffset>(0, g_file_info_get_size(info))),
+            static_cast<std::int64_t>(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)),
+            id ? id : ""};
+}
+
+std::optional<Info> query(GFile* file, GFileQueryInfoFlags how, GCancellable* cancellable, GErrorPtr& error) {
+    GError* raw = nullptr;
+    GObjectPtr<GFileInfo> info(g_file_query_info(file, infoAttributes, how, cancellable, &raw));
+    error.reset(raw);
+    if (!info) return std::nullopt;
+    return infoFrom(info.get());
+}
+
+// The children of a folder, one at a time; a failure to read it is in error().
+class Children {
+public:
+    Children(GFile* folder, GCancellable* cancellable) : cancellable_(cancellable) {
+        GError* raw = nullptr;
+        enumerator_.reset(g_file_enumerate_children(folder, infoAttributes, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS,
+                                                    cancellable, &raw));
+        error_.reset(raw);
+    }
+    // The next child and what it is; false at the end or on a failure.
+    bool next(FilePtr& child, Info& info) {
+        if (!enumerator_) return false;
+        GFileInfo* childInfo = nullptr;
+        GFile* file = nullptr;
+        GError* raw = nullptr;
+        if (!g_file_enumerator_iterate(enumerator_.get(), &childInfo, &file, cancellable_, &raw)) {
+            error_.reset(raw);
+            return false;
+        }
+        if (childInfo == nullptr) return false;
+        child = ref(file);
+        info = infoFrom(childInfo);
+        return true;
+    }
+    GErrorPtr& error() { return error_; }
+
+private:
+    GCancellable* cancellable_;
+    GObjectPtr<GFileEnumerator> enumerator_;
+    GErrorPtr error_;
+};
+
+struct Measure {
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;
+};
+
+// What the item holds: itself and, for a folder, everything below it. A folder that cannot be read
+// counts as itself alone; its failure is reported when the work reaches it.
+Measure measure(GFile* file, const Info& info, GCancellable* cancellable) {
+    Measure total{info.isFolder() ? 0 : info.size, 1};
+    if (!info.isFolder()) return total;
+    Children children(file, cancellable);
+    FilePtr child;
+    Info childInfo;
+    while (children.next(child, childInfo)) {
+        const Measure below = measure(child.get(), childInfo, cancellable);
+        total.bytes += below.bytes;
+        total.files += below.files;
+    }
+    return total;
+}
+
+// Removes what Orv built (or a source whose copy is complete), children first. Not cancellable:
+// a cleanup stopped half-way would leave the half it was there to remove.
+void removeTree(GFile* file, bool isFolder) {
+    if (isFolder) {
+        Children children(file, nullptr);
+        FilePtr child;
+        Info info;
+        while (children.next(child, info)) removeTree(child.get(), info.isFolder());
+    }
+    g_file_delete(file, nullptr, nullptr);
+}
+
+// How an item ended; a folder's is gathered from its children's.
+enum class Outcome { done, partly, skipped, failed };
+
+Outcome gather(Outcome sofar, Outcome child, bool first) {
+    if (first) return child;
+    if (sofar == child) return sofar;
+    const bool sofarNone = sofar == Outcome::skipped || sofar == Outcome::failed;
+    const bool childNone = child == Outcome::skipped || child == Outcome::failed;
+    // Nothing placed of either: a failure says more than a skip.
+    if (sofarNone && childNone) return Outcome::failed;
+    return Outcome::partly;
+}
+
+SourceState stateOf(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::done: return SourceState::done;
+        case Outcome::partly: return SourceState::partlyDone;
+        case Outcome::skipped: return SourceState::skipped;
+        case Outcome::failed: break;
+    }
+    return SourceState::notDone;
+}
+
+class Transfer {
+public:
+    Transfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable)
+        : request_(request), observer_(observer), cancellable_(cancellable),
+          interval_(observer.progressInterval()) {}
+
+    TransferResult run();
+
+private:
+    enum class How { fresh, replace, merge, skip, refuse };
+    // Where an item goes and how; the copy moves `target` on when the name it had is taken.
+    struct Placement {
+        How how;
+        FilePtr target;
+    };
+
+    bool copying() const { return request_.operation == TransferOperation::copy; }
+    bool stopped() {
+        if (!stopped_ && g_cancellable_is_cancelled(cancellable_)) stop();
+        return stopped_;
+    }
+    void stop() {
+        stopped_ = true;
+        result_.cancelled = result_.cancelled || g_cancellable_is_cancelled(cancellable_);
+    }
+    bool checkDestination(GFile* destination);
+    std::set<std::string> foldersAbove(const std::string& folder);
+
+    Outcome transferInto(GFile* source, const Info& info, GFile* folder, const Measure* measured, std::string& targetPath);
+    Placement place(GFile* source, const Info& info, GFile* folder, GFile* target);
+    Outcome copyTo(GFile* source, const Info& info, Placement& placement);
+    Outcome copyFile(GFile* source, const Info& info, Placement& placement);
+    Outcome copyNewFolder(GFile* source, Placement& placement);
+    Outcome fill(GFile* source, GFile* copy);
+    Outcome merge(GFile* source, GFile* target);
+    Outcome moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement);
+    Outcome skip(GFile* source, const Info& info, const Measure* measured);
+    FilePtr temporaryIn(GFile* folder, bool makeFolder, GErrorPtr& error);
+    bool copyData(GFile* source, const Info& info, GFile* target, GErrorPtr& error);
+
+    void fail(const std::string& path, const std::string& why, const GErrorPtr& error);
+    void failWith(const std::string& path, const GErrorPtr& error);
+    void begin(const std::string& path);
+    void account(const Measure& dealtWith);
+    void report(bool always = false);
+    static void onBytes(goffset current, goffset total, gpointer self);
+
+    const TransferRequest& request_;
+    TransferObserver& observer_;
+    GCancellable* cancellable_;
+    const std::chrono::milliseconds interval_;
+    TransferResult result_;
+    TransferProgress progress_;
+    std::chrono::steady_clock::time_point lastReport_;
+    std::uint64_t bytesDealtWith_ = 0;  // before the file being copied
+    std::optional<Conflict> remembered_;
+    bool stopped_ = false;
+};
+
+TransferResult Transfer::run() {
+    result_.sources.reserve(request_.sources.size());
+    for (const auto& source : request_.sources) result_.sources.push_back({source, "", SourceState::notDone});
+
+    const FilePtr destination = fileFor(request_.destinationFolder);
+    if (!checkDestination(destination.get())) return result_;
+    const std::set<std::string> above = foldersAbove(request_.destinationFolder);
+
+    // The scan: what each source is, and how much work the whole request is.
+    std::vector<std::optional<Info>> infos;
+    std::vector<Measure> measures;
+    std::vector<GErrorPtr> unreadable;
+    for (const auto& path : request_.sources) {
+        GErrorPtr error;
+        const FilePtr source = fileFor(path);
+        infos.push_back(query(source.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error));
+        measures.push_back(infos.back() ? measure(source.get(), *infos.back(), cancellable_) : Measure{});
+        unreadable.push_back(std::move(error));
+        progress_.bytesTotal += measures.back().bytes;
+        progress_.filesTotal += measures.back().files;
+        if (stopped()) return result_;
+    }
+    report(true);
+
+    Measure before;  // what the sources before this one hold
+    for (std::size_t i = 0; i < request_.sources.size() && !stopped(); ++i) {
+        const std::string& path = request_.sources[i];
+        auto& outcome = result_.sources[i];
+        begin(path);
+        if (!infos[i]) {
+            if (is(unreadable[i], G_IO_ERROR_NOT_FOUND)) fail(path, "artık yerinde yok", unreadable[i]);
+            else failWith(path, unreadable[i]);
+        } else if (infos[i]->isFolder() && above.contains(infos[i]->id)) {
+            fail(path, copying() ? "bir klasör kendi içine kopyalanamaz" : "bir klasör kendi içine taşınamaz", nullptr);
+        } else {
+            const FilePtr source = fileFor(path);
+            outcome.state =
+                stateOf(transferInto(source.get(), *infos[i], destination.get(), &measures[i], outcome.target));
+        }
+        // Whatever became of it, this source's share of the work is dealt with.
+        before.bytes += measures[i].bytes;
+        before.files += measures[i].files;
+        bytesDealtWith_ = before.bytes;
+        progress_.bytesDone = std::min(before.bytes, progress_.bytesTotal);
+        progress_.filesDone = before.files;
+    }
+    return result_;
+}
+
+bool Transfer::checkDestination(GFile* destination) {
+    GErrorPtr error;
+    const auto info = query(destination, G_FILE_QUERY_INFO_NONE, cancellable_, error);
+    if (is(error, G_IO_ERROR_CANCELLED)) {
+        stop();
+        return false;
+    }
+    std::string why;
+    if (!info) why = is(error, G_IO_ERROR_NOT_FOUND) ? "bulunamadı" : "okunamadı";
+    else if (!info->isFolder()) why = "bir klasör değil";
+    if (why.empty()) return true;
+    result_.errors.push_back({"Hedef klasör " + shown(request_.destinationFolder) + " " + why + "; hiçbir şey " +
+                                  (copying() ? "kopyalanmadı." : "taşınmadı."),
+                              error ? error->message : ""});
+    return false;
+}
+
+// The identities of the destination folder and of every folder above it, on its real path (with
+// symbolic links resolved): a source folder among them would go into itself.
+std::set<std::string> Transfer::foldersAbove(const std::string& folder) {
+    std::set<std::string> ids;
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return ids;
+    FilePtr at = fileFor(real);
+    std::free(real);
+    while (at) {
+        GErrorPtr error;
+        if (const auto info = query(at.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error)) ids.insert(info->id);
+        at.reset(g_file_get_parent(at.get()));
+    }
+    return ids;
+}
+
+// Copies or moves `source` into `folder` under its own name, or another that the person chose;
+// `measured` is what it holds when the scan has measured it already.
+Outcome Transfer::transferInto(GFile* source, const Info& info, GFile* folder, const Measure* measured,
+                               std::string& targetPath) {
+    const FilePtr named = childOf(folder, nameOf(source));
+    Placement placement = place(source, info, folder, named.get());
+    Outcome outcome = Outcome::failed;
+    if (placement.how == How::skip) outcome = skip(source, info, measured);
+    else if (placement.how == How::refuse) outcome = Outcome::failed;
+    else if (copying()) outcome = copyTo(source, info, placement);
+    else outcome = moveTo(source, info, measured, placement);
+    if (placement.target) targetPath = pathOf(placement.target.get());
+    return outcome;
+}
+
+// Where `source` goes when its name in `folder` is `target`, asking the person when that is taken.
+Transfer::Placement Transfer::place(GFile* source, const Info& info, GFile* folder, GFile* target) {
+    GErrorPtr error;
+    const auto existing = query(target, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error);
+    const std::string sourcePath = pathOf(source);
+    if (!existing) {
+        if (is(error, G_IO_ERROR_NOT_FOUND)) return {How::fresh, ref(target)};
+        failWith(sourcePath, error);
+        return {How::refuse, nullptr};
+    }
+    if (existing->id == info.id) {
+        fail(sourcePath, copying() ? "kendi üzerine kopyalanamaz, zaten bu klasörde" : "zaten bu klasörde", nullptr);
+        return {How::refuse, nullptr};
+    }
+    Conflict answer;
+    if (remembered_) {
+        answer = *remembered_;
+    } else {
+        answer = observer_.resolve({{sourcePath, info.isFolder(), info.size, info.modified},
+                                    {pathOf(target), existing->isFolder(), existing->size, existing->modified}});
+        if (answer.applyToAll) remembered_ = answer;
+        if (stopped()) return {How::refuse, nullptr};
+    }
+    switch (answer.choice) {
+        case ConflictChoice::skip: return {How::skip, nullptr};
+        case ConflictChoice::replace:
+            if (info.isFolder() && existing->isFolder()) return {How::merge, ref(target)};
+            if (info.isFolder() || existing->isFolder()) {
+                fail(sourcePath, "bir dosya ile bir klasör birbirinin yerine konmaz, " + shown(pathOf(target)) +
+                                     " yerinde bırakıldı",
+                     nullptr);
+                return {How::refuse, nullptr};
+            }
+            return {How::replace, ref(target)};
+        case ConflictChoice::keepBoth: break;
+    }
+    // The next name that is free now; taken again before the rename, it is asked again then.
+    for (std::string name = nameOf(target);;) {
+        name = nextName(name);
+        FilePtr candidate = childOf(folder, name);
+        if (query(candidate.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error)) continue;
+        if (is(error, G_IO_ERROR_NOT_FOUND)) return {How::fresh, std::move(candidate)};
+        failWith(sourcePath, error);
+        return {How::refuse, nullptr};
+    }
+}
+
+// The person left the item out: its share of the work is dealt with.
+Outcome Transfer::skip(GFile* source, const Info& info, const Measure* measured) {
+    ++result_.filesSkipped;
+    account(measured ? *measured : measure(source, info, cancellable_));
+    return Outcome::skipped;
+}
+
+Outcome Transfer::copyTo(GFile* source, const Info& info, Placement& placement) {
+    if (placement.how == How::merge) return merge(source, placement.target.get());
+    if (info.isFolder()) return copyNewFolder(source, placement);
+    return copyFile(source, info, placement);
+}
+
+// A file or link, copied to a temporary name beside its target and renamed into place.
+Outcome Transfer::copyFile(GFile* source, const Info& info, Placement& placement) {
+    const FilePtr folder(g_file_get_parent(placement.target.get()));
+    GErrorPtr error;
+    const FilePtr temporary = temporaryIn(folder.get(), false, error);
+    if (temporary && copyData(source, info, temporary.get(), error)) {
+        for (;;) {
+            GError* raw = nullptr;
+            if (g_file_move(temporary.get(), placement.target.get(), renameFlags(placement.how == How::replace),
+                            cancellable_, nullptr, nullptr, &raw)) {
+                ++result_.filesDone;
+                return Outcome::done;
+            }
+            error.reset(raw);
+            if (!is(error, G_IO_ERROR_EXISTS)) break;
+            // Another program took the name while the copy was made: the person decides again.
+            placement = place(source, info, folder.get(), placement.target.get());
+            if (placement.how != How::fresh && placement.how != How::replace) {
+                g_file_delete(temporary.get(), nullptr, nullptr);
+                if (placement.how != How::skip) return Outcome::failed;
+                ++result_.filesSkipped;
+                return Outcome::skipped;
+            }
+        }
+    }
+    // A temporary name that another program took meanwhile is not Orv's to remove.
+    if (temporary && !is(error, G_IO_ERROR_EXISTS)) g_file_delete(temporary.get(), nullptr, nullptr);
+    failWith(pathOf(source), error);
+    return Outcome::failed;
+}
+
+// A folder that does not exist at the destination: built whole under a temporary name, then renamed.
+Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
+    const FilePtr folder(g_file_get_parent(placement.target.get()));
+    GErrorPtr error;
+    const FilePtr temporary = temporaryIn(folder.get(), true, error);
+    if (!temporary) {
+        failWith(pathOf(source), error);
+        return Outcome::failed;
+    }
+    account({0, 1});
+    const std::uint64_t filesBefore = result_.filesDone;
+    const Outcome outcome = fill(source, temporary.get());
+    if (!stopped() && outcome != Outcome::failed) {
+        g_file_copy_attributes(source, temporary.get(), copyFlags, cancellable_, nullptr);
+        // A name taken while the folder was built: merging into it now would go beyond what the
+        // person answered, so the folder gets the next free name, as "keep both" would give it.
+        for (std::string name = nameOf(placement.target.get());;) {
+            GError* raw = nullptr;
+            if (g_file_move(temporary.get(), placement.target.get(), renameFlags(false), cancellable_, nullptr,
+                            nullptr, &raw)) {
+                ++result_.filesDone;
+                return outcome;
+            }
+            error.reset(raw);
+            if (!is(error, G_IO_ERROR_EXISTS)) break;
+            name = nextName(name);
+            placement.target = childOf(folder.get(), name);
+        }
+        failWith(pathOf(source), error);
+    }
+    removeTree(temporary.get(), true);
+    result_.filesDone = filesBefore;
+    return Outcome::failed;
+}
+
+// Copies the contents of `source` into `copy`, a folder that Orv has just made, so no name there
+// is taken: nothing to ask, and no temporary names inside it.
+Outcome Transfer::fill(GFile* source, GFile* copy) {
+    Children children(source, cancellable_);
+    FilePtr child;
+    Info info;
+    bool whole = true;
+    while (!stopped() && children.next(child, info)) {
+        const std::string path = pathOf(child.get());
+        begin(path);
+        const FilePtr target = childOf(copy, nameOf(child.get()));
+        GErrorPtr error;
+        if (info.isFolder()) {
+            GError* raw = nullptr;
+            if (!g_file_make_directory(target.get(), cancellable_, &raw)) {
+                failWith(path, GErrorPtr(raw));
+                whole = false;
+                continue;
+            }
+            account({0, 1});
+            whole = fill(child.get(), target.get()) == Outcome::done && whole;
+            g_file_copy_attributes(child.get(), target.get(), copyFlags, cancellable_, nullptr);
+            ++result_.filesDone;
+        } else if (copyData(child.get(), info, target.get(), error)) {
+            ++result_.filesDone;
+        } else {
+            g_file_delete(target.get(), nullptr, nullptr);
+            failWith(path, error);
+            whole = false;
+        }
+    }
+    if (children.error()) {
+        failWith(pathOf(source), children.error());
+        // A folder that cannot be listed yields nothing of itself.
+        return Outcome::failed;
+    }
+    return whole ? Outcome::done : Outcome::partly;
+}
+
+// A folder onto an existing folder: each child goes into it by the same rules as a source.
+Outcome Transfer::merge(GFile* source, GFile* target) {
+    account({0, 1});
+    Children children(source, cancellable_);
+    FilePtr child;
+    Info info;
+    Outcome outcome = Outcome::done;
+    bool first = true;
+    while (!stopped() && children.next(child, info)) {
+        begin(pathOf(child.get()));
+        std::string ignored;
+        outcome = gather(outcome, transferInto(child.get(), info, target, nullptr, ignored), first);
+        first = false;
+    }
+    if (children.error()) failWith(pathOf(source), children.error());
+    if (children.error() || stopped()) return gather(outcome, Outcome::failed, first);
+    // A moved folder that is empty now has gone whole; one that still holds skipped names stays.
+    if (!copying() && outcome == Outcome::done) g_file_delete(source, nullptr, nullptr);
+    return outcome;
+}
+
+// A move: a rename where the file system allows it, else a copy and then the removal of the source.
+Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement) {
+    if (placement.how == How::merge) return merge(source, placement.target.get());
+    GError* raw = nullptr;
+    if (g_file_move(source, placement.target.get(), renameFlags(placement.how == How::replace), cancellable_, nullptr,
+                    nullptr, &raw)) {
+        const Measure moved = measured ? *measured : measure(placement.target.get(), info, cancellable_);
+        result_.filesDone += moved.files;
+        account(moved);
+        return Outcome::done;
+    }
+    GErrorPtr error(raw);
+    if (is(error, G_IO_ERROR_EXISTS)) {
+        // Taken since it was looked at: the person decides again.
+        const FilePtr folder(g_file_get_parent(placement.target.get()));
+        placement = place(source, info, folder.get(), placement.target.get());
+        if (placement.how == How::skip) return skip(source, info, measured);
+        if (placement.how == How::refuse) return Outcome::failed;
+        return moveTo(source, info, measured, placement);
+    }
+    if (!is(error, G_IO_ERROR_NOT_SUPPORTED)) {
+        failWith(pathOf(source), error);
+        return Outcome::failed;
+    }
+    // Another file system: the source goes only once all of it is copied.
+    const Outcome copied = copyTo(source, info, placement);
+    if (copied == Outcome::partly) fail(pathOf(source), "bir kısmı kopyalanamadığından kaynak yerinde bırakıldı", nullptr);
+    if (copied != Outcome::done) return copied;
+    removeTree(source, info.isFolder());
+    if (g_file_query_exists(source, nullptr)) {
+        fail(pathOf(source), "kopyalandı ama kaynağı silinemedi; iki yerde de duruyor", nullptr);
+    }
+    return Outcome::done;
+}
+
+// A name of Orv's own in `folder` that nothing else uses, made as an empty folder when asked for;
+// for a file only the name is chosen (the copy creates it, and fails if it exists meanwhile).
+FilePtr Transfer::temporaryIn(GFile* folder, bool makeFolder, GErrorPtr& error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        g_snprintf(suffix, sizeof suffix, "%08x%08x", g_random_int(), g_random_int());
+        FilePtr candidate = childOf(folder, std::string(temporaryPrefix) + suffix);
+        if (!makeFolder) {
+            if (!query(candidate.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error) &&
+                is(error, G_IO_ERROR_NOT_FOUND)) {
+                error.reset();
+                return candidate;
+            }
+            if (error) return nullptr;
+            continue;
+        }
+        GError* raw = nullptr;
+        if (g_file_make_directory(candidate.get(), cancellable_, &raw)) return candidate;
+        error.reset(raw);
+        if (!is(error, G_IO_ERROR_EXISTS)) return nullptr;
+    }
+    return nullptr;
+}
+
+// One file or link, bytes and metadata, to `target`, which must not exist; a half-written target
+// is removed by the caller.
+bool Transfer::copyData(GFile* source, const Info& info, GFile* target, GErrorPtr& error) {
+    GError* raw = nullptr;
+    const bool copied = g_file_copy(source, target, copyFlags, cancellable_, &Transfer::onBytes, this, &raw);
+    error.reset(raw);
+    account({info.size, 1});
+    return copied;
+}
+
+// Records a failure for the person; a cancel is no failure, it only stops the work.
+void Transfer::fail(const std::string& path, const std::string& why, const GErrorPtr& error) {
+    if (is(error, G_IO_ERROR_CANCELLED)) {
+        stop();
+        return;
+    }
+    // A full disk or a read-only destination fails every file after this one too.
+    if (is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY)) stop();
+    result_.errors.push_back({shown(path) + " " + (copying() ? "kopyalanamadı" : "taşınamadı") + ": " + why + ".",
+                              error ? error->message : ""});
+}
+
+// A failure as GIO reported it, with the reason in the person's words where one fits.
+void Transfer::failWith(const std::string& path, const GErrorPtr& error) {
+    std::string why = "bir hata oluştu";
+    if (is(error, G_IO_ERROR_NO_SPACE)) why = "hedefte yer kalmadı; kaynak yerinde duruyor";
+    else if (is(error, G_IO_ERROR_READ_ONLY)) why = "hedef salt okunur";
+    else if (is(error, G_IO_ERROR_NOT_FOUND)) why = "artık yerinde yok";
+    else if (is(error, G_IO_ERROR_PERMISSION_DENIED)) why = "izin yok";
+    else if (is(error, G_IO_ERROR_FILENAME_TOO_LONG) || is(error, G_IO_ERROR_INVALID_FILENAME))
+        why = "bu ad hedefte kullanılamıyor";
+    else if (is(error, G_IO_ERROR_NOT_SUPPORTED)) why = "bu türden bir dosya kopyalanamıyor";
+    fail(path, why, error);
+}
+
+void Transfer::begin(const std::string& path) {
+    progress_.currentFile = path;
+    report();
+}
+
+void Transfer::account(const Measure& dealtWith) {
+    bytesDealtWith_ += dealtWith.bytes;
+    progress_.bytesDone = std::min(bytesDealtWith_, progress_.bytesTotal);
+    progress_.filesDone += dealtWith.files;
+}
+
+void Transfer::report(bool always) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!always && now - lastReport_ < interval_) return;
+    lastReport_ = now;
+    observer_.progress(progress_);
+}
+
+void Transfer::onBytes(goffset current, goffset, gpointer self) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    const auto copied = static_cast<std::uint64_t>(std::max<goffset>(0, current));
+    transfer.progress_.bytesDone = std::min(transfer.bytesDealtWith_ + copied, transfer.progress_.bytesTotal);
+    transfer.report();
+}
+
+}  // namespace
+
+TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+    return Transfer(request, observer, cancellable).run();
+}
+
+std::string nextName(const std::string& name) {
+    // The extension stays at the end: from the last dot that does not start the name, or from
+    // ".tar." where the name has one.
+    std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string::npos) dot = name.size();
+    if (const std::size_t tar = name.rfind(".tar.", dot); tar != std::string::npos && tar > 0 && tar + 4 == dot) dot = tar;
+    std::string stem = name.substr(0, dot);
+    const std::string extension = name.substr(dot);
+    // "a 2" continues as "a 3"; a number that is the whole name, or too long to be ours, is part of it.
+    unsigned long number = 1;
+    const std::size_t space = stem.rfind(' ');
+    if (space != std::string::npos && space > 0 && space + 1 < stem.size() && stem.size() - space - 1 <= 9 &&
+        stem[space + 1] != '0' &&
+        std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(space) + 1, stem.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+        number = std::stoul(stem.substr(space + 1));
+        stem.resize(space);
+    }
+    return stem + " " + std::to_string(number + 1) + extension;
+}
+
+std::string summary(const TransferResult& result, TransferOperation operation) {
+    const bool copy = operation == TransferOperation::copy;
+    std::uint64_t counts[4] = {};
+    for (const auto& source : result.sources) ++counts[static_cast<int>(source.state)];
+    const char* verbs[4] = {copy ? "kopyalandı" : "taşındı", copy ? "kısmen kopyalandı" : "kısmen taşındı", "atlandı",
+                            copy ? "kopyalanmadı" : "taşınmadı"};
+    std::string text;
+    for (int state = 0; state < 4; ++state) {
+        if (counts[state] == 0) continue;
+        if (!text.empty()) text += ", ";
+        // One source is named; more are counted.
+        std::string subject = std::to_string(counts[state]) + " öğe";
+        if (result.sources.size() == 1) subject = shown(result.sources.front().source);
+        text += subject + " " + verbs[state];
+    }
+    if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
+    text += ".";
+    if (result.cancelled) text += " İşlem iptal edildi.";
+    if (!result.errors.empty()) {
+        text += " " + result.errors.front().message;
+        if (result.errors.size() > 1) text += " (ve " + std::to_string(result.errors.size() - 1) + " hata daha)";
+    }
+    text[0] = static_cast<char>(g_ascii_toupper(text[0]));
+    return text;
+}
+
+}  // namespace orv::app

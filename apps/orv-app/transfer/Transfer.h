@@ -1,0 +1,140 @@
+// The copy and move engine of Orv for Linux: what `copyTo`, `moveTo` and `paste` do to the files,
+// with GIO, without any window. A window shows its progress and asks its questions through
+// TransferObserver; a paste of what was cut is a move into the targeted folder.
+//
+// What it promises the person:
+// - Nothing is overwritten silently: a name that is taken is a question (replace, skip, keep both).
+// - Nothing appears half-written: every file, and every folder that did not exist at the
+//   destination, is built under a hidden temporary name in its destination folder and given its
+//   name only when complete. A replace puts the new file in place by a rename over the old one, so
+//   the old file stays until the new one is whole.
+// - A cancel or an error leaves every source whole and removes what was half built; what was put
+//   in place before stays there. A move removes a source only once its copy is complete: a file
+//   after its own copy, a folder after the whole folder's copy.
+//
+// The decisions behind the questions:
+// - A folder onto an existing folder merges (as GNOME Files offers): "replace" then means that the
+//   folder's contents go into the existing one, each taken name asked in turn. A file is never put
+//   in the place of a folder, nor a folder in the place of a file: that replace is reported as not
+//   done, since it would delete a whole folder the person may not have looked into.
+// - "Apply to all" keeps the answer for every later question of the same operation.
+// - A source that no longer exists, or that cannot be read, is reported and the others go on. A
+//   full disk, a read-only destination and a cancel stop the operation: the rest is reported as
+//   not done.
+// - A source onto itself (its own folder as the destination) and a folder into itself or into one
+//   of its sub-folders are refused for that source, with a message; the others go on.
+// - Symbolic links are copied as links, never followed; permissions, times and owners are kept as
+//   GIO's G_FILE_COPY_ALL_METADATA keeps them (a folder's own are set once it is filled).
+//
+// Renames that must not replace go through GIO's local move, which looks at the target just before
+// it renames: a file that another program creates in between at that very name could be replaced.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+namespace orv::app {
+
+// A failure as the person reads it (`message`, in Turkish, naming the file) and as GIO told it
+// (`detail`, the GError's text; empty when the refusal is Orv's own).
+struct ActionError {
+    std::string message;
+    std::string detail;
+};
+
+enum class TransferOperation { copy, move };
+
+struct TransferRequest {
+    TransferOperation operation = TransferOperation::copy;
+    std::vector<std::string> sources;   // absolute paths, in the order they are carried out
+    std::string destinationFolder;      // absolute path of an existing folder
+};
+
+// Where the operation stands: the file being worked on and the bytes dealt with (copied, moved
+// or skipped) out of the bytes that the scan before the work measured.
+struct TransferProgress {
+    std::string currentFile;  // the source path
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesTotal = 0;
+    std::uint64_t filesDone = 0;
+    std::uint64_t filesTotal = 0;  // files, links and folders
+};
+
+struct ConflictSide {
+    std::string path;
+    bool isFolder = false;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // seconds since the epoch
+};
+
+// A name that is taken at the destination: `source` would go to `target`, which exists.
+struct ConflictQuestion {
+    ConflictSide source;
+    ConflictSide target;
+    // Both are folders: replace merges the source's contents into the target.
+    bool merge() const { return source.isFolder && target.isFolder; }
+};
+
+enum class ConflictChoice {
+    replace,   // the new one takes the name (for two folders: merge)
+    skip,      // the existing one stays, the source is left out
+    keepBoth,  // the new one gets the next free name: "a 2.txt", "a 3.txt", …
+};
+
+struct Conflict {
+    ConflictChoice choice = ConflictChoice::skip;
+    bool applyToAll = false;
+};
+
+// What the engine tells and asks while it works. Every call happens on the thread that runs
+// runTransfer; resolve may block that thread until the person answers. To stop the whole
+// operation from a question, cancel the GCancellable before answering: the answer is then unused.
+class TransferObserver {
+public:
+    virtual ~TransferObserver() = default;
+    // At the start (after the scan, nothing done yet) and then at most once per progressInterval().
+    virtual void progress(const TransferProgress& progress) = 0;
+    virtual Conflict resolve(const ConflictQuestion& question) = 0;
+    // How often progress may be called; a window needs no more than ten times a second.
+    virtual std::chrono::milliseconds progressInterval() const { return std::chrono::milliseconds(100); }
+};
+
+// What became of one source of the request.
+enum class SourceState {
+    done,        // all of it is at the destination (for a move: and no longer at its place)
+    partlyDone,  // some of it is: skipped names or failures inside a folder; a move left the rest
+    skipped,     // the person chose to leave it out
+    notDone,     // none of it was put in place: refused, failed, cancelled or not reached
+};
+
+struct SourceOutcome {
+    std::string source;
+    std::string target;  // where it went or was going; empty when no target was decided
+    SourceState state = SourceState::notDone;
+};
+
+struct TransferResult {
+    std::vector<SourceOutcome> sources;  // one per source of the request, in its order
+    std::vector<ActionError> errors;     // every failure, in the order it happened
+    std::uint64_t filesDone = 0;         // files, links and folders put in place
+    std::uint64_t filesSkipped = 0;      // left out by the person's answers
+    bool cancelled = false;
+};
+
+// Carries out the request with GIO, every call checking `cancellable` (which may be null). Runs
+// to its end on the calling thread, meant to be a worker (a GTask's thread or a std::thread), never
+// the main thread: it reads and writes disks and waits on the observer.
+TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable);
+
+// The result in one Turkish sentence or two for a notification: what was done, what was not.
+std::string summary(const TransferResult& result, TransferOperation operation);
+
+// The next name after `name` for "keep both": "a.txt" → "a 2.txt", "a 2.txt" → "a 3.txt",
+// "Klasör" → "Klasör 2", "arşiv.tar.gz" → "arşiv 2.tar.gz", ".bashrc" → ".bashrc 2".
+std::string nextName(const std::string& name);
+
+}  // namespace orv::app

@@ -1,0 +1,638 @@
+// The copy and move engine on small temporary trees: what arrives (bytes, modes, times, links,
+// empty folders, odd names), the questions and their answers, the refusals, a cancel in the middle
+// of a large file, and, in a mount namespace of a forked child, a move across two file systems and
+// a full disk.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "apps/orv-app/transfer/Transfer.h"
+
+namespace orv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Fixtures -------------------------------------------------------------------------------------
+
+void writeFile(const fs::path& path, const std::string& content, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary) << content;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void makeFolder(const fs::path& path, mode_t mode = 0755) {
+    ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+// Bytes that differ from one mebibyte to the next, so a copy that drops or repeats a block shows.
+std::string largeContent(std::size_t mebibytes) {
+    std::string content(mebibytes << 20, '\0');
+    std::uint64_t state = 88172645463325252u;
+    for (std::size_t at = 0; at < content.size(); at += sizeof state) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::memcpy(content.data() + at, &state, sizeof state);
+    }
+    return content;
+}
+
+// Every entry below `root` by its relative path: kind, mode, times to the microsecond GIO keeps,
+// content or link target. Two trees with the same description hold the same thing.
+std::map<std::string, std::string> describe(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    if (!fs::exists(fs::symlink_status(root))) return entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& path = it->path();
+        struct stat st {};
+        ::lstat(path.c_str(), &st);
+        std::ostringstream line;
+        if (S_ISLNK(st.st_mode)) {
+            line << "link -> " << fs::read_symlink(path).string();
+        } else {
+            line << std::oct << (st.st_mode & 07777) << std::dec;
+            if (S_ISDIR(st.st_mode)) line << " folder";
+            else line << " file " << st.st_size << ' ' << std::hash<std::string>()(readFile(path));
+            line << " mtime " << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec / 1000;
+        }
+        entries[path.lexically_relative(root).string()] = line.str();
+    }
+    return entries;
+}
+
+std::vector<std::string> leftovers(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename().string().starts_with(".orv-transfer-")) found.push_back(entry.path());
+    return found;
+}
+
+// A temporary folder of the test's own, with `source` and `destination` inside.
+class TempTree {
+public:
+    TempTree() {
+        char pattern[] = "/tmp/orv-transfer-test-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        fs::create_directory(source());
+        fs::create_directory(destination());
+    }
+    ~TempTree() {
+        std::error_code ignored;
+        // A folder left without write permission would keep its contents.
+        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) ::chmod(entry.path().c_str(), 0755);
+        fs::remove_all(root_, ignored);
+    }
+    const fs::path& root() const { return root_; }
+    fs::path source() const { return root_ / "source"; }
+    fs::path destination() const { return root_ / "destination"; }
+
+private:
+    fs::path root_;
+};
+
+// Answers the questions from a script and records everything it is told; any report at all.
+class ScriptedObserver final : public TransferObserver {
+public:
+    explicit ScriptedObserver(std::vector<Conflict> answers = {}) : answers_(std::move(answers)) {}
+
+    void progress(const TransferProgress& progress) override {
+        reports.push_back(progress);
+        if (onProgress) onProgress(progress);
+    }
+    Conflict resolve(const ConflictQuestion& question) override {
+        questions.push_back(question);
+        if (next_ < answers_.size()) return answers_[next_++];
+        ADD_FAILURE() << "a question the test did not expect: " << question.source.path;
+        return {ConflictChoice::skip};
+    }
+    std::chrono::milliseconds progressInterval() const override { return std::chrono::milliseconds(0); }
+
+    std::vector<TransferProgress> reports;
+    std::vector<ConflictQuestion> questions;
+    std::function<void(const TransferProgress&)> onProgress;
+
+private:
+    std::vector<Conflict> answers_;
+    std::size_t next_ = 0;
+};
+
+TransferRequest requestFor(TransferOperation operation, const std::vector<fs::path>& sources, const fs::path& folder) {
+    TransferRequest request{operation, {}, folder};
+    for (const auto& source : sources) request.sources.push_back(source);
+    return request;
+}
+
+std::vector<SourceState> statesOf(const TransferResult& result) {
+    std::vector<SourceState> states;
+    for (const auto& source : result.sources) states.push_back(source.state);
+    return states;
+}
+
+std::string errorsOf(const TransferResult& result) {
+    std::string text;
+    for (const auto& error : result.errors) text += error.message + " [" + error.detail + "]\n";
+    return text;
+}
+
+const char* nameOf(TransferOperation operation) { return operation == TransferOperation::copy ? "copy" : "move"; }
+
+// A tree with what a copy must keep: modes, an empty folder of its own mode, links to a file, to a
+// folder and to nothing (none followed), and names with a line feed and with bytes that are not UTF-8.
+void plantTree(const fs::path& at) {
+    writeFile(at / "a.txt", "alpha\n", 0640);
+    writeFile(at / "satır\nsonu.txt", "line feed\n");
+    makeFolder(at / "d");
+    writeFile(at / "d" / "run.sh", "#!/bin/sh\necho hi\n", 0755);
+    writeFile(at / "d" / "odd \xff\xfe 'q' \"$(x)\"", std::string("\0binary\0", 8), 0600);
+    makeFolder(at / "d" / "empty", 0700);
+    fs::create_symlink("../a.txt", at / "d" / "to-file");
+    fs::create_symlink("empty", at / "d" / "to-folder");
+    fs::create_symlink("nowhere", at / "d" / "dangling");
+    makeFolder(at / "d" / "locked", 0555);
+    // Old times, so a copy that takes the time of the copy shows.
+    for (const char* path : {"a.txt", "d/run.sh", "d/empty", "d/locked", "d"}) {
+        const timespec times[2] = {{1'000'000'000, 123'456'000}, {1'000'000'000, 123'456'000}};
+        ::utimensat(AT_FDCWD, (at / path).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+// ---- What arrives -----------------------------------------------------------------------------------
+
+TEST(TransferTest, CopiesAndMovesTreesWithModesTimesLinksAndOddNames) {
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        SCOPED_TRACE(nameOf(operation));
+        TempTree tree;
+        plantTree(tree.source());
+        const auto before = describe(tree.source());
+        ScriptedObserver observer;
+        const std::vector<fs::path> sources{tree.source() / "a.txt", tree.source() / "satır\nsonu.txt",
+                                            tree.source() / "d"};
+        const auto result = runTransfer(requestFor(operation, sources, tree.destination()), observer, nullptr);
+
+        EXPECT_EQ(errorsOf(result), "");
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>(3, SourceState::done));
+        EXPECT_EQ(result.sources[2].target, (tree.destination() / "d").string());
+        EXPECT_EQ(result.filesDone, before.size());
+        EXPECT_EQ(describe(tree.destination()), before);
+        if (operation == TransferOperation::copy) {
+            EXPECT_EQ(describe(tree.source()), before);
+        } else {
+            EXPECT_TRUE(fs::is_empty(tree.source()));
+        }
+        EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
+
+        // Measured first; then never backwards, never beyond the measure.
+        ASSERT_FALSE(observer.reports.empty());
+        const std::uint64_t bytes = 6 + 10 + 18 + 8;
+        EXPECT_EQ(observer.reports.front().bytesDone, 0u);
+        EXPECT_EQ(observer.reports.front().bytesTotal, bytes + std::string("../a.txt" "empty" "nowhere").size());
+        EXPECT_EQ(observer.reports.front().filesTotal, before.size());
+        for (std::size_t i = 1; i < observer.reports.size(); ++i)
+            EXPECT_GE(observer.reports[i].bytesDone, observer.reports[i - 1].bytesDone);
+        EXPECT_LE(observer.reports.back().bytesDone, observer.reports.back().bytesTotal);
+    }
+}
+
+// ---- Questions --------------------------------------------------------------------------------------
+
+TEST(TransferTest, AnswersToTakenNamesDecideWhatArrives) {
+    const Conflict replace{ConflictChoice::replace}, skip{ConflictChoice::skip}, keepBoth{ConflictChoice::keepBoth};
+    struct Case {
+        const char* name;
+        std::vector<Conflict> answers;
+        std::size_t questions;
+        std::map<std::string, std::string> destination;  // relative path → content ("" for a folder)
+        std::vector<SourceState> states;
+    };
+    // The destination holds a.txt and d/x already; the sources are a.txt and d with x and y.
+    const std::vector<Case> cases{
+        {"replace, merging the folder", {replace, replace, replace}, 3,
+         {{"a.txt", "new a"}, {"d", ""}, {"d/x", "new x"}, {"d/y", "new y"}},
+         {SourceState::done, SourceState::done}},
+        {"skip", {skip, skip}, 2, {{"a.txt", "old a"}, {"d", ""}, {"d/x", "old x"}},
+         {SourceState::skipped, SourceState::skipped}},
+        {"skip inside the merge", {replace, replace, skip}, 3,
+         {{"a.txt", "new a"}, {"d", ""}, {"d/x", "old x"}, {"d/y", "new y"}},
+         {SourceState::done, SourceState::partlyDone}},
+        {"keep both", {keepBoth, keepBoth}, 2,
+         {{"a.txt", "old a"}, {"a 2.txt", "new a"}, {"d", ""}, {"d/x", "old x"}, {"d 2", ""}, {"d 2/x", "new x"},
+          {"d 2/y", "new y"}},
+         {SourceState::done, SourceState::done}},
+        {"replace, to all", {{ConflictChoice::replace, true}}, 1,
+         {{"a.txt", "new a"}, {"d", ""}, {"d/x", "new x"}, {"d/y", "new y"}},
+         {SourceState::done, SourceState::done}},
+        {"skip, to all", {{ConflictChoice::skip, true}}, 1, {{"a.txt", "old a"}, {"d", ""}, {"d/x", "old x"}},
+         {SourceState::skipped, SourceState::skipped}},
+    };
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(nameOf(operation)) + ": " + c.name);
+            TempTree tree;
+            writeFile(tree.source() / "a.txt", "new a");
+            makeFolder(tree.source() / "d");
+            writeFile(tree.source() / "d" / "x", "new x");
+            writeFile(tree.source() / "d" / "y", "new y");
+            writeFile(tree.destination() / "a.txt", "old a");
+            makeFolder(tree.destination() / "d");
+            writeFile(tree.destination() / "d" / "x", "old x");
+            const auto sourceBefore = describe(tree.source());
+
+            ScriptedObserver observer(c.answers);
+            const auto result = runTransfer(
+                requestFor(operation, {tree.source() / "a.txt", tree.source() / "d"}, tree.destination()), observer,
+                nullptr);
+
+            EXPECT_EQ(errorsOf(result), "");
+            EXPECT_EQ(statesOf(result), c.states);
+            ASSERT_EQ(observer.questions.size(), c.questions);
+            EXPECT_EQ(observer.questions[0].source.path, (tree.source() / "a.txt").string());
+            EXPECT_EQ(observer.questions[0].target.path, (tree.destination() / "a.txt").string());
+            EXPECT_EQ(observer.questions[0].target.size, 5u);
+            EXPECT_FALSE(observer.questions[0].merge());
+            if (c.questions > 1) { EXPECT_TRUE(observer.questions[1].merge()); }
+            std::map<std::string, std::string> arrived;
+            for (const auto& entry : fs::recursive_directory_iterator(tree.destination()))
+                arrived[entry.path().lexically_relative(tree.destination())] = entry.is_directory() ? "" : readFile(entry.path());
+            EXPECT_EQ(arrived, c.destination);
+            EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
+
+            // A copy leaves every source; a move leaves exactly what was skipped.
+            if (operation == TransferOperation::copy) {
+                EXPECT_EQ(describe(tree.source()), sourceBefore);
+            } else {
+                std::set<std::string> left;
+                for (const auto& entry : fs::recursive_directory_iterator(tree.source()))
+                    left.insert(entry.path().lexically_relative(tree.source()));
+                std::set<std::string> skipped;
+                if (c.states[0] == SourceState::skipped) skipped.insert("a.txt");
+                if (c.states[1] == SourceState::skipped) skipped.insert({"d", "d/x", "d/y"});
+                if (c.states[1] == SourceState::partlyDone) skipped.insert({"d", "d/x"});
+                EXPECT_EQ(left, skipped);
+            }
+        }
+    }
+}
+
+TEST(TransferTest, AFileNeverTakesTheNameOfAFolderNorAFolderThatOfAFile) {
+    TempTree tree;
+    writeFile(tree.source() / "a", "file");
+    makeFolder(tree.source() / "b");
+    makeFolder(tree.destination() / "a");
+    writeFile(tree.destination() / "a" / "inside", "kept");
+    writeFile(tree.destination() / "b", "kept");
+    const auto before = describe(tree.destination());
+    ScriptedObserver observer({{ConflictChoice::replace, true}});
+    const auto result = runTransfer(
+        requestFor(TransferOperation::move, {tree.source() / "a", tree.source() / "b"}, tree.destination()), observer,
+        nullptr);
+    EXPECT_EQ(statesOf(result), std::vector<SourceState>(2, SourceState::notDone));
+    ASSERT_EQ(result.errors.size(), 2u);
+    EXPECT_NE(result.errors[0].message.find("“a” taşınamadı"), std::string::npos) << result.errors[0].message;
+    EXPECT_EQ(describe(tree.destination()), before);
+    EXPECT_TRUE(fs::exists(tree.source() / "a") && fs::exists(tree.source() / "b"));
+}
+
+// ---- Refusals ---------------------------------------------------------------------------------------
+
+TEST(TransferTest, RefusesAFolderIntoItselfASourceOntoItselfAndGoesOnWithTheRest) {
+    struct Case {
+        const char* name;
+        TransferOperation operation;
+        std::string source;       // relative to the tree's source folder
+        std::string destination;  // relative to the tree's root
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"a folder into itself", TransferOperation::move, "d", "source/d", "“d” taşınamadı: bir klasör kendi içine taşınamaz."},
+        {"a folder into its sub-folder", TransferOperation::copy, "d", "source/d/sub",
+         "“d” kopyalanamadı: bir klasör kendi içine kopyalanamaz."},
+        {"into its sub-folder through a link", TransferOperation::move, "d", "link-to-sub",
+         "“d” taşınamadı: bir klasör kendi içine taşınamaz."},
+        {"a file onto itself", TransferOperation::move, "f.txt", "source", "“f.txt” taşınamadı: zaten bu klasörde."},
+        {"a copy onto itself", TransferOperation::copy, "f.txt", "source",
+         "“f.txt” kopyalanamadı: kendi üzerine kopyalanamaz, zaten bu klasörde."},
+        {"a source that is gone", TransferOperation::copy, "gone.txt", "destination",
+         "“gone.txt” kopyalanamadı: artık yerinde yok."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        makeFolder(tree.source() / "d");
+        makeFolder(tree.source() / "d" / "sub");
+        writeFile(tree.source() / "f.txt", "f");
+        writeFile(tree.source() / "other.txt", "other");
+        fs::create_symlink(tree.source() / "d" / "sub", tree.root() / "link-to-sub");
+        ScriptedObserver observer;
+        const auto result = runTransfer(
+            requestFor(c.operation, {tree.source() / c.source, tree.source() / "other.txt"}, tree.root() / c.destination),
+            observer, nullptr);
+        // The other source still goes, unless it is already there too.
+        const bool alreadyThere = c.destination == "source";
+        ASSERT_EQ(result.errors.size(), alreadyThere ? 2u : 1u) << errorsOf(result);
+        EXPECT_EQ(result.errors[0].message, c.message);
+        EXPECT_EQ(result.sources[0].state, SourceState::notDone);
+        EXPECT_EQ(result.sources[1].state, alreadyThere ? SourceState::notDone : SourceState::done);
+        if (!alreadyThere) { EXPECT_FALSE(fs::exists(fs::symlink_status(tree.root() / c.destination / c.source))); }
+        for (const char* kept : {"d/sub", "f.txt"}) EXPECT_TRUE(fs::exists(tree.source() / kept)) << kept;
+        EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
+    }
+}
+
+TEST(TransferTest, ADestinationThatIsNoFolderStopsEverything) {
+    TempTree tree;
+    writeFile(tree.source() / "a.txt", "a");
+    writeFile(tree.root() / "plain", "p");
+    for (const char* destination : {"missing", "plain"}) {
+        ScriptedObserver observer;
+        const auto result = runTransfer(
+            requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.root() / destination), observer, nullptr);
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_NE(result.errors[0].message.find(destination), std::string::npos) << result.errors[0].message;
+        EXPECT_TRUE(observer.reports.empty());
+        EXPECT_EQ(readFile(tree.source() / "a.txt"), "a");
+    }
+}
+
+// ---- Cancel -----------------------------------------------------------------------------------------
+
+// Cancels once some bytes of `big` (but not all of them) are written.
+struct CancelInside {
+    GCancellable* cancellable;
+    std::string big;
+    std::uint64_t bigSize;
+    std::optional<std::uint64_t> start;  // the bytes done when the large file began
+    bool cancelled = false;
+    void operator()(const TransferProgress& progress) {
+        if (cancelled || progress.currentFile != big) return;
+        if (!start) start = progress.bytesDone;
+        if (progress.bytesDone > *start && progress.bytesDone < *start + bigSize) {
+            g_cancellable_cancel(cancellable);
+            cancelled = true;
+        }
+    }
+};
+
+// `sources` as the request names them: a.txt, then the large one (alone or in a folder), then c.txt.
+void expectCancelledInside(const fs::path& sourceFolder, const fs::path& destination, TransferOperation operation,
+                           const std::string& big, const std::string& bigContent, bool inFolder) {
+    GCancellable* cancellable = g_cancellable_new();
+    ScriptedObserver observer;
+    CancelInside cancel{cancellable, big, bigContent.size()};
+    observer.onProgress = std::ref(cancel);
+    const fs::path first = sourceFolder / "a.txt", large = inFolder ? sourceFolder / "folder" : fs::path(big),
+                   last = sourceFolder / "c.txt";
+    const auto result = runTransfer(requestFor(operation, {first, large, last}, destination), observer, cancellable);
+    g_object_unref(cancellable);
+
+    EXPECT_TRUE(cancel.cancelled);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(errorsOf(result), "");
+    EXPECT_EQ(statesOf(result), (std::vector<SourceState>{SourceState::done, SourceState::notDone, SourceState::notDone}));
+    // Sources whole, nothing half-written, the finished first one in place.
+    EXPECT_TRUE(readFile(big) == bigContent) << "the source of the large file changed";
+    EXPECT_EQ(readFile(last), "c");
+    EXPECT_EQ(fs::exists(first), operation == TransferOperation::copy);
+    std::set<std::string> arrived;
+    for (const auto& entry : fs::recursive_directory_iterator(destination))
+        arrived.insert(entry.path().filename());
+    EXPECT_EQ(arrived, std::set<std::string>{"a.txt"});
+    EXPECT_EQ(readFile(destination / "a.txt"), "a");
+}
+
+TEST(TransferTest, ACancelInsideALargeCopyLeavesTheSourcesWholeAndNothingHalfWritten) {
+    const std::string content = largeContent(64);
+    for (const bool inFolder : {false, true}) {
+        SCOPED_TRACE(inFolder ? "in a folder" : "alone");
+        TempTree tree;
+        writeFile(tree.source() / "a.txt", "a");
+        writeFile(tree.source() / "c.txt", "c");
+        fs::path big = tree.source() / "big.bin";
+        if (inFolder) {
+            makeFolder(tree.source() / "folder");
+            writeFile(tree.source() / "folder" / "small", "s");
+            big = tree.source() / "folder" / "big.bin";
+        }
+        writeFile(big, content);
+        expectCancelledInside(tree.source(), tree.destination(), TransferOperation::copy, big, content, inFolder);
+    }
+}
+
+TEST(TransferTest, ACancelFromAnotherThreadStopsTheWorker) {
+    TempTree tree;
+    const std::string content = largeContent(64);
+    writeFile(tree.source() / "big.bin", content);
+    GCancellable* cancellable = g_cancellable_new();
+    std::promise<void> started;
+    ScriptedObserver observer;
+    bool signalled = false;
+    observer.onProgress = [&](const TransferProgress& progress) {
+        if (!signalled && progress.bytesDone > 0) {
+            signalled = true;
+            started.set_value();
+        }
+    };
+    TransferResult result;
+    std::thread worker([&] {
+        result = runTransfer(requestFor(TransferOperation::copy, {tree.source() / "big.bin"}, tree.destination()),
+                             observer, cancellable);
+    });
+    // The copy may end before the cancel reaches it; either way nothing is half there.
+    started.get_future().wait();
+    g_cancellable_cancel(cancellable);
+    worker.join();
+    g_object_unref(cancellable);
+    EXPECT_EQ(errorsOf(result), "");
+    if (result.cancelled) {
+        EXPECT_TRUE(fs::is_empty(tree.destination()));
+    } else {
+        EXPECT_TRUE(readFile(tree.destination() / "big.bin") == content);
+    }
+    EXPECT_TRUE(readFile(tree.source() / "big.bin") == content);
+    EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
+}
+
+TEST(TransferTest, ACancelBeforeTheStartDoesNothing) {
+    TempTree tree;
+    writeFile(tree.source() / "a.txt", "a");
+    GCancellable* cancellable = g_cancellable_new();
+    g_cancellable_cancel(cancellable);
+    ScriptedObserver observer;
+    const auto result =
+        runTransfer(requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.destination()), observer, cancellable);
+    g_object_unref(cancellable);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
+    EXPECT_TRUE(fs::is_empty(tree.destination()));
+    EXPECT_TRUE(fs::exists(tree.source() / "a.txt"));
+}
+
+// ---- Across file systems, and a full disk (a mount namespace of a forked child) --------------------
+
+constexpr int skipStatus = 77;
+
+// Runs `body` in a forked child with two fresh tmpfs file systems of the given sizes mounted on
+// `first` and `second` in a mount namespace of its own, so this process's mounts are never touched
+// and nothing stays mounted whatever the body does. Skips where the namespace cannot be made.
+void inTwoFileSystems(const std::string& firstSize, const std::string& secondSize,
+                      const std::function<void(const fs::path& first, const fs::path& second)>& body) {
+    TempTree tree;
+    const fs::path first = tree.source(), second = tree.destination();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) ::_exit(skipStatus);
+        const bool mounted = ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             ::mount("tmpfs", first.c_str(), "tmpfs", 0, ("size=" + firstSize).c_str()) == 0 &&
+                             ::mount("tmpfs", second.c_str(), "tmpfs", 0, ("size=" + secondSize).c_str()) == 0;
+        if (!mounted) ::_exit(skipStatus);
+        body(first, second);
+        std::fflush(nullptr);
+        ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == skipStatus) GTEST_SKIP() << "no mount namespace with tmpfs here (it needs root)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are above";
+}
+
+TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
+    inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
+        struct stat a {}, b {};
+        ::stat(first.c_str(), &a);
+        ::stat(second.c_str(), &b);
+        ASSERT_NE(a.st_dev, b.st_dev);
+        makeFolder(first / "tree");
+        plantTree(first / "tree");
+        writeFile(first / "replaced.txt", "new");
+        writeFile(second / "replaced.txt", "old");
+        const auto before = describe(first / "tree");
+        ScriptedObserver observer({{ConflictChoice::replace}});
+        const auto result = runTransfer(
+            requestFor(TransferOperation::move, {first / "tree", first / "replaced.txt"}, second), observer, nullptr);
+        EXPECT_EQ(errorsOf(result), "");
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>(2, SourceState::done));
+        EXPECT_EQ(describe(second / "tree"), before);
+        EXPECT_EQ(readFile(second / "replaced.txt"), "new");
+        EXPECT_TRUE(fs::is_empty(first));
+        EXPECT_EQ(leftovers(second), std::vector<std::string>{});
+    });
+}
+
+TEST(TransferAcrossFileSystemsTest, ACancelInsideAMoveLeavesEverySourceWhole) {
+    const std::string content = largeContent(64);
+    for (const bool inFolder : {false, true}) {
+        SCOPED_TRACE(inFolder ? "in a folder" : "alone");
+        inTwoFileSystems("160m", "160m", [&](const fs::path& first, const fs::path& second) {
+            writeFile(first / "a.txt", "a");
+            writeFile(first / "c.txt", "c");
+            fs::path big = first / "big.bin";
+            if (inFolder) {
+                makeFolder(first / "folder");
+                writeFile(first / "folder" / "small", "s");
+                big = first / "folder" / "big.bin";
+            }
+            writeFile(big, content);
+            expectCancelledInside(first, second, TransferOperation::move, big, content, inFolder);
+            if (inFolder) { EXPECT_EQ(readFile(first / "folder" / "small"), "s"); }
+        });
+    }
+}
+
+TEST(TransferAcrossFileSystemsTest, AFullDiskLosesNothingAndSaysSo) {
+    const std::string content = largeContent(4);
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        for (const bool inFolder : {false, true}) {
+            SCOPED_TRACE(std::string(nameOf(operation)) + (inFolder ? ", in a folder" : ", alone"));
+            inTwoFileSystems("16m", "1m", [&](const fs::path& first, const fs::path& second) {
+                writeFile(first / "a.txt", "a");
+                writeFile(first / "c.txt", "c");
+                fs::path large = first / "big.bin";
+                if (inFolder) {
+                    makeFolder(first / "folder");
+                    large = first / "folder";
+                }
+                const fs::path big = inFolder ? large / "big.bin" : large;
+                writeFile(big, content);
+                ScriptedObserver observer;
+                const auto result =
+                    runTransfer(requestFor(operation, {first / "a.txt", large, first / "c.txt"}, second), observer, nullptr);
+                EXPECT_FALSE(result.cancelled);
+                EXPECT_EQ(statesOf(result),
+                          (std::vector<SourceState>{SourceState::done, SourceState::notDone, SourceState::notDone}));
+                ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
+                const std::string verb = operation == TransferOperation::copy ? "kopyalanamadı" : "taşınamadı";
+                EXPECT_EQ(result.errors[0].message, "“big.bin” " + verb + ": hedefte yer kalmadı; kaynak yerinde duruyor.");
+                EXPECT_FALSE(result.errors[0].detail.empty());
+                EXPECT_TRUE(readFile(big) == content) << "the source of the large file changed";
+                EXPECT_EQ(readFile(first / "c.txt"), "c");
+                std::set<std::string> arrived;
+                for (const auto& entry : fs::recursive_directory_iterator(second)) arrived.insert(entry.path().filename());
+                EXPECT_EQ(arrived, std::set<std::string>{"a.txt"});
+            });
+        }
+    }
+}
+
+// ---- Names and words --------------------------------------------------------------------------------
+
+TEST(TransferTest, KeepBothNamesTheNextFreeNumber) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a.txt", "a 2.txt"},           {"a 2.txt", "a 3.txt"},      {"a 9", "a 10"},
+        {"Klasör", "Klasör 2"},         {"arşiv.tar.gz", "arşiv 2.tar.gz"},
+        {".bashrc", ".bashrc 2"},       {"a 007.txt", "a 007 2.txt"}, {"2", "2 2"},
+        {"satır\nsonu.txt", "satır\nsonu 2.txt"}, {"x.", "x 2."},
+    };
+    for (const auto& [name, next] : cases) EXPECT_EQ(nextName(name), next) << name;
+}
+
+TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
+    const auto outcome = [](const char* source, SourceState state) { return SourceOutcome{source, "", state}; };
+    struct Case {
+        TransferResult result;
+        TransferOperation operation;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {{{outcome("/k/a.txt", SourceState::done)}}, TransferOperation::copy, "“a.txt” kopyalandı."},
+        {{{outcome("/k/a", SourceState::done), outcome("/k/b", SourceState::done), outcome("/k/c", SourceState::skipped),
+           outcome("/k/d", SourceState::notDone)},
+          {{"“d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}}},
+         TransferOperation::move,
+         "2 öğe taşındı, 1 öğe atlandı, 1 öğe taşınmadı. “d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor."},
+        {{{outcome("/k/a", SourceState::partlyDone), outcome("/k/b", SourceState::notDone)}, {}, 3, 0, true},
+         TransferOperation::copy, "1 öğe kısmen kopyalandı, 1 öğe kopyalanmadı. İşlem iptal edildi."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(summary(c.result, c.operation), c.text);
+}
+
+}  // namespace
+}  // namespace orv::app
