@@ -1,0 +1,41 @@
+// The copy and move actions as the person meets them: the folder chooser, then the work with its
+// progress window and conflict dialog. The application hands them over and goes on; the windows
+// (apps/orv-app/windows) carry them out with the engine of apps/orv-app/transfer.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/orv-app/transfer/Transfer.h"
+
+namespace orv::app {
+
+// How a copy or move ended: nothing to tell when every source is done; otherwise what the person is
+// told (`message`, Turkish, what was done and what was not, naming a file) and the system's words
+// for the log (`detail`). A cancel in the chooser is not a failure: it ends with `cancelled` set and
+// nothing else.
+struct TransferEnd {
+    bool cancelled = false;
+    std::optional<ActionError> failure;
+};
+
+// On the main thread only. Each call returns at once; `done` is called exactly once on the main
+// thread when the work and its windows are over.
+class TransferActions {
+public:
+    using Done = std::function<void(const TransferEnd&)>;
+    virtual ~TransferActions() = default;
+
+    // `copyTo` and `moveTo`: asks for the destination folder, the chooser starting in `chooserFolder`
+    // when there is one, then copies or moves `sources` there.
+    virtual void chooseAndTransfer(TransferOperation operation, std::vector<std::string> sources,
+                                   std::optional<std::string> chooserFolder, Done done) = 0;
+
+    // `paste` of what was cut: moves `sources` into `destinationFolder`, with no chooser.
+    virtual void transfer(TransferOperation operation, std::vector<std::string> sources, std::string destinationFolder,
+                          Done done) = 0;
+};
+
+}  // namespace orv::app
