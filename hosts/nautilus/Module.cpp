@@ -18,7 +18,9 @@ using orv::nautilus::NautilusExtension;
 
 struct OrvMenuProvider {
     GObject parent;
-    std::shared_ptr<NautilusExtension>* extension;  // null when it could not be made
+    // Constructed in place when the instance is made, destroyed when it is finalized (GLib only
+    // zeroes an instance's memory); empty when the extension could not be made.
+    std::shared_ptr<NautilusExtension> extension;
 };
 
 struct OrvMenuProviderClass {
@@ -32,9 +34,9 @@ GObjectClass* parentClass = nullptr;
 template <typename Items>
 GList* itemsOf(NautilusMenuProvider* provider, Items items) {
     auto* self = reinterpret_cast<OrvMenuProvider*>(provider);
-    if (self->extension == nullptr) return nullptr;
+    if (!self->extension) return nullptr;
     try {
-        return items(**self->extension);
+        return items(*self->extension);
     } catch (...) {
         return nullptr;
     }
@@ -56,25 +58,26 @@ void initMenuProvider(gpointer iface, gpointer) {
 
 void initInstance(GTypeInstance* instance, gpointer) {
     auto* self = reinterpret_cast<OrvMenuProvider*>(instance);
-    self->extension = nullptr;
+    new (&self->extension) std::shared_ptr<NautilusExtension>();
     try {
-        // The file manager's own session bus connection, already open for its application.
-        GError* error = nullptr;
-        orv::linux_platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-        if (error != nullptr) g_error_free(error);
+        // The file manager's own session-bus connection, already open for its application. Without
+        // one there is no bus for the extension either: it is never connected to on its own.
+        orv::linux_platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
         orv::nautilus::NautilusExtensionOptions options;
         options.bus = bus.get();
         options.modulePath = orv::nautilus::loadedModulePath();
-        self->extension = new std::shared_ptr<NautilusExtension>(NautilusExtension::make(options));
+        // The provider owns the extension, so the extension never outlives it.
+        auto* provider = NAUTILUS_MENU_PROVIDER(instance);
+        options.itemsChanged = [provider] { nautilus_menu_provider_emit_items_updated_signal(provider); };
+        self->extension = NautilusExtension::make(options);
     } catch (...) {
-        self->extension = nullptr;
+        self->extension.reset();
     }
 }
 
 void finalize(GObject* object) {
     auto* self = reinterpret_cast<OrvMenuProvider*>(object);
-    delete self->extension;
-    self->extension = nullptr;
+    self->extension.~shared_ptr();
     parentClass->finalize(object);
 }
 

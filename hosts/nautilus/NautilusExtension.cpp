@@ -1,44 +1,74 @@
 #include "hosts/nautilus/NautilusExtension.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "hosts/nautilus/FileInfo.h"
 #include "hosts/nautilus/NautilusMenus.h"
+#include "link/ActionDelivery.h"
+#include "templates/Templates.h"
 
 namespace orv::nautilus {
 
 namespace {
-linux_platform::LinuxPlatformOptions linuxOptions(const NautilusExtensionOptions& options) {
-    linux_platform::LinuxPlatformOptions platform;
-    platform.bus = options.bus;
-    platform.executablePath = options.modulePath;
-    platform.mountTableFile = options.mountTableFile;
-    return platform;
+
+// GNOME Files' own menus already hold these commands beside the extension's: "Cut", "Move to…" and
+// "Copy to…" on a selection, "Paste" on a folder's background, with GNOME Files' own progress,
+// conflicts and undo. The Finder has no such commands for files, which is why the core offers them;
+// in GNOME Files each would be there twice. The core's menus stay as they are (the Finder and
+// orv-host show them whole): only the module leaves these out, keeping the order of the rest.
+bool hostOffersItsOwn(const MenuItem& item) {
+    switch (item.tag) {
+    case command_tag::cut:
+    case command_tag::paste:
+    case command_tag::moveTo:
+    case command_tag::copyTo:
+        return item.action == MenuItem::Action::handle;
+    default:
+        return false;
+    }
 }
+
+Menu withoutHostsOwnCommands(Menu menu) {
+    std::erase_if(menu.items, hostOffersItsOwn);
+    return menu;
+}
+
 }  // namespace
 
 std::shared_ptr<NautilusExtension> NautilusExtension::make(const NautilusExtensionOptions& options) {
     return std::shared_ptr<NautilusExtension>(new NautilusExtension(options));
 }
 
-NautilusExtension::NautilusExtension(const NautilusExtensionOptions& options) : linux_(linuxOptions(options)) {
-    // The Linux platform's components, but the clipboard of the file manager's own display.
-    const Platform components = linux_.platform(host_);
-    finderSync_ = FinderSync::init(Platform{host_, components.workspace, components.notifications, pasteboard_,
-                                            components.fileManager, components.users, components.bundle,
-                                            components.mainQueue, components.collator, components.symbols});
+NautilusExtension::NautilusExtension(const NautilusExtensionOptions& options)
+    : busNames_(options.bus),
+      launcher_(busNames_, g_main_context_default()),
+      workspace_(mounts_, busNames_, launcher_),
+      // GNOME Files outlives every post: GDBus's own thread writes each out, and a bus daemon that does
+      // not read stalls nothing of GNOME Files.
+      notifications_(options.bus, linux_platform::PostWriteOut::byTheBusThread),
+      fileManager_(mounts_),
+      bundle_(options.modulePath) {
+    const Platform platform{host_, workspace_, notifications_, pasteboard_, fileManager_, users_, bundle_,
+                            mainQueue_, collator_, symbols_};
+    // Asked now, without waiting, so that the answer is there when the first command is picked.
+    busNames_.watch(mainAppBundleIdentifier);
+    finderSync_ = FinderSync::init(platform);
+    templatesWatch_.emplace(templatesDirectoryURL(platform).path(), options.itemsChanged);
 }
 
 GList* NautilusExtension::backgroundItems(NautilusFileInfo* folder) {
     auto context = backgroundContext(folder);
     if (!context) return nullptr;
-    return items(menu_kind::contextualMenuForContainer, "orv-container", std::move(*context));
+    return items(menu_kind::contextualMenuForContainer, "orv-container", std::move(*context),
+                 nautilus_file_info_can_write(folder) != FALSE);
 }
 
 GList* NautilusExtension::fileItems(GList* files) {
     auto context = selectionContext(files);
     if (!context) return nullptr;
-    return items(menu_kind::contextualMenuForItems, "orv-items", std::move(*context));
+    // The items menu creates nothing in the folder: whether it is writable changes nothing there.
+    return items(menu_kind::contextualMenuForItems, "orv-items", std::move(*context), true);
 }
 
 std::optional<MenuContext> NautilusExtension::backgroundContext(NautilusFileInfo* folder) const {
@@ -59,18 +89,20 @@ std::optional<MenuContext> NautilusExtension::selectionContext(GList* files) con
         auto* info = NAUTILUS_FILE_INFO(file->data);
         auto path = localPath(info);
         if (!path || localParentPath(info) != folder) return std::nullopt;
+        // GNOME Files' own word for the item's type: the module's file manager answers the directory
+        // flag from it, and never asks the disk.
         context.selected.push_back(FileURL::fileURLWithPath(*path, nautilus_file_info_is_directory(info) != FALSE));
     }
     return context;
 }
 
-GList* NautilusExtension::items(MenuKind kind, const std::string& menuName, MenuContext context) {
+GList* NautilusExtension::items(MenuKind kind, const std::string& menuName, MenuContext context, bool folderWritable) {
     std::weak_ptr<NautilusExtension> weakSelf = weak_from_this();
     auto activate = [weakSelf](const MenuItem& item, const MenuContext& picked) {
         if (auto self = weakSelf.lock()) self->activate(item, picked);
     };
-    return nautilusMenuItems(finderSync_->menuForMenuKind(kind), menuName,
-                             std::make_shared<const MenuContext>(std::move(context)), activate);
+    return nautilusMenuItems(withoutHostsOwnCommands(finderSync_->menuForMenuKind(kind)), menuName,
+                             std::make_shared<const MenuContext>(std::move(context)), activate, folderWritable);
 }
 
 void NautilusExtension::activate(const MenuItem& item, const MenuContext& context) {

@@ -1,13 +1,17 @@
-// The extension inside GNOME Files' process: the same extension object as everywhere, on the Linux
-// platform, with GNOME Files as its host, GNOME Files' own GLib main loop as its main queue, the
-// display's clipboard as its pasteboard and the bundle that holds the module's file as its own.
+// The extension inside GNOME Files' process: the same extension object as everywhere, on a platform
+// made of only the components it uses there: GNOME Files as its host, GNOME Files' own GLib main loop
+// as its main queue, GNOME Files' session-bus connection for the running check and the posts, the
+// display's clipboard as its pasteboard, what GNOME Files tells of each file for its directory flag,
+// the process's own home folder, and the bundle that holds the module's file as its own.
 //
 // GNOME Files asks for two menus: the background menu of the folder a window shows (the extension's
 // container menu, with that folder targeted and nothing selected) and the menu of the selected files
 // (the items menu, with the selection in GNOME Files' order and the folder that holds it targeted).
-// Both are offered only for local files inside the monitored set; any other location gets nothing.
+// Both are offered only for local files whose paths are text; any other location gets nothing. Each
+// leaves out the extension's items whose command GNOME Files' own menu offers beside them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,24 +20,36 @@
 #include "hosts/nautilus/NautilusApi.h"
 
 #include "extension/FinderSync.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "hosts/nautilus/GdkPasteboard.h"
+#include "hosts/nautilus/ModuleComponents.h"
 #include "hosts/nautilus/NautilusHost.h"
+#include "hosts/nautilus/TemplatesWatch.h"
+#include "platform/icu/IcuCollator.h"
+#include "platform/linux/BundleLauncher.h"
+#include "platform/linux/BusNameOwners.h"
+#include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/FreedesktopSymbols.h"
+#include "platform/linux/GLibMainQueue.h"
+#include "platform/linux/GioWorkspace.h"
+#include "platform/linux/LinuxBundle.h"
 
 namespace orv::nautilus {
 
 struct NautilusExtensionOptions {
-    // The session bus, whose connection belongs to the file manager (its exit-on-close is left as
-    // the file manager set it); null: posts go nowhere.
+    // The session bus, whose connection belongs to the file manager and is used as it is; null: there
+    // is no bus, so no application counts as running, a launch completes when its process starts and
+    // posts go nowhere.
     GDBusConnection* bus = nullptr;
     // The module's own file, whose bundle is the extension's.
     std::string modulePath;
-    // A mount table file instead of the system's (see makeMountTableFileSource).
-    std::optional<std::string> mountTableFile;
+    // Called on the main thread when the items of the menus may have changed (the templates folder's
+    // names did), to have GNOME Files ask for its menus again. Must be callable.
+    std::function<void()> itemsChanged;
 };
 
-// Make it, use it and destroy it on GNOME Files' main thread. Nothing it does waits on the bus or on
-// a launch while a menu is built, and it starts no thread of its own.
+// Make it, use it and destroy it on GNOME Files' main thread. Nothing it does waits on the bus, on a
+// launch, on the user database or on a selected file while a menu is built or an item is picked, and
+// it starts no thread of its own.
 class NautilusExtension : public std::enable_shared_from_this<NautilusExtension> {
 public:
     static std::shared_ptr<NautilusExtension> make(const NautilusExtensionOptions& options);
@@ -55,12 +71,25 @@ private:
 
     std::optional<MenuContext> backgroundContext(NautilusFileInfo* folder) const;
     std::optional<MenuContext> selectionContext(GList* files) const;
-    GList* items(MenuKind kind, const std::string& menuName, MenuContext context);
+    GList* items(MenuKind kind, const std::string& menuName, MenuContext context, bool folderWritable);
 
-    linux_platform::LinuxPlatform linux_;
-    GdkPasteboard pasteboard_;
     NautilusHost host_;
+    NoMounts mounts_;
+    linux_platform::BusNameOwners busNames_;
+    linux_platform::BundleLauncher launcher_;
+    linux_platform::GioWorkspace workspace_;
+    linux_platform::DbusNotificationCenter notifications_;
+    GdkPasteboard pasteboard_;
+    ModuleFileManager fileManager_;
+    ProcessHomeUserDatabase users_;
+    linux_platform::LinuxBundle bundle_;
+    icu::IcuCollator collator_;
+    linux_platform::FreedesktopSymbols symbols_;
+    // After the components, so destroyed before them: the tasks it still holds go before anything
+    // they could reach.
+    linux_platform::GLibMainQueue mainQueue_;
     std::shared_ptr<FinderSync> finderSync_;
+    std::optional<TemplatesWatch> templatesWatch_;
 };
 
 }  // namespace orv::nautilus

@@ -1,11 +1,13 @@
 #include "tests/nautilus/NautilusTestSupport.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "templates/Templates.h"
 #include "tests/platform/TestSupport.h"
 
 namespace orv::test {
@@ -20,6 +22,7 @@ struct TestFileInfo {
     GObject parent;
     GFile* location;
     gboolean directory;
+    gboolean writable;
 };
 struct TestFileInfoClass {
     GObjectClass parent;
@@ -36,6 +39,7 @@ void initFileInfo(gpointer iface, gpointer) {
     fileInfo->is_directory = [](NautilusFileInfo* info) { return self(info)->directory; };
     fileInfo->get_location = [](NautilusFileInfo* info) { return G_FILE(g_object_ref(self(info)->location)); };
     fileInfo->get_parent_location = [](NautilusFileInfo* info) { return g_file_get_parent(self(info)->location); };
+    fileInfo->can_write = [](NautilusFileInfo* info) { return self(info)->writable; };
     fileInfo->get_file_type = [](NautilusFileInfo* info) {
         return self(info)->directory ? G_FILE_TYPE_DIRECTORY : G_FILE_TYPE_REGULAR;
     };
@@ -61,12 +65,17 @@ GType testFileInfoType() {
     return type;
 }
 
-FileInfoPtr fileInfo(GFile* location, bool isDirectory) {
+FileInfoPtr fileInfo(GFile* location, bool isDirectory, bool writable = true) {
     auto* info = static_cast<TestFileInfo*>(g_object_new(testFileInfoType(), nullptr));
     info->location = location;
     info->directory = isDirectory ? TRUE : FALSE;
+    info->writable = writable ? TRUE : FALSE;
     return FileInfoPtr(NAUTILUS_FILE_INFO(info));
 }
+
+// Before main, so before anything of GLib runs in the process.
+const TemporaryFolder home;
+[[maybe_unused]] const bool homeSet = ::setenv("HOME", home.path().c_str(), 1) == 0;
 
 // A type module whose loading loads the built module, as GNOME Files' own type module does.
 struct TestTypeModule {
@@ -125,7 +134,13 @@ GType testTypeModuleType() {
 
 }  // namespace
 
-FileInfoPtr localFile(const std::string& path, bool isDirectory) { return fileInfo(g_file_new_for_path(path.c_str()), isDirectory); }
+FileInfoPtr localFile(const std::string& path, bool isDirectory, bool writable) {
+    return fileInfo(g_file_new_for_path(path.c_str()), isDirectory, writable);
+}
+
+const std::filesystem::path& testHome() { return home.path(); }
+
+std::filesystem::path templatesFolder() { return home.path() / templatesRelativePath; }
 
 FileInfoPtr fileAt(const std::string& uri, bool isDirectory) { return fileInfo(g_file_new_for_uri(uri.c_str()), isDirectory); }
 

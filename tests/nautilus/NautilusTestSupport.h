@@ -3,6 +3,7 @@
 // GNOME Files loads it, and the menu items a provider hands back.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,17 @@ namespace orv::test {
 
 using FileInfoPtr = linux_platform::GObjectPtr<NautilusFileInfo>;
 
-// A local file at `path`; a folder when `isDirectory`.
-FileInfoPtr localFile(const std::string& path, bool isDirectory = false);
+// A local file at `path`; a folder when `isDirectory`; one that GNOME Files reports as writable
+// unless not `writable`. GNOME Files' word only: nothing is read from the disk.
+FileInfoPtr localFile(const std::string& path, bool isDirectory = false, bool writable = true);
 // A file at `uri` of any scheme ("trash:///a.txt", "sftp://host/home").
 FileInfoPtr fileAt(const std::string& uri, bool isDirectory = false);
+
+// The home folder of the test process: a fresh folder, named in HOME before the process's first call
+// of GLib, which resolves the home once for the process (g_get_home_dir).
+const std::filesystem::path& testHome();
+// The templates folder below it.
+std::filesystem::path templatesFolder();
 
 // The files' list as GNOME Files passes a selection; it borrows them.
 class FileList {

@@ -1,6 +1,6 @@
 // The pieces of the GNOME Files module on their own: which paths the host serves, how a menu becomes
-// GNOME Files' items (separators, submenus, what an item carries out), and the monitored set kept
-// current on mounts and unmounts.
+// GNOME Files' items (titles, separators, submenus, greyed items, what an item carries out), and the
+// extension without a bus.
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "extension/CommandTag.h"
 #include "hosts/nautilus/NautilusExtension.h"
 #include "hosts/nautilus/NautilusHost.h"
 #include "hosts/nautilus/NautilusMenus.h"
+#include "link/ActionDelivery.h"
+#include "link/OrvAction.h"
+#include "platform/linux/DbusNotificationCenter.h"
 #include "tests/apps/AppsTestSupport.h"
 #include "tests/nautilus/NautilusTestSupport.h"
 
@@ -53,7 +57,7 @@ TEST(NautilusMenusTest, SeparatorsAreGapsThatCannotBePickedAndSubmenusAreRealSub
     Menu submenu{"Yeni dosya",
                  {MenuItem{.title = "Metin belgesi", .action = MenuItem::Action::handle, .tag = 100},
                   MenuItem::separatorItem(),
-                  MenuItem{.title = "Not.md", .action = MenuItem::Action::handle, .tag = 1000}}};
+                  MenuItem{.title = "Not_1.md", .action = MenuItem::Action::handle, .tag = 1000}}};
     const Menu menu{"",
                     {MenuItem{.title = "Yeni dosya", .image = Image{"doc.badge.plus", std::nullopt}, .submenu = submenu},
                      MenuItem{.title = "Yolu kopyala", .action = MenuItem::Action::handle, .tag = 3}}};
@@ -71,7 +75,8 @@ TEST(NautilusMenusTest, SeparatorsAreGapsThatCannotBePickedAndSubmenusAreRealSub
     const MenuItems children = items.submenu("Yeni dosya");
     const auto entries = children.items();
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(children.labels(), (std::vector<std::string>{"Metin belgesi", "", "Not.md"}));
+    // GTK reads one "_" as the mark of a keyboard shortcut and shows "__" as "_".
+    EXPECT_EQ(children.labels(), (std::vector<std::string>{"Metin belgesi", " ", "Not__1.md"}));
     EXPECT_TRUE(booleanProperty(entries[0], "sensitive"));
     EXPECT_FALSE(booleanProperty(entries[1], "sensitive"));
     EXPECT_EQ(stringProperty(entries[2], "name"), "orv-test-0-2");
@@ -79,7 +84,7 @@ TEST(NautilusMenusTest, SeparatorsAreGapsThatCannotBePickedAndSubmenusAreRealSub
     for (auto* entry : entries) nautilus_menu_item_activate(entry);
     nautilus_menu_item_activate(items.item("Yeni dosya"));
     nautilus_menu_item_activate(items.item("Yolu kopyala"));
-    EXPECT_EQ(picked, (std::vector<std::pair<std::int64_t, std::string>>{{100, "Metin belgesi"}, {1000, "Not.md"}, {3, "Yolu kopyala"}}));
+    EXPECT_EQ(picked, (std::vector<std::pair<std::int64_t, std::string>>{{100, "Metin belgesi"}, {1000, "Not_1.md"}, {3, "Yolu kopyala"}}));
 }
 
 TEST(NautilusMenusTest, ACommandThatThrowsEndsInsideTheItemNotInTheFileManager) {
@@ -98,21 +103,30 @@ TEST(NautilusMenusTest, AnEmptyMenuIsNoList) {
     EXPECT_EQ(nautilus::nautilusMenuItems(Menu{}, "orv-test", std::make_shared<const MenuContext>(), {}), nullptr);
 }
 
-class MonitoredSetTest : public PrivateBusTest {};
+// Without the session bus the extension has none: it never connects on its own, so nothing it does
+// reaches the bus of the process, which belongs to the file manager.
+class NoBusTest : public PrivateBusTest {};
 
-TEST_F(MonitoredSetTest, FollowsMountsAndUnmounts) {
-    MountTableFile table(folder.path() / "mounts");
-    table.addLine("/dev/sda1 / ext4 rw 0 0");
-    auto connection = bus.connect();
-    const auto extension = nautilus::NautilusExtension::make({connection.get(), "", table.path().string()});
-    EXPECT_EQ(extension->host().directories(), std::vector<std::string>{"/"});
-
-    table.mount("/media/usb");
-    EXPECT_TRUE(runMainContextUntil([&] { return extension->host().directories().size() == 2; }));
-    EXPECT_EQ(extension->host().directories(), (std::vector<std::string>{"/", "/media/usb"}));
-    table.unmount("/media/usb");
-    EXPECT_TRUE(runMainContextUntil([&] { return extension->host().directories().size() == 1; }));
-    EXPECT_EQ(extension->host().directories(), std::vector<std::string>{"/"});
+TEST_F(NoBusTest, WithoutABusNothingIsPosted) {
+    startMainApplication();
+    linux_platform::GObjectPtr<GDBusConnection> shared(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    ASSERT_TRUE(shared);
+    g_dbus_connection_set_exit_on_close(shared.get(), FALSE);
+    auto observerBus = bus.connect();
+    linux_platform::DbusNotificationCenter observer(observerBus.get());
+    std::vector<std::string> heard;
+    const auto observation = observer.addObserver(actionNotificationName(), [&](const std::string& object) {
+        heard.push_back(object);
+    });
+    const auto withoutBus = nautilus::NautilusExtension::make({nullptr, "", [] {}});
+    const auto withBus = nautilus::NautilusExtension::make({shared.get(), "", [] {}});
+    EXPECT_EQ(withoutBus->host().directories(), std::vector<std::string>{"/"});
+    const MenuItem terminal{.title = "Burada terminal aç", .action = MenuItem::Action::handle, .tag = command_tag::terminal};
+    withoutBus->activate(terminal, MenuContext{FileURL::fileURLWithPath("/without", true), {}});
+    withBus->activate(terminal, MenuContext{FileURL::fileURLWithPath("/with", true), {}});
+    // Both would go out on the one connection of the process, in the order picked.
+    ASSERT_TRUE(runMainContextUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(decodeText(heard.front()), (OrvAction{.kind = OrvAction::Kind::terminal, .path = "/with"}));
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "hosts/nautilus/ModuleComponents.h"
+
+#include <unistd.h>
+
+#include <glib.h>
+
+namespace orv::nautilus {
+
+uid_t ProcessHomeUserDatabase::realUserID() const { return ::getuid(); }
+
+std::optional<UserEntry> ProcessHomeUserDatabase::userEntry(uid_t) const { return UserEntry{processHomeDirectory()}; }
+
+std::string ProcessHomeUserDatabase::processHomeDirectory() const { return g_get_home_dir(); }
+
+}  // namespace orv::nautilus

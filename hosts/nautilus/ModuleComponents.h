@@ -1,0 +1,66 @@
+// The components of the module's platform that answer from what GNOME Files has already told the
+// module, or from the process itself, instead of from the disk or the user database. GNOME Files
+// calls the module on its one main thread, where anything that waits freezes every window.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileManager.h"
+#include "platform/UserDatabase.h"
+#include "platform/linux/GioMountSource.h"
+#include "platform/linux/GioWorkspace.h"
+
+namespace orv::nautilus {
+
+// The file manager inside GNOME Files. Any thread.
+// - A URL's directory flag is the one GNOME Files gave it: the module makes the selection's URLs with
+//   nautilus_file_info_is_directory and the targeted folder's as a folder's. Reading it from the disk
+//   would stat the selected item on GNOME Files' thread, which a hung network mount (still a file:
+//   path) stalls for good.
+// - Volumes and listings are the Linux file manager's, on the module's mount source (NoMounts: no
+//   volumes at all).
+class ModuleFileManager final : public FileManager {
+public:
+    // `mounts` must outlive it.
+    explicit ModuleFileManager(const linux_platform::MountSource& mounts) : linux_(mounts) {}
+
+    std::optional<std::vector<FileURL>> mountedVolumeURLs(VolumeEnumerationOptions options) const override {
+        return linux_.mountedVolumeURLs(options);
+    }
+    std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const override {
+        return linux_.contentsOfDirectory(path);
+    }
+    std::optional<bool> isDirectory(const FileURL& url) const override { return url.hasDirectoryPath(); }
+
+private:
+    linux_platform::LinuxFileManager linux_;
+};
+
+// The user database inside GNOME Files: every user's entry names the home folder of this process as
+// GLib resolves it (g_get_home_dir: $HOME, resolved once for the process), which is the folder GNOME
+// Files itself shows as Home and has resolved when it started. The system's user database is never
+// asked: where it is remote (LDAP, sssd) a lookup can stall, and the templates folder is looked up on
+// every background right-click. The templates folder keeps its rule, the user database's home before
+// the process's, for the Mac, where the process's home is the sandbox's container; GNOME Files runs in
+// no sandbox, so for it the two are one folder. Any thread.
+class ProcessHomeUserDatabase final : public UserDatabase {
+public:
+    uid_t realUserID() const override;
+    std::optional<UserEntry> userEntry(uid_t userID) const override;
+    std::string processHomeDirectory() const override;
+};
+
+// The module's mount source: no mounts, and never a change. The core monitors "/" whatever else is
+// mounted, and "/" holds every local path GNOME Files can show, so no mount can change which
+// locations get the menus. Listing and watching the mounts would only cost, on GNOME Files' thread:
+// GIO's display check stats and tests access to mount points, which a stale network mount stalls.
+class NoMounts final : public linux_platform::MountSource {
+public:
+    std::vector<linux_platform::MountEntry> mounts() const override { return {}; }
+    void setChangeHandler(std::function<void()>) override {}
+};
+
+}  // namespace orv::nautilus

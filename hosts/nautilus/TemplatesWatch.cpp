@@ -1,0 +1,48 @@
+#include "hosts/nautilus/TemplatesWatch.h"
+
+#include <utility>
+
+namespace orv::nautilus {
+
+TemplatesWatch::TemplatesWatch(const std::string& path, std::function<void()> changed) : changed_(std::move(changed)) {
+    linux_platform::GObjectPtr<GFile> folder(g_file_new_for_path(path.c_str()));
+    // With the moves watched, a rename within the folder is one event, not a removal and an addition.
+    monitor_.reset(g_file_monitor_directory(folder.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
+    if (monitor_) g_signal_connect(monitor_.get(), "changed", G_CALLBACK(&TemplatesWatch::onEvent), this);
+}
+
+TemplatesWatch::~TemplatesWatch() {
+    if (pending_ != 0) g_source_remove(pending_);
+    if (monitor_) {
+        g_signal_handlers_disconnect_by_data(monitor_.get(), this);
+        g_file_monitor_cancel(monitor_.get());
+    }
+}
+
+void TemplatesWatch::onEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
+    auto* self = static_cast<TemplatesWatch*>(data);
+    switch (event) {
+    case G_FILE_MONITOR_EVENT_CREATED:
+    case G_FILE_MONITOR_EVENT_DELETED:
+    case G_FILE_MONITOR_EVENT_MOVED_IN:
+    case G_FILE_MONITOR_EVENT_MOVED_OUT:
+    case G_FILE_MONITOR_EVENT_RENAMED:
+        break;
+    default:
+        return;  // a template's content or attributes changed: the list of names did not
+    }
+    if (self->pending_ == 0) self->pending_ = g_idle_add(&TemplatesWatch::onIdle, self);
+}
+
+gboolean TemplatesWatch::onIdle(gpointer data) {
+    auto* self = static_cast<TemplatesWatch*>(data);
+    self->pending_ = 0;
+    try {
+        self->changed_();
+    } catch (...) {
+        // GNOME Files keeps the menus it has; the next change tells it again.
+    }
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace orv::nautilus

@@ -1,0 +1,39 @@
+// The watch on the templates folder. GNOME Files keeps the menus it was given until the selection or
+// the folder shown changes; the module tells it that its items changed whenever the folder's list of
+// names may have, so that the next right-click asks again and lists what the folder holds then.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gio/gio.h>
+
+#include "platform/linux/GObjectPtr.h"
+
+namespace orv::nautilus {
+
+// Make it, and destroy it, on the thread that iterates the global default main context (GNOME Files'
+// main thread). Nothing it does waits: GIO watches the folder through the kernel (inotify) and brings
+// its events to the main context.
+class TemplatesWatch {
+public:
+    // Calls `changed` on the main context after an entry of the folder at `path` is added, removed or
+    // renamed, and when the folder itself appears or goes; once for all the changes that come in by
+    // the main loop's next turn. A folder that does not exist yet is watched all the same: GIO looks
+    // for it again every few seconds on its own thread, and its appearing counts as a change. Nothing
+    // thrown by `changed` leaves through GLib.
+    TemplatesWatch(const std::string& path, std::function<void()> changed);
+    ~TemplatesWatch();
+    TemplatesWatch(const TemplatesWatch&) = delete;
+    TemplatesWatch& operator=(const TemplatesWatch&) = delete;
+
+private:
+    static void onEvent(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event, gpointer self);
+    static gboolean onIdle(gpointer self);
+
+    std::function<void()> changed_;
+    linux_platform::GObjectPtr<GFileMonitor> monitor_;
+    guint pending_ = 0;  // the idle source that calls `changed_`, or 0
+};
+
+}  // namespace orv::nautilus
