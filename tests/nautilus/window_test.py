@@ -4,10 +4,13 @@
 GNOME Files runs under Xvfb on a private session bus, with the module laid over its system
 extensions folder in a private mount namespace, so that the folder outside stays as it was. The
 test right-clicks a folder's background and a selected file with xdotool, reads the menus that GNOME
-Files shows through its accessibility tree, picks "Yeni dosya" › "Markdown" and "Burada terminal aç"
-and waits for their actions in the log of Orv, which the module launches from the bundle that holds
-it, picks "Yolu kopyala" and reads the clipboard back with xclip, and finds nothing of the
-extension's in the trash. Each menu of a local folder is also saved as a picture.
+Files shows through its accessibility tree (the extension's titles exactly, a template's "_" too,
+without the commands GNOME Files has of its own, and a separator row that reads as nothing), picks
+"Yeni dosya" › "Markdown" and "Burada terminal aç" and waits for their actions in the log of Orv,
+which the module launches from the bundle that holds it, adds a template and finds it on the next
+right-click of the same background, picks "Yolu kopyala" and reads the clipboard back with xclip, and
+finds nothing of the extension's in the trash. Each menu of a local folder is also saved as a
+picture.
 
 Exit status 77 (skipped, with a line saying why) where GNOME Files or the tools are missing, where it
 does not run as root, or where no private mount namespace can be made.
@@ -23,11 +26,15 @@ import tempfile
 import time
 
 SKIPPED = 77
-TITLES_BACKGROUND = ["Yeni dosya", "Yapıştır", "Yolu kopyala", "Burada terminal aç"]
-TITLES_ITEMS = ["Kes", "Şuraya taşı…", "Şuraya kopyala…", "Yolu kopyala", "Burada terminal aç"]
+# The extension's menus without the commands that GNOME Files' own menus hold beside them.
+TITLES_BACKGROUND = ["Yeni dosya", "Yolu kopyala", "Burada terminal aç"]
+TITLES_ITEMS = ["Yolu kopyala", "Burada terminal aç"]
+LEFT_OUT = ["Kes", "Şuraya taşı…", "Şuraya kopyala…", "Yapıştır"]
 TITLES_KINDS = ["Metin belgesi", "Markdown", "Word belgesi", "Excel tablosu", "Zengin metin (RTF)",
                 "CSV tablosu", "JSON", "HTML", "Python betiği", "Kabuk betiği"]
-TEMPLATES = ["Haftalık rapor.docx", "Not.md", "Sunum.key"]
+# GTK would read the "_" as the mark of a keyboard shortcut.
+TEMPLATES = ["Haftalık_rapor.docx", "Not.md", "Sunum.key"]
+TEMPLATE_ADDED = "Toplantı_notu.txt"
 TOOLS = ["nautilus", "gio", "Xvfb", "xdotool", "xclip", "import", "convert", "dbus-daemon", "unshare", "mount"]
 WAIT = 30.0  # seconds; only a broken run waits this long
 
@@ -171,26 +178,12 @@ def virtual_display(run):
     return ":" + number.decode().strip()
 
 
-def lay_over_system_folders(run):
-    """The module over GNOME Files' extensions folder, and a layer over the user's home folder that
-    holds a templates folder; both are seen in this namespace only."""
+def lay_over_extensions_folder(run):
+    """The module over GNOME Files' extensions folder, seen in this namespace only."""
     extensions = run.path("extensions")
     os.makedirs(extensions)
     os.symlink(run.args.module, os.path.join(extensions, os.path.basename(run.args.module)))
     run.mount("--bind", extensions, run.args.extensions_dir)
-
-    home = pwd.getpwuid(os.getuid()).pw_dir
-    layer = run.path("home-layer")
-    os.makedirs(layer)
-    run.mount("-t", "tmpfs", "tmpfs", layer)
-    os.makedirs(os.path.join(layer, "upper"))
-    os.makedirs(os.path.join(layer, "work"))
-    run.mount("-t", "overlay", "overlay", "-o",
-              f"lowerdir={home},upperdir={layer}/upper,workdir={layer}/work", home)
-    templates = os.path.join(home, "Library/Application Support/Orv/Templates")
-    os.makedirs(templates, exist_ok=True)
-    for name in TEMPLATES:
-        open(os.path.join(templates, name), "w").close()
 
 
 class Screen:
@@ -320,6 +313,12 @@ class Screen:
         print(f"picture: {target}", flush=True)
 
 
+def extensions_own(names):
+    """The names that are titles of the extension's commands, in the order shown."""
+    titles = set(TITLES_BACKGROUND + TITLES_ITEMS + LEFT_OUT)
+    return [name for name in names if name in titles]
+
+
 def contains_in_order(names, titles):
     at = 0
     for name in names:
@@ -342,9 +341,15 @@ def inside(args):
         return 1
     run = Run(args)
     try:
-        lay_over_system_folders(run)
-        # GNOME Files' home folder, where it keeps its settings and state, with the folder shown.
+        lay_over_extensions_folder(run)
+        # GNOME Files' home folder, where it keeps its settings and state, with the folder shown and
+        # the templates folder: the module finds it below GNOME Files' own home, not the user
+        # database's.
         home = run.path("home")
+        templates = os.path.join(home, "Library/Application Support/Orv/Templates")
+        os.makedirs(templates)
+        for name in TEMPLATES:
+            open(os.path.join(templates, name), "w").close()
         folder = os.path.join(home, "Belgeler")
         os.makedirs(os.path.join(folder, "Proje"))
         open(os.path.join(folder, "rapor.txt"), "w").close()
@@ -388,7 +393,8 @@ def inside(args):
         screen.xdotool("mousemove", *background, "click", 3)
         menu, items, popup = screen.open_menu(app)
         names = screen.names(items)
-        check(contains_in_order(names, TITLES_BACKGROUND), f"the background menu shows {TITLES_BACKGROUND}: {names}")
+        check(extensions_own(names) == TITLES_BACKGROUND,
+              f"the background menu shows {TITLES_BACKGROUND} of the extension's, and no Yapıştır: {names}")
         screen.picture("gnome-files-background-menu", window, popup)
 
         screen.pick(menu, items, popup, "Yeni dosya")
@@ -397,7 +403,10 @@ def inside(args):
             return shown if "Metin belgesi" in screen.names(shown) else None
         kinds = screen.names(wait_until("the Yeni dosya submenu", submenu))
         check(contains_in_order(kinds, TITLES_KINDS + TEMPLATES),
-              f"the Yeni dosya submenu shows the ten kinds, then the templates: {kinds}")
+              f"the Yeni dosya submenu shows the ten kinds, then the templates, each title as it is: {kinds}")
+        gap = kinds[kinds.index(TITLES_KINDS[-1]) + 1]
+        check(gap.strip() == "" and "GtkModelButton" not in kinds,
+              f"the row between the kinds and the templates reads as nothing ({gap!r}): {kinds}")
         menu, items, popup = screen.open_menu(app)
         screen.picture("gnome-files-new-file-submenu", window, popup)
         screen.pick(menu, items, popup, "Markdown")
@@ -419,13 +428,37 @@ def inside(args):
         actions = wait_until("Orv's log of the terminal", lambda: logged(2))
         check(actions == [new_file, terminal], f"Orv received {terminal} next: {actions}")
 
+        # Escape leaves a submenu, then the menu.
+        def closed():
+            if not screen.visible_windows("org.gnome.Nautilus"):
+                return True
+            screen.xdotool("key", "Escape")
+            return False
+
+        # A template added while the folder is shown: GNOME Files keeps a folder's menu until it is
+        # told that the items changed, and then the next right-click on the same background lists it.
+        open(os.path.join(templates, TEMPLATE_ADDED), "w").close()
+        def lists_added():
+            wait_until("the menu to close", closed)
+            screen.xdotool("mousemove", *background, "click", 3)
+            menu, items, popup = screen.open_menu(app)
+            screen.pick(menu, items, popup, "Yeni dosya")
+            shown = screen.names(wait_until("the Yeni dosya submenu", submenu))
+            return shown if TEMPLATE_ADDED in shown else None
+        kinds = wait_until("the added template in the Yeni dosya submenu", lists_added)
+        check(contains_in_order(kinds, TITLES_KINDS + [TEMPLATE_ADDED]),
+              f"the next right-click on the same background lists the added {TEMPLATE_ADDED}: {kinds}")
+        wait_until("the menu to close", closed)
+
         # A selected file.
         rapor = screen.cell(frame, "rapor.txt")
         screen.click(window, rapor, 1)
         screen.click(window, rapor, 3)
         menu, items, popup = screen.open_menu(app)
         names = screen.names(items)
-        check(contains_in_order(names, TITLES_ITEMS), f"the menu of the selected file shows {TITLES_ITEMS}: {names}")
+        check(extensions_own(names) == TITLES_ITEMS,
+              f"the menu of the selected file shows {TITLES_ITEMS} of the extension's, and no Kes, Şuraya taşı… "
+              f"or Şuraya kopyala…: {names}")
         screen.picture("gnome-files-items-menu", window, popup)
         screen.pick(menu, items, popup, "Yolu kopyala")
         path = os.path.join(folder, "rapor.txt")
@@ -441,12 +474,6 @@ def inside(args):
         except AssertionError:
             text = clipboard()
         check(text == path, f"the clipboard holds {path!r}: {text!r}")
-        # Escape leaves a submenu, then the menu.
-        def closed():
-            if not screen.visible_windows("org.gnome.Nautilus"):
-                return True
-            screen.xdotool("key", "Escape")
-            return False
 
         # The trash: no local folder, so nothing of the extension's, on a file or on the background.
         screen.xdotool("key", "ctrl+l")
@@ -459,7 +486,7 @@ def inside(args):
         screen.click(window, trashed, 3)
         _, items, _ = screen.open_menu(app)
         names = screen.names(items)
-        ours = set(TITLES_BACKGROUND + TITLES_ITEMS)
+        ours = set(TITLES_BACKGROUND + TITLES_ITEMS + LEFT_OUT)
         check(names and not ours & set(names), f"the menu of a file in the trash shows nothing of the extension's: {names}")
         wait_until("the menu to close", closed)
         screen.xdotool("mousemove", *background, "click", 3)
