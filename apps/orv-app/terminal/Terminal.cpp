@@ -47,6 +47,7 @@ constexpr std::array knownTerminals{
     KnownTerminal{"alacritty", "--working-directory="},
     KnownTerminal{"kitty", "--directory="},
     KnownTerminal{"foot", "--working-directory="},
+    KnownTerminal{"footclient", "--working-directory="},
     KnownTerminal{"wezterm", "--cwd=", "start"},
     KnownTerminal{"xterm", ""},
 };
@@ -57,7 +58,13 @@ const KnownTerminal* knownTerminal(std::string_view name) {
     return nullptr;
 }
 
-std::string quoted(const std::string& text) { return "\u201c" + text + "\u201d"; }
+// A path as a person reads it: valid UTF-8 whatever its bytes, and a NUL shown rather than ending it.
+std::string quoted(const std::string& path) {
+    std::string bytes;
+    for (const char c : path) bytes += c == '\0' ? std::string("\\0") : std::string(1, c);
+    const GCharPtr shown(g_filename_display_name(bytes.c_str()));
+    return "\u201c" + std::string(shown.get()) + "\u201d";
+}
 
 ActionError failure(const std::string& folder, const std::string& reason, std::string detail = {}) {
     return {quoted(folder) + " klasöründe terminal açılamadı: " + reason, std::move(detail)};
@@ -168,12 +175,17 @@ std::optional<Choice> fromSetting(const std::string& settingsFile, const std::st
     const std::string commandLine = g_strstrip(value.get());
     if (commandLine.empty()) return std::nullopt;
 
-    const std::string where = "ayar dosyası " + quoted(settingsFile) + " içindeki [terminal] command değeri";
     std::string error;
     auto words = split(commandLine, error);
-    if (!words) return failure(folder, where + " bir komut satırı olarak okunamadı.", error);
+    if (!words)
+        return failure(folder,
+                       "ayar dosyası " + quoted(settingsFile) +
+                           " içindeki [terminal] command değeri bir komut satırı olarak okunamadı.",
+                       error);
     const auto found = findProgram(words->front(), path);
-    if (!found) return failure(folder, where + " olan " + quoted(words->front()) + " programı bulunamadı.");
+    if (!found)
+        return failure(folder, "ayar dosyası " + quoted(settingsFile) + " içinde [terminal] command ile seçilen " +
+                                   quoted(words->front()) + " programı bulunamadı.");
     words->erase(words->begin());
     return commandFor(*found, std::move(*words), folder, "Orv's setting in " + settingsFile);
 }

@@ -18,13 +18,13 @@
 //   4. Debian's x-terminal-emulator (the alternatives link) on PATH.
 //   5. The first of the well-known terminals on PATH, in this order: gnome-terminal, kgx (GNOME
 //      Console), konsole, xfce4-terminal, mate-terminal, lxterminal, qterminal, tilix, terminator,
-//      alacritty, kitty, foot, wezterm, xterm.
+//      alacritty, kitty, foot, footclient, wezterm, xterm.
 // A program is known by the name of the file it resolves to through its links (so x-terminal-emulator
 // gets the option of the terminal it points to), and Debian's xterm-style wrappers
 // (gnome-terminal.wrapper and its kind, which drop every option they do not translate) are replaced by
 // the terminal beside them. The working-directory options, each one argument ("--opt=FOLDER"):
 //   gnome-terminal, kgx, xfce4-terminal, mate-terminal, lxterminal, tilix, terminator, alacritty,
-//   foot: --working-directory=   konsole, qterminal: --workdir=   kitty: --directory=
+//   foot, footclient: --working-directory=   konsole, qterminal: --workdir=   kitty: --directory=
 //   wezterm: start --cwd= (in a setting, only when its command is just "wezterm" or "wezterm start …")
 //   xterm and programs not in the list: none; they open where they are started.
 // PATH entries that are not absolute are passed over: a program is never taken from wherever Orv
@@ -65,7 +65,8 @@ struct TerminalEnvironment {
 TerminalEnvironment userTerminalEnvironment();
 
 // The terminal to start in `folder`, an absolute path of an existing folder, by the rules above; or
-// why none can be. Reads the settings file and the file system, starts nothing.
+// why none can be. Reads the settings file and the file system, and blocks on them and on
+// `desktopTerminal`; starts nothing. Safe to call from any thread that may call desktopTerminal.
 std::variant<TerminalCommand, ActionError> chooseTerminal(const TerminalEnvironment& environment,
                                                           const std::string& folder);
 

@@ -152,7 +152,8 @@ const ErrorCase errorCases[] = {
     {"missing_folder", {"xterm"}, std::nullopt, "$DIR/gone", {"\u201c$DIR/gone\u201d", "klasör yok"}, true},
     {"folder_that_is_a_file", {"xterm"}, std::nullopt, "$BIN/xterm", {"\u201c$BIN/xterm\u201d", "klasör değil"}, false},
     {"relative_folder", {"xterm"}, std::nullopt, "bin", {"\u201cbin\u201d", "tam yolu değil"}, false},
-    {"folder_with_a_nul_inside", {"xterm"}, std::nullopt, std::string("$DIR\0/x", 7), {"tam yolu değil"}, false},
+    {"folder_with_a_nul_inside", {"xterm"}, std::nullopt, std::string("$DIR\0/x", 7), {"$DIR\\0/x\u201d", "tam yolu değil"},
+     false},
 };
 
 class TerminalRefusal : public orv::test::TerminalWorld, public testing::WithParamInterface<ErrorCase> {};
