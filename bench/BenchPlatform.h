@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "link/ActionDelivery.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxPlatform.h"
 
@@ -53,7 +54,10 @@ public:
                     linux_.bundle(),
                     linux_.mainQueue(),
                     linux_.collator(),
-                    linux_.symbols()} {}
+                    linux_.symbols()} {
+        // As a host does when it starts, so that the first send knows whether Orv runs.
+        linux_.busNames().watch(mainAppBundleIdentifier);
+    }
 
     const Platform& platform() const { return platform_; }
     linux_platform::LinuxPlatform& linuxPlatform() { return linux_; }
