@@ -44,6 +44,8 @@ struct SchemaCase {
     std::string xml;
     std::optional<std::string> expected;
 };
+// Named by its case in the test's name, instead of its bytes.
+void PrintTo(const SchemaCase& test, std::ostream* out) { *out << test.name; }
 
 const std::string execKey = "<key name=\"exec\" type=\"s\"><default>'kitty --single-instance'</default></key>";
 const std::string execArgKey = "<key name=\"exec-arg\" type=\"s\"><default>'-x'</default></key>";

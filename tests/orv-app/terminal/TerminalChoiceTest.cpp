@@ -31,6 +31,8 @@ struct OrderCase {
     std::vector<std::string> argv;
     std::string_view source;  // a word of the source the choice names
 };
+// Named by its case in the test's name, instead of its bytes.
+void PrintTo(const OrderCase& test, std::ostream* out) { *out << test.name; }
 
 const OrderCase orderCases[] = {
     {"setting_wins_over_every_other_rule",
@@ -137,6 +139,8 @@ struct ErrorCase {
     std::vector<std::string> phrases;  // each in the message
     bool hasDetail;
 };
+// Named by its case in the test's name, instead of its bytes.
+void PrintTo(const ErrorCase& test, std::ostream* out) { *out << test.name; }
 
 const ErrorCase errorCases[] = {
     {"setting_program_not_found_even_with_others_installed", {"xterm"}, "[terminal]\ncommand=nosuchterm -x\n", "$DIR",

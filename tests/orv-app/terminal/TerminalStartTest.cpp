@@ -64,10 +64,26 @@ bool pwned(const fs::path& folder) {
     return false;
 }
 
-class TerminalStart : public orv::test::TerminalWorld, public testing::WithParamInterface<const char*> {};
+struct FolderCase {
+    const char* name;
+    const char* folder;
+};
+void PrintTo(const FolderCase& test, std::ostream* out) { *out << test.name; }
+
+const FolderCase folderCases[] = {
+    {"spaces", "with  two spaces"},
+    {"quotes_and_backslash", "it's \"quoted\" \\ too"},
+    {"shell_substitutions", "$(touch pwned)`touch pwned`;touch pwned"},
+    {"leading_dash", "-leading dash"},
+    {"line_feed", "line\nfeed"},
+    {"trailing_line_feed", "ends with a line feed\n"},
+    {"turkish_letters", "\u00fcmlaut \u011f \u0130"},
+};
+
+class TerminalStart : public orv::test::TerminalWorld, public testing::WithParamInterface<FolderCase> {};
 
 TEST_P(TerminalStart, RunsDetachedInExactlyThatFolder) {
-    const auto folder = root.addFolder(GetParam()).string();
+    const auto folder = root.addFolder(GetParam().folder).string();
     plant("gnome-terminal");
     const auto chosen = chooseTerminal(environment(), folder);
     ASSERT_TRUE(std::holds_alternative<TerminalCommand>(chosen)) << std::get<ActionError>(chosen).message;
@@ -91,10 +107,8 @@ TEST_P(TerminalStart, RunsDetachedInExactlyThatFolder) {
     EXPECT_FALSE(pwned(root.path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(FolderNames, TerminalStart,
-                         testing::Values("with  two spaces", "it's \"quoted\" \\ too", "$(touch pwned)`touch pwned`;touch pwned",
-                                         "-leading dash", "line\nfeed", "ends with a line feed\n", "ümlaut ğ İ"),
-                         [](const auto& test) { return "folder_" + std::to_string(test.index); });
+INSTANTIATE_TEST_SUITE_P(FolderNames, TerminalStart, testing::ValuesIn(folderCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class TerminalSetting : public orv::test::TerminalWorld {};
 
@@ -118,6 +132,8 @@ struct StartFailure {
     const char* name;
     void (*breakWorld)(const fs::path& program, const fs::path& folder);
 };
+// Named by its case in the test's name, instead of its bytes.
+void PrintTo(const StartFailure& test, std::ostream* out) { *out << test.name; }
 
 const StartFailure startFailures[] = {
     {"interpreter_missing", [](const fs::path& program, const fs::path&) {
