@@ -5,9 +5,14 @@
 # `orv_build_quietly DIR "TARGET..." [CMAKE_OPTION...]` configures the project (Ninja, no tests) into
 # DIR and builds the targets, keeping the output in DIR/build.log; on failure it shows it and exits.
 
-orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon)
-orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3)
+# Orv for Linux also writes the Office packages with libzip and shows its windows with GTK 4.
+orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon
+                    libzip-dev libgtk-4-dev)
+# LibreOffice opens the Office files that Orv makes; libxml2 reads their parts in the tests.
+orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3 libxml2-dev
+                   libreoffice-writer-nogui libreoffice-calc-nogui)
 # The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: Debian 12's LLVM.
+# The tests of the checks themselves run in every test run.
 orv_mac_packages=(clang-14 lld-14 llvm-14)
 # The GNOME Files module and its test in a real window: the file manager and its extension library,
 # GTK 4 for the clipboard, a virtual display, pointer and clipboard tools, screenshots, and the

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-orv_require_packages "${orv_build_packages[@]}" "${orv_test_packages[@]}" "${orv_nautilus_packages[@]}"
+orv_require_packages "${orv_build_packages[@]}" "${orv_test_packages[@]}" "${orv_nautilus_packages[@]}" \
+    "${orv_mac_packages[@]}"
 
 preset=default
 [ "${CI:-}" = "true" ] && preset=ci
@@ -23,7 +24,6 @@ done
 # never part of this project), and its bundle checked. Last, so that its verdict ends the output; the
 # suite has compiled the bridge against platform/mac/declarations either way.
 if [ -n "${ORV_MACOS_SDK:-}" ]; then
-    orv_require_packages "${orv_mac_packages[@]}"
     warnings=OFF
     [ "${CI:-}" = "true" ] && warnings=ON
     cmake --preset macos-cross -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
