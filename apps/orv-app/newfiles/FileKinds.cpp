@@ -147,7 +147,8 @@ std::string package(const std::array<Part, count>& parts) {
     std::string bytes(static_cast<std::size_t>(stat.size), '\0');
     const zip_int64_t read = zip_source_read(buffer.get(), bytes.data(), stat.size);
     zip_source_close(buffer.get());
-    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) fail("zip_source_read", zip_source_error(buffer.get()));
+    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
+        fail("zip_source_read", zip_source_error(buffer.get()));
     return bytes;
 }
 

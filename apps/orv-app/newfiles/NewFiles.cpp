@@ -143,22 +143,23 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
     // never opened; the descriptor is looked at again, as it is what is read.
     const auto notAFile = [&](const struct stat& status) -> std::optional<NewFileError> {
         if (S_ISDIR(status.st_mode))
-            return NewFileError{shown(templateName) +
-                                    " bir klasör; şablonlardan yalnızca dosyalar kopyalanır. Yeni dosya oluşturulmadı.",
+            return NewFileError{shown(templateName) + " bir klasör; şablonlardan yalnızca dosyalar kopyalanır. " +
+                                    "Yeni dosya oluşturulmadı.",
                                 {}};
         if (!S_ISREG(status.st_mode))
             return NewFileError{shown(templateName) + " sıradan bir dosya değil; kopyalanmadı.", {}};
         return std::nullopt;
     };
     const auto unreadable = [&](const char* step, int error) {
-        return NewFileError{(error == ENOENT ? shown(templateName) + " şablonu bulunamadı."
-                                             : shown(templateName) + " şablonu okunamadı."),
-                            std::string(step) + "(" + joined(templatesFolder, templateName) + "): " + systemText(error)};
+        const std::string path = joined(templatesFolder, templateName);
+        return NewFileError{shown(templateName) + (error == ENOENT ? " şablonu bulunamadı." : " şablonu okunamadı."),
+                            std::string(step) + "(" + path + "): " + systemText(error)};
     };
     struct stat status {};
     if (::fstatat(templatesFd.get(), templateName.c_str(), &status, 0) != 0) return unreadable("fstatat", errno);
     if (auto refusal = notAFile(status)) return *refusal;
-    const Descriptor source(::openat(templatesFd.get(), templateName.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor source(
+        ::openat(templatesFd.get(), templateName.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!source) return unreadable("openat", errno);
     if (::fstat(source.get(), &status) != 0) return unreadable("fstat", errno);
     if (auto refusal = notAFile(status)) return *refusal;

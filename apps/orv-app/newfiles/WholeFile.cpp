@@ -98,7 +98,8 @@ std::variant<std::string, StepFailure> placeWholeFile(int folderFd, const FreeNa
     TemporaryFile file(folderFd, temporary, fd);
 
     if (auto failure = fill(file.fd())) return *failure;
-    if (rule == ModeRule::exact && ::fchmod(file.fd(), mode) != 0) return StepFailure{errno, "fchmod(" + temporary + ")"};
+    if (rule == ModeRule::exact && ::fchmod(file.fd(), mode) != 0)
+        return StepFailure{errno, "fchmod(" + temporary + ")"};
     // On disk before it has its name, so that a crash leaves no named file that is empty or short.
     if (::fsync(file.fd()) != 0) return StepFailure{errno, "fsync(" + temporary + ")"};
     if (const int error = file.close(); error != 0) return StepFailure{error, "close(" + temporary + ")"};
@@ -114,7 +115,8 @@ std::variant<std::string, StepFailure> placeWholeFile(int folderFd, const FreeNa
             if (errno == EEXIST) continue;
             // A file system (NFS, some FUSE ones) that cannot refuse to replace in a rename: a hard
             // link refuses to replace everywhere.
-            if (errno != EINVAL && errno != ENOSYS) return StepFailure{errno, "renameat2(" + temporary + ", " + target + ")"};
+            if (errno != EINVAL && errno != ENOSYS)
+                return StepFailure{errno, "renameat2(" + temporary + ", " + target + ")"};
             noReplaceRename = false;
         }
         if (::linkat(folderFd, temporary.c_str(), folderFd, target.c_str(), 0) == 0) return target;

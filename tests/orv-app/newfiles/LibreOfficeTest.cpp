@@ -34,7 +34,8 @@ public:
               std::pair{"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
               std::pair{"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
               std::pair{"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"}})
-            xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix), reinterpret_cast<const xmlChar*>(uri));
+            xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix),
+                               reinterpret_cast<const xmlChar*>(uri));
     }
     ~OpenDocument() {
         if (context_ != nullptr) xmlXPathFreeContext(context_);
@@ -86,7 +87,8 @@ void expectTheNewWorkbook(const OpenDocument& document) {
     EXPECT_EQ(document.text("count(//table:table)"), "1");
     EXPECT_EQ(document.text("//table:table/@table:name"), "Sayfa1");
     EXPECT_EQ(document.text("normalize-space(//table:table)"), "") << "no cell holds anything";
-    const std::string cells = "//style:style[@style:name='Default'][@style:family='table-cell']/style:text-properties/@";
+    const std::string cells =
+        "//style:style[@style:name='Default'][@style:family='table-cell']/style:text-properties/@";
     EXPECT_EQ(document.text(cells + "style:font-name"), "Calibri");
     EXPECT_EQ(document.text(cells + "fo:font-size"), "11pt");
 }

@@ -189,7 +189,8 @@ TEST(NewFile, TakesTheFirstFreeNameAndLeavesEveryTakenOneAsItWas) {
     const std::vector<Case> cases = {
         {"nothing", {}, base + ".txt"},
         {"the name", {{base + ".txt", Entry::file}}, base + " 2.txt"},
-        {"the name, 2 and 3", {{base + ".txt", Entry::file}, {base + " 2.txt", Entry::file}, {base + " 3.txt", Entry::file}},
+        {"the name, 2 and 3",
+         {{base + ".txt", Entry::file}, {base + " 2.txt", Entry::file}, {base + " 3.txt", Entry::file}},
          base + " 4.txt"},
         {"the name and 3", {{base + ".txt", Entry::file}, {base + " 3.txt", Entry::file}}, base + " 2.txt"},
         {"a folder", {{base + ".txt", Entry::folder}}, base + " 2.txt"},
@@ -207,7 +208,7 @@ TEST(NewFile, TakesTheFirstFreeNameAndLeavesEveryTakenOneAsItWas) {
         expected[c.expected] = "file 0644 ";
 
         EXPECT_EQ(createdPath(createNewFile(folder.path(), 0)), folder.path() + "/" + c.expected);
-        EXPECT_EQ(snapshot(folder.path()), expected) << "the taken entries are as they were; a link points where it did";
+        EXPECT_EQ(snapshot(folder.path()), expected) << "taken entries are as they were; a link points where it did";
     }
 }
 
@@ -264,7 +265,8 @@ ChildRun inChild(bool unprivileged, const std::function<std::string()>& body) {
     ::close(pipeFds[1]);
     std::string said;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
