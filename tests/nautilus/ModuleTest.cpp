@@ -63,9 +63,9 @@ protected:
 
     // Counts the provider's "items-updated" signals while it lives.
     struct ItemsUpdated {
-        explicit ItemsUpdated(NautilusMenuProvider* provider) : provider(provider) {
+        explicit ItemsUpdated(NautilusMenuProvider* watched) : provider(watched) {
             handler = g_signal_connect(provider, "items-updated",
-                                       G_CALLBACK(+[](NautilusMenuProvider*, gpointer count) { ++*static_cast<int*>(count); }),
+                                       G_CALLBACK(+[](NautilusMenuProvider*, gpointer counter) { ++*static_cast<int*>(counter); }),
                                        &count);
         }
         ~ItemsUpdated() { g_signal_handler_disconnect(provider, handler); }
@@ -217,7 +217,7 @@ TEST_F(ModuleTest, ListsTheTemplatesOfTheProcesssHomeWithTheirTitlesAsTheyAre) {
     const MenuItems kinds = menu.submenu("Yeni dosya");
     const auto labels = kinds.labels();
     ASSERT_EQ(labels.size(), kindTitles.size() + 1 + 2);
-    EXPECT_EQ(std::vector<std::string>(labels.begin() + kindTitles.size() + 1, labels.end()),
+    EXPECT_EQ(std::vector<std::string>(labels.end() - 2, labels.end()),
               (std::vector<std::string>{"Haftalık__rapor.docx", "Not____eski__.md"}));
     nautilus_menu_item_activate(kinds.item("Haftalık__rapor.docx"));
     nautilus_menu_item_activate(kinds.item("Not____eski__.md"));
