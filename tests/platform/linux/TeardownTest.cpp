@@ -101,7 +101,9 @@ TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithALaunchOrA
                                     linuxPlatform.collator(), linuxPlatform.symbols()};
 
             sendAction(platform, OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()});
-            if (launched) ASSERT_TRUE(test::runMainContextUntil([&] { return workspace->completions == 1; }));
+            if (launched) {
+                ASSERT_TRUE(test::runMainContextUntil([&] { return workspace->completions == 1; }));
+            }
             EXPECT_EQ(notifications->posts, 0);
             EXPECT_TRUE(linuxPlatform.hasPendingWork());
         }
