@@ -5,9 +5,10 @@ GNOME Files runs under Xvfb on a private session bus, with the module laid over 
 extensions folder in a private mount namespace, so that the folder outside stays as it was. The
 test right-clicks a folder's background and a selected file with xdotool, reads the menus that GNOME
 Files shows through its accessibility tree (the extension's titles exactly, a template's "_" too,
-without the commands GNOME Files has of its own, and a separator row that reads as nothing), picks
-"Yeni dosya" › "Markdown" and "Burada terminal aç" and waits for their actions in the log of Orv,
-which the module launches from the bundle that holds it, adds a template and finds it on the next
+without the commands GNOME Files has of its own, and a separator row that reads as nothing), stops
+the session bus daemon, picks "Burada terminal aç" and "Yeni dosya" › "Markdown" and finds GNOME Files
+answering the next right-click, then lets the daemon go on and waits for both actions, in that order,
+in the log of Orv, which the module launches from the bundle that holds it, adds a template and finds it on the next
 right-click of the same background, picks "Yolu kopyala" and reads the clipboard back with xclip, and
 finds nothing of the extension's in the trash. Each menu of a local folder is also saved as a
 picture.
@@ -160,7 +161,7 @@ def private_bus(run):
 """)
     daemon = run.start(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
                        stdout=subprocess.PIPE, text=True)
-    return daemon.stdout.readline().strip()
+    return daemon.stdout.readline().strip(), daemon
 
 
 def virtual_display(run):
@@ -368,7 +369,7 @@ def inside(args):
             environment.pop(name, None)
         os.environ.clear()
         os.environ.update(environment)
-        bus = private_bus(run)
+        bus, daemon = private_bus(run)
         display = virtual_display(run)
         environment.update(DBUS_SESSION_BUS_ADDRESS=bus, DISPLAY=display, GDK_BACKEND="x11")
         os.environ.update(environment)
@@ -409,24 +410,6 @@ def inside(args):
               f"the row between the kinds and the templates reads as nothing ({gap!r}): {kinds}")
         menu, items, popup = screen.open_menu(app)
         screen.picture("gnome-files-new-file-submenu", window, popup)
-        screen.pick(menu, items, popup, "Markdown")
-        def logged(count):
-            try:
-                with open(log) as lines:
-                    actions = [line.strip() for line in lines if line.strip()]
-            except FileNotFoundError:
-                return None
-            return actions if len(actions) >= count else None
-        new_file = '{"kind":"newFile","path":"' + folder + '","fileKind":1}'
-        actions = wait_until("Orv's log of the new file", lambda: logged(1))
-        check(actions == [new_file], f"Orv, launched from the bundle, received {new_file}: {actions}")
-
-        screen.xdotool("mousemove", *background, "click", 3)
-        menu, items, popup = screen.open_menu(app)
-        screen.pick(menu, items, popup, "Burada terminal aç")
-        terminal = '{"kind":"terminal","path":"' + folder + '"}'
-        actions = wait_until("Orv's log of the terminal", lambda: logged(2))
-        check(actions == [new_file, terminal], f"Orv received {terminal} next: {actions}")
 
         # Escape leaves a submenu, then the menu.
         def closed():
@@ -434,6 +417,48 @@ def inside(args):
                 return True
             screen.xdotool("key", "Escape")
             return False
+        wait_until("the menu to close", closed)
+
+        def logged(count):
+            try:
+                with open(log) as lines:
+                    actions = [line.strip() for line in lines if line.strip()]
+            except FileNotFoundError:
+                return None
+            return actions if len(actions) >= count else None
+
+        # The session bus daemon stops answering, as a hung or overloaded one does, while Orv is not
+        # running: each pick returns to GNOME Files at once, and it answers the next right-click.
+        # Once the daemon goes on, Orv, which the module launches from the bundle, gets both actions,
+        # in the order they were picked.
+        daemon.send_signal(signal.SIGSTOP)
+        try:
+            screen.xdotool("mousemove", *background, "click", 3)
+            menu, items, popup = screen.open_menu(app)
+            screen.pick(menu, items, popup, "Burada terminal aç")
+            wait_until("the menu to close", closed)
+            screen.xdotool("mousemove", *background, "click", 3)
+            menu, items, popup = screen.open_menu(app)
+            screen.pick(menu, items, popup, "Yeni dosya")
+            wait_until("the Yeni dosya submenu", submenu)
+            menu, items, popup = screen.open_menu(app)
+            screen.pick(menu, items, popup, "Markdown")
+            picked = time.monotonic()
+            wait_until("the menu to close", closed)
+            screen.xdotool("mousemove", *background, "click", 3)
+            _, items, _ = screen.open_menu(app)
+            answered = time.monotonic() - picked
+            check(answered < 5 and "Burada terminal aç" in screen.names(items),
+                  f"with the bus daemon stopped, GNOME Files answers the next right-click ({answered:.1f} s)")
+            wait_until("the menu to close", closed)
+            check(logged(1) is None, "nothing reaches Orv while the daemon is stopped")
+        finally:
+            daemon.send_signal(signal.SIGCONT)
+        terminal = '{"kind":"terminal","path":"' + folder + '"}'
+        new_file = '{"kind":"newFile","path":"' + folder + '","fileKind":1}'
+        actions = wait_until("Orv's log of both actions", lambda: logged(2))
+        check(actions == [terminal, new_file],
+              f"once the daemon goes on, Orv, launched from the bundle, received {terminal} then {new_file}: {actions}")
 
         # A template added while the folder is shown: GNOME Files keeps a folder's menu until it is
         # told that the items changed, and then the next right-click on the same background lists it.
