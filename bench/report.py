@@ -99,6 +99,24 @@ lines.append(f"| the running check alone (from the name's watch) | {delivery['ru
 check("delivery p50 / bare-signal p50", f"{delivery['p50_vs_floor']:.2f}×", "≤ 1.2×", delivery["p50_vs_floor"] <= 1.2)
 check("delivery p99 / bare-signal p99", f"{delivery['p99_vs_floor']:.2f}×", "≤ 1.2×", delivery["p99_vs_floor"] <= 1.2)
 
+picks = [(name.split("/")[1], value) for name, value in results.items() if name.startswith("BM_ModulePick/")]
+if picks:
+    lines.append("")
+    lines.append("### A pick inside GNOME Files, through the module (until it returns to GNOME Files' main loop)")
+    lines.append("")
+    lines.append("| item, selection, bus daemon, Orv | mean (µs) | slowest (µs) |")
+    lines.append("|---|---:|---:|")
+    for case, pick in picks:
+        lines.append(f"| {case} | {pick['us']:,.1f} | {pick['max_us']:,.1f} |")
+    stopped = [pick for case, pick in picks if "stopped" in case and "20000" not in case]
+    many = [pick for case, pick in picks if "20000" in case]
+    if stopped:
+        slowest = max(pick["max_us"] for pick in stopped)
+        check("a pick with the bus daemon stopped, slowest", f"{slowest:,.0f} µs", "< 1 ms", slowest < 1000)
+    if many:
+        slowest = max(pick["max_us"] for pick in many)
+        check("a pick with 20,000 files selected, slowest", f"{slowest / 1000:,.1f} ms", "< 20 ms", slowest < 20000)
+
 lines.append("")
 lines.append(f"### Process start ({starts[0]['runs']} runs each, under /usr/bin/time)")
 lines.append("")
