@@ -19,6 +19,9 @@ orv_mac_packages=(clang-14 lld-14 llvm-14)
 # accessibility tree through which the test reads the menus.
 orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev xvfb xdotool xclip imagemagick
                        at-spi2-core gir1.2-atspi-2.0 python3-gi)
+# The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
+# library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
+orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian)
 
 orv_require_packages() {
     local missing=() pkg
