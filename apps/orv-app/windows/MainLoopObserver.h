@@ -1,0 +1,58 @@
+// The bridge between the engine's worker thread and the main thread, where the windows live: what
+// the engine tells (its progress, its end) is handed to the main loop, and a question blocks the
+// worker until the main thread answers it, or until the operation is cancelled.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <gio/gio.h>
+
+#include "apps/orv-app/transfer/Transfer.h"
+
+namespace orv::app {
+
+class MainLoopObserver final : public TransferObserver {
+public:
+    // What the main thread is told; each runs on the main loop of `context`, never after the observer
+    // is destroyed. Progress is passed on as it stands when the main loop gets to it: updates the
+    // main loop has not yet seen are replaced by later ones, never queued.
+    struct Sinks {
+        std::function<void(const TransferProgress&)> progress;
+        std::function<void(const ConflictQuestion&)> question;
+        std::function<void(const TransferResult&)> ended;
+    };
+
+    // Made and destroyed on the thread that runs `context`, and destroyed only after the worker is
+    // done with it. A cancel of `cancellable` (from any thread) ends the wait of an open question.
+    MainLoopObserver(GMainContext* context, GCancellable* cancellable, Sinks sinks);
+    ~MainLoopObserver() override;
+    MainLoopObserver(const MainLoopObserver&) = delete;
+    MainLoopObserver& operator=(const MainLoopObserver&) = delete;
+
+    // On the worker thread.
+    void progress(const TransferProgress& progress) override;
+    // Blocks until answer() or a cancel; after a cancel the engine leaves the answer unused.
+    Conflict resolve(const ConflictQuestion& question) override;
+    // Hands the engine's result to the main thread, as the worker's last word.
+    void end(TransferResult result);
+
+    // On the main thread: the answer to the open question; ignored when none is open.
+    void answer(const Conflict& conflict);
+
+private:
+    struct State;
+    static void onCancelled(GCancellable* cancellable, gpointer state);
+    void post(std::function<void(State&)> call);
+
+    GMainContext* context_;
+    GCancellable* cancellable_;
+    gulong cancelHandler_ = 0;
+    // Shared with the calls posted to the main loop, which may outlive the observer.
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace orv::app

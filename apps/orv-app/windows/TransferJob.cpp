@@ -1,0 +1,133 @@
+#include "apps/orv-app/windows/TransferJob.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "apps/orv-app/windows/ConflictDialog.h"
+#include "apps/orv-app/windows/MainLoopObserver.h"
+#include "apps/orv-app/windows/ProgressWindow.h"
+
+namespace orv::app {
+namespace {
+
+// Work that ends within this shows no window at all.
+constexpr guint progressDelayMs = 1000;
+
+}  // namespace
+
+TransferEnd transferEnd(const TransferResult& result, TransferOperation operation) {
+    TransferEnd end;
+    end.cancelled = result.cancelled;
+    const bool untold = std::all_of(result.sources.begin(), result.sources.end(), [&](const SourceOutcome& outcome) {
+        // A folder is partly done after names the person skipped, or after a cancel inside it.
+        return outcome.state == SourceState::done || outcome.state == SourceState::skipped ||
+               (outcome.state == SourceState::partlyDone && !result.cancelled);
+    });
+    if (untold && result.errors.empty()) return end;
+    std::string detail;
+    for (const auto& error : result.errors) {
+        if (error.detail.empty()) continue;
+        if (!detail.empty()) detail += "\n";
+        detail += error.detail;
+    }
+    end.failure = ActionError{summary(result, operation), detail};
+    return end;
+}
+
+TransferJob::TransferJob(TransferRequest request, TransferRunner run, std::function<void(const TransferEnd&)> finished)
+    : request_(std::move(request)), run_(std::move(run)), finished_(std::move(finished)),
+      cancellable_(g_cancellable_new()) {}
+
+TransferJob::~TransferJob() {
+    if (worker_.joinable()) {
+        g_cancellable_cancel(cancellable_.get());
+        worker_.join();
+    }
+    if (progressTimer_ != 0) g_source_remove(progressTimer_);
+}
+
+void TransferJob::start() {
+    GMainContext* context = g_main_context_ref_thread_default();
+    observer_ = std::make_unique<MainLoopObserver>(
+        context, cancellable_.get(),
+        MainLoopObserver::Sinks{[this](const TransferProgress& progress) { onProgress(progress); },
+                                [this](const ConflictQuestion& question) { onQuestion(question); },
+                                [this](const TransferResult& result) { onEnded(result); }});
+    g_main_context_unref(context);
+    showProgressLater();
+    worker_ = std::thread([this] { observer_->end(run_(request_, *observer_, cancellable_.get())); });
+}
+
+void TransferJob::onProgress(const TransferProgress& progress) {
+    latest_ = progress;
+    timeLeft_.add(TimeLeftEstimate::Clock::now(), progress.bytesDone, progress.bytesTotal);
+    if (progressWindow_) progressWindow_->show(progress, timeLeft_.timeLeft());
+}
+
+void TransferJob::onQuestion(const ConflictQuestion& question) {
+    if (cancelled_) return;  // asked just before the cancel: the worker no longer waits for it
+    // The time spent on a question is the person's, not the work's: a copy that ends soon after the
+    // answer shows no progress window.
+    if (progressTimer_ != 0) {
+        g_source_remove(progressTimer_);
+        progressTimer_ = 0;
+    }
+    conflictDialog_ = std::make_unique<ConflictDialog>(
+        request_.operation, question, progressWindow_ ? progressWindow_->window() : nullptr,
+        [this](std::optional<Conflict> answer) { onAnswer(answer); });
+    conflictDialog_->present();
+}
+
+void TransferJob::onAnswer(std::optional<Conflict> answer) {
+    if (!answer) {
+        cancel();
+        return;
+    }
+    conflictDialog_.reset();
+    timeLeft_.restart();
+    observer_->answer(*answer);
+    if (!progressWindow_ && progressTimer_ == 0) showProgressLater();
+}
+
+void TransferJob::cancel() {
+    if (cancelled_) return;
+    cancelled_ = true;
+    // The worker stops waiting on an open question, and every GIO call of the engine returns.
+    g_cancellable_cancel(cancellable_.get());
+    conflictDialog_.reset();
+    if (progressWindow_) progressWindow_->showCancelling();
+}
+
+void TransferJob::showProgressLater() {
+    progressTimer_ = g_timeout_add(progressDelayMs,
+                                   [](gpointer self) -> gboolean {
+                                       auto& job = *static_cast<TransferJob*>(self);
+                                       job.progressTimer_ = 0;
+                                       job.showProgress();
+                                       return G_SOURCE_REMOVE;
+                                   },
+                                   this);
+}
+
+void TransferJob::showProgress() {
+    progressWindow_ = std::make_unique<ProgressWindow>(request_.operation, request_.destinationFolder,
+                                                       [this] { cancel(); });
+    if (latest_) progressWindow_->show(*latest_, timeLeft_.timeLeft());
+    if (cancelled_) progressWindow_->showCancelling();
+    progressWindow_->present();
+}
+
+void TransferJob::onEnded(const TransferResult& result) {
+    worker_.join();  // it has nothing left to do but return
+    if (progressTimer_ != 0) {
+        g_source_remove(progressTimer_);
+        progressTimer_ = 0;
+    }
+    conflictDialog_.reset();
+    progressWindow_.reset();
+    const TransferEnd end = transferEnd(result, request_.operation);
+    auto finished = std::move(finished_);
+    finished(end);
+}
+
+}  // namespace orv::app

@@ -1,0 +1,68 @@
+// One copy or move in flight: the engine on a worker thread of its own, a progress window once the
+// work has taken about a second, a conflict dialog for each question, and how it ended. The work is
+// the engine's; this only carries what it tells to the windows and the person's answers back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <gio/gio.h>
+
+#include "apps/orv-app/shell/TransferActions.h"
+#include "apps/orv-app/transfer/Transfer.h"
+#include "apps/orv-app/windows/TimeLeft.h"
+#include "platform/linux/GObjectPtr.h"
+
+namespace orv::app {
+
+class ConflictDialog;
+class MainLoopObserver;
+class ProgressWindow;
+
+// What carries out a request: runTransfer, or in the window tests a stand-in that holds it up.
+using TransferRunner = std::function<TransferResult(const TransferRequest&, TransferObserver&, GCancellable*)>;
+
+// How the engine's result is told: nothing when every source is done (or left out by the person's
+// own answers); otherwise `summary` (which names the first failure's file) and every GError's text.
+// A cancel in the middle is told too, with what was done before it.
+TransferEnd transferEnd(const TransferResult& result, TransferOperation operation);
+
+// On the main thread only, once GTK is initialised.
+class TransferJob {
+public:
+    TransferJob(TransferRequest request, TransferRunner run, std::function<void(const TransferEnd&)> finished);
+    // A job destroyed before its end cancels the work and waits for the worker; `finished` is not called.
+    ~TransferJob();
+    TransferJob(const TransferJob&) = delete;
+    TransferJob& operator=(const TransferJob&) = delete;
+
+    // Starts the worker; `finished` is called once, when the worker is done and the windows are closed,
+    // as the job's last act (it may destroy the job).
+    void start();
+
+private:
+    void onProgress(const TransferProgress& progress);
+    void onQuestion(const ConflictQuestion& question);
+    void onAnswer(std::optional<Conflict> answer);
+    void onEnded(const TransferResult& result);
+    void cancel();
+    void showProgressLater();
+    void showProgress();
+
+    const TransferRequest request_;
+    const TransferRunner run_;
+    std::function<void(const TransferEnd&)> finished_;
+    const linux_platform::GObjectPtr<GCancellable> cancellable_;
+    std::unique_ptr<MainLoopObserver> observer_;
+    std::thread worker_;
+    std::unique_ptr<ProgressWindow> progressWindow_;
+    std::unique_ptr<ConflictDialog> conflictDialog_;
+    std::optional<TransferProgress> latest_;
+    TimeLeftEstimate timeLeft_;
+    guint progressTimer_ = 0;
+    bool cancelled_ = false;
+};
+
+}  // namespace orv::app

@@ -1,0 +1,78 @@
+#include "apps/orv-app/windows/WindowParts.h"
+
+#include <memory>
+
+namespace orv::app {
+namespace {
+
+GtkWidget* label(const std::string& text) {
+    GtkWidget* widget = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(widget), 0);
+    gtk_label_set_wrap(GTK_LABEL(widget), true);
+    gtk_label_set_wrap_mode(GTK_LABEL(widget), PANGO_WRAP_WORD_CHAR);
+    return widget;
+}
+
+}  // namespace
+
+GtkWidget* verticalBox(int spacing) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, spacing);
+    gtk_widget_set_margin_top(box, 18);
+    gtk_widget_set_margin_bottom(box, 18);
+    gtk_widget_set_margin_start(box, 18);
+    gtk_widget_set_margin_end(box, 18);
+    return box;
+}
+
+GtkWidget* buttonRow() {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_halign(row, GTK_ALIGN_END);
+    gtk_widget_set_margin_top(row, 10);
+    return row;
+}
+
+GtkWidget* plainLabel(const std::string& text) { return label(text); }
+
+GtkWidget* boldLabel(const std::string& text) {
+    GtkWidget* widget = label(text);
+    gtk_widget_add_css_class(widget, "heading");
+    return widget;
+}
+
+GtkWidget* dimLabel(const std::string& text) {
+    GtkWidget* widget = label(text);
+    gtk_widget_add_css_class(widget, "dim-label");
+    return widget;
+}
+
+void closeOnEscape(GtkWindow* window) {
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(shortcuts),
+                                         gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, GdkModifierType(0)),
+                                                          gtk_named_action_new("window.close")));
+    gtk_widget_add_controller(GTK_WIDGET(window), shortcuts);
+}
+
+std::string displayName(const std::string& path) {
+    const std::unique_ptr<char, decltype(&g_free)> name(g_filename_display_basename(path.c_str()), &g_free);
+    return name.get();
+}
+
+std::string formatSize(std::uint64_t bytes) {
+    const std::unique_ptr<char, decltype(&g_free)> text(g_format_size(bytes), &g_free);
+    return text.get();
+}
+
+std::string formatDate(std::int64_t secondsSinceEpoch) {
+    static const char* const months[] = {"Ocak",  "Şubat",   "Mart",  "Nisan",  "Mayıs",  "Haziran",
+                                         "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
+    const std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> at(g_date_time_new_from_unix_local(secondsSinceEpoch),
+                                                                      &g_date_time_unref);
+    if (!at) return "";
+    const std::unique_ptr<char, decltype(&g_free)> time(g_date_time_format(at.get(), "%H:%M"), &g_free);
+    return std::to_string(g_date_time_get_day_of_month(at.get())) + " " +
+           months[g_date_time_get_month(at.get()) - 1] + " " + std::to_string(g_date_time_get_year(at.get())) + " " +
+           time.get();
+}
+
+}  // namespace orv::app

@@ -1,0 +1,29 @@
+// What the windows of Orv for Linux share: their boxes, labels and buttons laid out alike, and the
+// names, sizes and dates they show, written as a person reads them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <gtk/gtk.h>
+
+namespace orv::app {
+
+// A box with the windows' margin around it.
+GtkWidget* verticalBox(int spacing);
+// A row of buttons at the end of a window, to its right.
+GtkWidget* buttonRow();
+GtkWidget* plainLabel(const std::string& text);
+GtkWidget* boldLabel(const std::string& text);
+GtkWidget* dimLabel(const std::string& text);
+// Escape asks the window to close, as it does a dialog.
+void closeOnEscape(GtkWindow* window);
+
+// The last part of a path as text, whatever its bytes.
+std::string displayName(const std::string& path);
+// "1,2 MB" as GLib says sizes (in the locale's numbers).
+std::string formatSize(std::uint64_t bytes);
+// "18 Aralık 2026 19:27" in local time: the month's Turkish name whatever the locale.
+std::string formatDate(std::int64_t secondsSinceEpoch);
+
+}  // namespace orv::app

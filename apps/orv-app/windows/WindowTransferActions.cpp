@@ -1,0 +1,144 @@
+#include "apps/orv-app/windows/WindowTransferActions.h"
+
+#include <gtk/gtk.h>
+
+#include <utility>
+
+#include "apps/orv-app/windows/FolderChooser.h"
+
+namespace orv::app {
+namespace {
+
+std::string nothingDone(TransferOperation operation) {
+    return operation == TransferOperation::copy ? "Hiçbir şey kopyalanmadı." : "Hiçbir şey taşınmadı.";
+}
+
+ActionError noDisplay(TransferOperation operation, bool chooser) {
+    return {std::string("Pencere gösterilemiyor: bir ekran yok, bu yüzden ") +
+                (chooser ? "hedef klasör sorulamıyor. " : "ilerleme ve sorular gösterilemiyor. ") +
+                nothingDone(operation),
+            "gtk_init_check: no display could be opened"};
+}
+
+}  // namespace
+
+// One call of the interface, from its start to its `done`: it holds the application all along.
+struct WindowTransferActions::Call {
+    Call(GApplication* app, Done finished) : application(G_APPLICATION(g_object_ref(app))), done(std::move(finished)) {
+        g_application_hold(application);
+    }
+    ~Call() {
+        if (pending != 0) g_source_remove(pending);
+        job.reset();
+        chooser.reset();
+        g_application_release(application);
+        g_object_unref(application);
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    GApplication* application;
+    Done done;
+    std::unique_ptr<FolderChooser> chooser;
+    std::unique_ptr<TransferJob> job;
+    guint pending = 0;  // an end told from the main loop, not from within the call
+    TransferEnd pendingEnd;
+};
+
+std::unique_ptr<TransferActions> makeWindowTransferActions(GApplication* application) {
+    return std::make_unique<WindowTransferActions>(application, &runTransfer);
+}
+
+WindowTransferActions::WindowTransferActions(GApplication* application, TransferRunner run)
+    : application_(application), run_(std::move(run)) {}
+
+WindowTransferActions::~WindowTransferActions() = default;
+
+void WindowTransferActions::chooseAndTransfer(TransferOperation operation, std::vector<std::string> sources,
+                                              std::optional<std::string> chooserFolder, Done done) {
+    Call& call = begin(std::move(done));
+    if (!canShowWindows()) {
+        endLater(call, {false, noDisplay(operation, true)});
+        return;
+    }
+    call.chooser = std::make_unique<FolderChooser>(
+        operation, chooserFolder, [this, &call, operation, sources = std::move(sources)](GFile* folder) {
+            if (!folder) {
+                end(call, {true, std::nullopt});
+                return;
+            }
+            char* path = g_file_get_path(folder);
+            if (!path) {
+                char* uri = g_file_get_uri(folder);
+                const ActionError failure{"Seçilen klasör yerel bir klasör değil: " + std::string(uri) + ". " +
+                                              nothingDone(operation),
+                                          ""};
+                g_free(uri);
+                end(call, {false, failure});
+                return;
+            }
+            TransferRequest request{operation, sources, path};
+            g_free(path);
+            start(call, std::move(request));
+        });
+    call.chooser->show();
+}
+
+void WindowTransferActions::transfer(TransferOperation operation, std::vector<std::string> sources,
+                                     std::string destinationFolder, Done done) {
+    Call& call = begin(std::move(done));
+    if (!canShowWindows()) {
+        endLater(call, {false, noDisplay(operation, false)});
+        return;
+    }
+    start(call, {operation, std::move(sources), std::move(destinationFolder)});
+}
+
+WindowTransferActions::Call& WindowTransferActions::begin(Done done) {
+    calls_.push_back(std::make_unique<Call>(application_, std::move(done)));
+    return *calls_.back();
+}
+
+bool WindowTransferActions::canShowWindows() {
+    if (!display_) display_ = gtk_init_check() != 0;
+    return *display_;
+}
+
+void WindowTransferActions::start(Call& call, TransferRequest request) {
+    // The chooser's work is over; it may be the one calling.
+    call.chooser.reset();
+    call.job = std::make_unique<TransferJob>(std::move(request), run_,
+                                             [this, &call](const TransferEnd& ended) { end(call, ended); });
+    call.job->start();
+}
+
+// The call is over: `done` is told, then the application let go.
+void WindowTransferActions::end(Call& call, const TransferEnd& ended) {
+    std::unique_ptr<Call> over;
+    for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+        if (it->get() == &call) {
+            over = std::move(*it);
+            calls_.erase(it);
+            break;
+        }
+    }
+    const Done done = std::move(over->done);
+    done(ended);
+}
+
+// Never within the call itself: its caller goes on after it returns, before it hears the end.
+void WindowTransferActions::endLater(Call& call, TransferEnd ended) {
+    call.pendingEnd = std::move(ended);
+    call.pending = g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto& self = *static_cast<std::pair<WindowTransferActions*, Call*>*>(data);
+            self.second->pending = 0;
+            self.first->end(*self.second, self.second->pendingEnd);
+            return G_SOURCE_REMOVE;
+        },
+        new std::pair<WindowTransferActions*, Call*>(this, &call),
+        [](gpointer data) { delete static_cast<std::pair<WindowTransferActions*, Call*>*>(data); });
+}
+
+}  // namespace orv::app
