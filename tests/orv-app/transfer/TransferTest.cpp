@@ -77,7 +77,8 @@ std::map<std::string, std::string> describe(const fs::path& root) {
         } else {
             line << std::oct << (st.st_mode & 07777) << std::dec;
             if (S_ISDIR(st.st_mode)) line << " folder";
-            else line << " file " << st.st_size << ' ' << std::hash<std::string>()(readFile(path));
+            else if (S_ISREG(st.st_mode)) line << " file " << st.st_size << ' ' << std::hash<std::string>()(readFile(path));
+            else line << " special";
             line << " mtime " << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec / 1000;
         }
         entries[path.lexically_relative(root).string()] = line.str();
@@ -318,6 +319,21 @@ TEST(TransferTest, AFileNeverTakesTheNameOfAFolderNorAFolderThatOfAFile) {
     EXPECT_TRUE(fs::exists(tree.source() / "a") && fs::exists(tree.source() / "b"));
 }
 
+TEST(TransferTest, AFileThatCannotBeCopiedIsNamedAndTheRestOfItsFolderArrives) {
+    TempTree tree;
+    makeFolder(tree.source() / "d");
+    writeFile(tree.source() / "d" / "kept.txt", "kept");
+    ASSERT_EQ(::mkfifo((tree.source() / "d" / "pipe").c_str(), 0644), 0);
+    ScriptedObserver observer;
+    const auto result =
+        runTransfer(requestFor(TransferOperation::copy, {tree.source() / "d"}, tree.destination()), observer, nullptr);
+    EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
+    ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
+    EXPECT_EQ(result.errors[0].message, "“pipe” kopyalanamadı: bu türden bir dosya kopyalanamıyor.");
+    EXPECT_EQ(readFile(tree.destination() / "d" / "kept.txt"), "kept");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree.destination() / "d" / "pipe")));
+}
+
 // ---- Refusals ---------------------------------------------------------------------------------------
 
 TEST(TransferTest, RefusesAFolderIntoItselfASourceOntoItselfAndGoesOnWithTheRest) {
@@ -534,15 +550,25 @@ TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
         plantTree(first / "tree");
         writeFile(first / "replaced.txt", "new");
         writeFile(second / "replaced.txt", "old");
+        // A folder whose copy cannot be complete stays where it is, whole.
+        makeFolder(first / "with-pipe");
+        writeFile(first / "with-pipe" / "kept.txt", "kept");
+        ASSERT_EQ(::mkfifo((first / "with-pipe" / "pipe").c_str(), 0644), 0);
         const auto before = describe(first / "tree");
+        const auto pipeBefore = describe(first / "with-pipe");
         ScriptedObserver observer({{ConflictChoice::replace}});
         const auto result = runTransfer(
-            requestFor(TransferOperation::move, {first / "tree", first / "replaced.txt"}, second), observer, nullptr);
-        EXPECT_EQ(errorsOf(result), "");
-        EXPECT_EQ(statesOf(result), std::vector<SourceState>(2, SourceState::done));
+            requestFor(TransferOperation::move, {first / "tree", first / "replaced.txt", first / "with-pipe"}, second),
+            observer, nullptr);
+        EXPECT_EQ(statesOf(result), (std::vector<SourceState>{SourceState::done, SourceState::done, SourceState::partlyDone}));
+        ASSERT_EQ(result.errors.size(), 2u) << errorsOf(result);
+        EXPECT_EQ(result.errors[1].message,
+                  "“with-pipe” taşınamadı: bir kısmı kopyalanamadığından kaynak yerinde bırakıldı.");
         EXPECT_EQ(describe(second / "tree"), before);
         EXPECT_EQ(readFile(second / "replaced.txt"), "new");
-        EXPECT_TRUE(fs::is_empty(first));
+        EXPECT_EQ(describe(first / "with-pipe"), pipeBefore);
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(first), fs::directory_iterator()),
+                  std::vector<fs::path>{first / "with-pipe"});
         EXPECT_EQ(leftovers(second), std::vector<std::string>{});
     });
 }
