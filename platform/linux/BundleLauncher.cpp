@@ -1,5 +1,6 @@
 #include "platform/linux/BundleLauncher.h"
 
+#include <atomic>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -74,34 +75,42 @@ std::error_code spawnApplication(const std::string& executable, pid_t& pid) {
 }
 
 // Work for one of GIO's worker threads, whose result comes back on the thread-default main context
-// of the thread that hands it over.
+// of the thread that hands it over. GTask's locks already order the hand-overs, but ThreadSanitizer
+// cannot see GLib's locks: each one is also published with a release store.
 template <typename Result>
 class WorkerJob {
 public:
     static void run(std::function<Result()> work, std::function<void(Result&)> done) {
+        auto* job = new WorkerJob(std::move(work), std::move(done));
         GTask* task = g_task_new(nullptr, nullptr, &finished, nullptr);
-        g_task_set_task_data(task, new WorkerJob{std::move(work), std::move(done), {}},
-                             [](gpointer job) { delete static_cast<WorkerJob*>(job); });
-        g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer job, GCancellable*) {
-            auto* self = static_cast<WorkerJob*>(job);
+        g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<WorkerJob*>(data); });
+        job->stage.store(Stage::handedOver, std::memory_order_release);
+        g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
+            auto* self = static_cast<WorkerJob*>(data);
+            static_cast<void>(self->stage.load(std::memory_order_acquire));
             self->result = self->work();
+            self->stage.store(Stage::worked, std::memory_order_release);
             g_task_return_boolean(running, TRUE);
         });
         g_object_unref(task);
     }
 
 private:
-    WorkerJob(std::function<Result()> work_, std::function<void(Result&)> done_, Result result_)
-        : work(std::move(work_)), done(std::move(done_)), result(std::move(result_)) {}
+    enum class Stage { made, handedOver, worked };
+
+    WorkerJob(std::function<Result()> work_, std::function<void(Result&)> done_)
+        : work(std::move(work_)), done(std::move(done_)) {}
 
     static void finished(GObject*, GAsyncResult* task, gpointer) {
         auto* self = static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(task)));
+        static_cast<void>(self->stage.load(std::memory_order_acquire));
         self->done(self->result);
     }
 
     std::function<Result()> work;
     std::function<void(Result&)> done;
-    Result result;
+    Result result{};
+    std::atomic<Stage> stage = Stage::made;
 };
 
 struct Read {

@@ -52,25 +52,32 @@ struct BusNameOwners::Subscription::Subscriber {
     Subscriber& operator=(const Subscriber&) = delete;
 
     // Tells the observer on its context's next iteration, unless the subscription has ended by then.
+    // The context's lock orders the attach before the dispatch, but ThreadSanitizer cannot see GLib's
+    // locks: what is told is also published with a release store.
     static void tell(std::shared_ptr<Subscriber> subscriber, bool hasOwner) {
         struct Telling {
             std::shared_ptr<Subscriber> subscriber;
             bool hasOwner;
+            std::atomic<bool> published = false;
         };
+        auto* telling = new Telling{std::move(subscriber), hasOwner};
+        GMainContext* context = telling->subscriber->context;
         GSource* source = g_idle_source_new();
         g_source_set_callback(
             source,
             [](gpointer data) -> gboolean {
-                const auto* telling = static_cast<Telling*>(data);
+                const auto* told = static_cast<Telling*>(data);
+                static_cast<void>(told->published.load(std::memory_order_acquire));
                 // Nothing thrown may leave through the main loop.
                 try {
-                    if (telling->subscriber->live.load()) telling->subscriber->observer(telling->hasOwner);
+                    if (told->subscriber->live.load()) told->subscriber->observer(told->hasOwner);
                 } catch (...) {
                 }
                 return G_SOURCE_REMOVE;
             },
-            new Telling{subscriber, hasOwner}, [](gpointer data) { delete static_cast<Telling*>(data); });
-        GMainContext* context = subscriber->context;
+            telling, [](gpointer data) { delete static_cast<Telling*>(data); });
+        // After this thread's last use of it.
+        telling->published.store(true, std::memory_order_release);
         g_source_attach(source, context);
         g_source_unref(source);
     }
