@@ -20,6 +20,8 @@
 #include <string_view>
 #include <variant>
 
+#include "apps/orv-app/ActionError.h"
+
 namespace orv::app {
 
 // One of the built-in kinds: its file's default name is `stem` + `extension` ("Yeni Word belgesi" +
@@ -40,14 +42,9 @@ struct CreatedFile {
     std::string path;
 };
 
-// Why no file was made. `message` is for the person, in Turkish, naming the file or folder concerned
-// (its bytes that are not UTF-8 shown as U+FFFD, so it can go to a notification as it is); `detail` is
-// the system's words for the log ("renameat2(.orv-…): Read-only file system"), empty where the request
-// itself was at fault.
-struct NewFileError {
-    std::string message;
-    std::string detail;
-};
+// Why no file was made: the file or folder concerned named in `message` (its bytes that are not UTF-8
+// shown as U+FFFD), the system's words in `detail` ("renameat2(.orv-…): Read-only file system").
+using NewFileError = ActionError;
 
 using NewFileResult = std::variant<CreatedFile, NewFileError>;
 

@@ -37,13 +37,9 @@
 #include <variant>
 #include <vector>
 
-namespace orv::app {
+#include "apps/orv-app/ActionError.h"
 
-// A failure of an action, told to the person.
-struct ActionError {
-    std::string message;  // Turkish, for the person, naming the folder or file it concerns
-    std::string detail;   // the system's own words (errno or GError text), for the log; may be empty
-};
+namespace orv::app {
 
 // What the choice found: a program with its arguments, to start in a folder.
 struct TerminalCommand {

@@ -37,14 +37,9 @@
 
 #include <gio/gio.h>
 
-namespace orv::app {
+#include "apps/orv-app/ActionError.h"
 
-// A failure as the person reads it (`message`, in Turkish, naming the file) and as GIO told it
-// (`detail`, the GError's text; empty when the refusal is Orv's own).
-struct ActionError {
-    std::string message;
-    std::string detail;
-};
+namespace orv::app {
 
 enum class TransferOperation { copy, move };
 
