@@ -4,19 +4,19 @@
 The machine's own root is laid under an overlay whose changes go to a tmpfs, in a private mount and
 network namespace; in that root `apt-get install ./orv_<version>_<arch>.deb` installs the package
 (offline: there is no network in the namespace, so everything it depends on must be installed on the
-machine already). Then GNOME Files runs there under Xvfb, loading the module from its system
-extensions folder through the package's link, shows the extension's background menu in a real window
-(read through the accessibility tree, as tests/nautilus/window_test.py does, whose pieces this test
-uses), and a picked "Burada terminal aç" reaches the installed Orv, which the module launches from
-/usr/lib/orv. Last, `apt-get purge orv` must leave no file of the package behind, and nothing else
-beside apt's and dpkg's own records. The machine's own root is checked to be as it was.
+machine already), and the desktop must find Orv's entry by its application id. Then GNOME Files runs
+there under Xvfb, loading the module from its system extensions folder through the package's link,
+shows the extension's background menu in a real window (read through the accessibility tree, as
+tests/nautilus/window_test.py does, whose pieces this test uses), and a picked "Burada terminal aç"
+reaches the installed Orv, which the module launches from /usr/lib/orv. Last, `apt-get purge orv`
+must leave no file of the package behind, and nothing else beside apt's and dpkg's own records. The
+machine's own root is checked to be as it was.
 
 Exit status 77 (skipped, with a line saying why) where the package has not been built (bash
 scripts/package.sh builds it), where GNOME Files or the tools are missing, where it does not run as
 root, or where no private namespace or overlay can be made.
 """
 import argparse
-import glob
 import os
 import shutil
 import subprocess
@@ -249,6 +249,14 @@ def inside(args):
         link = os.path.join(args.extensions_dir, os.path.basename(MODULE))
         check(os.path.islink(link) and os.path.realpath(link) == MODULE,
               f"GNOME Files' extensions folder links {link} to {MODULE}")
+
+        from gi.repository import Gio
+        entry = Gio.DesktopAppInfo.new("app.orv.mac.desktop")
+        check(entry is not None and entry.get_name() == "Orv" and entry.get_nodisplay()
+              and entry.get_executable() == ORV and entry.get_icon().to_string() == "app.orv.mac"
+              and os.path.isfile("/usr/share/icons/hicolor/scalable/apps/app.orv.mac.svg"),
+              "the desktop finds Orv's entry by its application id: named Orv, with its icon, starting the "
+              "installed Orv, not shown among the applications")
 
         # The session's environment (GNOME Files' bus, display and home) stays with the session.
         machine_environment = dict(os.environ)
