@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <glib.h>
 
@@ -40,11 +41,18 @@ std::string quoted(std::string_view raw) {
 
 ActionLine describeAction(std::string_view object) {
     try {
-        if (auto text = jsonText(decodeText(object))) return {true, *text};
-        return {false, "error: the record cannot be written again; text: " + quoted(object)};
+        OrvAction action = decodeText(object);
+        if (auto text = jsonText(action)) return {std::move(action), *text};
+        return {std::nullopt, "error: the record cannot be written again; text: " + quoted(object)};
     } catch (const DecodeError& error) {
-        return {false, std::string("error: ") + error.what() + "; text: " + quoted(object)};
+        return {std::nullopt, std::string("error: ") + error.what() + "; text: " + quoted(object)};
     }
+}
+
+std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail) {
+    std::string line = "failed: " + std::string(rawValue(kind)) + ": " + jsonString(message);
+    if (!detail.empty()) line += "; detail: " + jsonString(detail);
+    return line;
 }
 
 std::string actionLogPath() {

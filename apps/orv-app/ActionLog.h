@@ -1,14 +1,18 @@
-// What the main application's stand-in makes of each action it receives, and the log it keeps.
+// What Orv makes of each action it receives, and the log it keeps: one line per action, written
+// before the action is carried out, and one more after it for an action that failed.
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "link/OrvAction.h"
 
 namespace orv::app {
 
 struct ActionLine {
-    bool decoded;
+    std::optional<OrvAction> action;  // the record read, when it could be
     // The record written again with encode, or "error: <reason>; text: <the text as a JSON string>",
     // always one line; a text of more than 1 KiB is quoted by its first kibibyte (or up to three
     // bytes less, so as not to cut a character), followed by " (first <n> of <length> bytes)".
@@ -17,6 +21,11 @@ struct ActionLine {
 
 // Reads `object` as the main application reads an action's notification object.
 ActionLine describeAction(std::string_view object);
+
+// The line that follows an action's own when the action failed, always one line:
+// "failed: <kind>: <message as a JSON string>", and "; detail: <detail as a JSON string>" when there
+// is a detail.
+std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail);
 
 // ORV_APP_LOG when set, else $XDG_STATE_HOME/orv/actions.log (~/.local/state/orv/actions.log).
 std::string actionLogPath();

@@ -1,116 +1,103 @@
-// Orv, the stand-in for the extension's main application on Linux. It owns the bundle identifier
-// "app.orv.mac" as its name on the session bus, observes the distributed notification
-// "app.orv.mac.action", and logs each action it reads; on a terminal it prints them too.
-//   Orv            run until SIGINT or SIGTERM (or until the bus goes away)
+// Orv, the extension's main application on Linux. It owns the bundle identifier "app.orv.mac" as its
+// name on the session bus, observes the distributed notification "app.orv.mac.action", logs each
+// action it reads (on a terminal it prints them too) and carries it out; it quits by itself a while
+// after it has nothing left to do.
+//   Orv            run as the main application, until SIGINT or SIGTERM, the bus's loss, or idleness
 //   Orv decode     read one notification object per line of standard input, print what Orv logs
-#include <csignal>
+//
+// The shape (apps/orv-app/shell): the Application (GApplication) runs the main loop; the
+// ActionReceiver receives and logs each action; the Dispatcher hands it to the piece of its kind
+// (Pieces.h), which calls its engine (newfiles, terminal) or TransferActions, whose windows
+// (apps/orv-app/windows) show the copy and move actions; the NotifyingTeller tells every failure.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include <gio/gio.h>
-#include <glib-unix.h>
 
 #include "apps/orv-app/ActionLog.h"
+#include "apps/orv-app/shell/ActionReceiver.h"
+#include "apps/orv-app/shell/Application.h"
+#include "apps/orv-app/shell/Dispatcher.h"
+#include "apps/orv-app/shell/GioDesktop.h"
+#include "apps/orv-app/shell/NotifyingTeller.h"
+#include "apps/orv-app/shell/Pieces.h"
+#include "apps/orv-app/shell/SerialWorker.h"
+#include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
-#include "platform/linux/DbusNotificationCenter.h"
 
 namespace {
 
-using orv::app::ActionLog;
-using orv::app::describeAction;
+using namespace orv::app;
 
 constexpr const char* usage =
-    "usage: Orv           own app.orv.mac on the session bus and log every app.orv.mac.action\n"
+    "usage: Orv           own app.orv.mac on the session bus, log and carry out every app.orv.mac.action\n"
     "       Orv decode    read one action text per line of standard input and print it as Orv logs it\n";
 
 int decodeLines() {
     bool allDecoded = true;
     for (std::string line; std::getline(std::cin, line);) {
         const auto described = describeAction(line);
-        allDecoded = allDecoded && described.decoded;
+        allDecoded = allDecoded && described.action.has_value();
         std::cout << described.text << '\n';
     }
     return allDecoded ? 0 : 1;
 }
 
-struct Application {
-    GMainLoop* loop;
-    bool ownsName = false;
-    int status = 0;
+// Everything that carries out the actions, made on the application's bus connection. Its members go
+// in the reverse order: the receiver first, so that no action arrives into a half-gone shell; the
+// worker last, waiting for the job that runs, which holds copies of what it works on. Nothing runs
+// the main context meanwhile, so no piece hears of a job or a call after it is gone.
+struct Shell {
+    Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
+        : desktop(bus),
+          lifetime(application),
+          teller(application, log, echo),
+          transfers(makeWindowTransferActions(application)),
+          newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolder())),
+          terminal(makeTerminalPiece(worker)),
+          copyAndMove(makeTransferPiece(*transfers)),
+          cutAndPaste(makeCutPastePiece(desktop, *transfers)),
+          dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
+          receiver(bus, log, echo, [this](const orv::OrvAction& action, const std::string& sender) {
+              dispatcher.carryOut(action, sender);
+          }) {}
+
+    SerialWorker worker;
+    GioDesktop desktop;
+    ApplicationLifetime lifetime;
+    NotifyingTeller teller;
+    std::unique_ptr<TransferActions> transfers;
+    std::unique_ptr<ActionPiece> newFiles, terminal, copyAndMove, cutAndPaste;
+    Dispatcher dispatcher;
+    ActionReceiver receiver;
 };
 
-gboolean quit(gpointer data) {
-    g_main_loop_quit(static_cast<Application*>(data)->loop);
-    return G_SOURCE_CONTINUE;
-}
-
 int runApplication() {
-    const std::string busName(orv::mainAppBundleIdentifier);
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus == nullptr) {
-        std::fprintf(stderr, "Orv: no session bus: %s\n", error ? error->message : "unknown error");
-        if (error) g_error_free(error);
-        return 1;
-    }
-    // The bus going away ends Orv calmly, through the name's loss.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-
-    const std::string logPath = orv::app::actionLogPath();
+    const std::string logPath = actionLogPath();
     ActionLog log(logPath);
     if (!log.error().empty()) {
         std::fprintf(stderr, "Orv: cannot write the log %s: %s\n", logPath.c_str(), log.error().c_str());
-        g_object_unref(bus);
         return 1;
     }
     const bool onTerminal = ::isatty(STDOUT_FILENO) != 0;
 
-    Application application{g_main_loop_new(nullptr, FALSE)};
-    orv::linux_platform::DbusNotificationCenter center(bus);
-    // Observing before owning the name: whoever sees the name owned may post at once.
-    auto observation = center.addObserver(orv::actionNotificationName(), [&](const std::string& object) {
-        const auto described = describeAction(object);
-        log.append(described.text);
-        if (onTerminal) {
-            std::printf("%s\n", described.text.c_str());
-            std::fflush(stdout);
-        }
+    std::unique_ptr<Shell> shell;
+    Application application([&](GApplication* registering, GDBusConnection* bus) {
+        // Subscribing before owning the name: whoever sees the name owned may post at once.
+        shell = std::make_unique<Shell>(registering, bus, log, onTerminal);
     });
-
-    const guint owner = g_bus_own_name_on_connection(
-        bus, busName.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-        [](GDBusConnection*, const gchar* name, gpointer data) {
-            auto* app = static_cast<Application*>(data);
-            app->ownsName = true;
-            if (::isatty(STDOUT_FILENO)) {
-                std::printf("Orv owns %s and logs every %s to %s\n", name, orv::actionNotificationName().c_str(),
-                            orv::app::actionLogPath().c_str());
-                std::fflush(stdout);
-            }
-        },
-        [](GDBusConnection* connection, const gchar* name, gpointer data) {
-            auto* app = static_cast<Application*>(data);
-            if (!app->ownsName && connection != nullptr) {
-                std::fprintf(stderr, "Orv: %s already has an owner on this bus: another Orv runs\n", name);
-                app->status = 1;
-            }
-            g_main_loop_quit(app->loop);
-        },
-        &application, nullptr);
-    g_unix_signal_add(SIGINT, &quit, &application);
-    g_unix_signal_add(SIGTERM, &quit, &application);
-
-    g_main_loop_run(application.loop);
-
-    g_bus_unown_name(owner);
-    observation = {};
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    g_main_loop_unref(application.loop);
-    g_object_unref(bus);
-    return application.status;
+    const int status = application.run([&] {
+        if (!onTerminal) return;
+        std::printf("Orv owns %s and logs every %s to %s\n", std::string(orv::mainAppBundleIdentifier).c_str(),
+                    orv::actionNotificationName().c_str(), logPath.c_str());
+        std::fflush(stdout);
+    });
+    shell.reset();
+    return status;
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ PrivateBusTest::PrivateBusTest() {
     environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
     environment.set("ORV_APP_LOG", logPath.string());
     environment.set("ORV_MOUNT_TABLE", std::nullopt);
+    environment.set("DISPLAY", std::nullopt);
+    environment.set("WAYLAND_DISPLAY", std::nullopt);
+    environment.set("XDG_CONFIG_HOME", (folder.path() / "config").string());
+    std::ofstream(folder.addFile("config/orv/settings.ini")) << "[terminal]\ncommand=true\n";
 }
 
 PrivateBusTest::~PrivateBusTest() {
@@ -30,12 +34,23 @@ PrivateBusTest::~PrivateBusTest() {
     }
 }
 
-std::vector<std::string> PrivateBusTest::logLines() const {
+namespace {
+
+bool isFailureLine(const std::string& line) { return line.rfind("failed: ", 0) == 0; }
+
+std::vector<std::string> linesOf(const std::filesystem::path& path, bool failures) {
     std::vector<std::string> lines;
-    std::ifstream in(logPath);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (isFailureLine(line) == failures) lines.push_back(line);
     return lines;
 }
+
+}  // namespace
+
+std::vector<std::string> PrivateBusTest::logLines() const { return linesOf(logPath, false); }
+
+std::vector<std::string> PrivateBusTest::failureLines() const { return linesOf(logPath, true); }
 
 std::vector<std::string> PrivateBusTest::waitForLogLines(std::size_t count) const {
     runMainContextUntil([&] { return logLines().size() >= count; });

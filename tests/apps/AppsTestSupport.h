@@ -28,16 +28,21 @@ inline const std::string mainAppName = "app.orv.mac";
 std::string procFileText(const std::filesystem::path& path);
 
 // A private bus, named in DBUS_SESSION_BUS_ADDRESS for every process the test starts, and Orv's log
-// in a folder of the test's own (ORV_APP_LOG).
+// in a folder of the test's own (ORV_APP_LOG). The Orv that a test starts carries out what it gets
+// without touching the person's desktop: no display (its windows then refuse, as they do on a
+// machine without one), and a config folder of the test's own whose terminal setting is `true`.
 class PrivateBusTest : public testing::Test {
 protected:
     PrivateBusTest();
     ~PrivateBusTest() override;
 
-    // Orv's log lines so far.
+    // Orv's lines so far for the actions it received, one each, in order; the lines it adds after an
+    // action that failed ("failed: …") are left out.
     std::vector<std::string> logLines() const;
-    // Waits (generously) until the log has `count` lines; returns them.
+    // Waits (generously) until the log has `count` such lines; returns them.
     std::vector<std::string> waitForLogLines(std::size_t count) const;
+    // Orv's "failed: …" lines so far.
+    std::vector<std::string> failureLines() const;
 
     // Starts Orv as a person would and waits until it owns its name.
     void startMainApplication();

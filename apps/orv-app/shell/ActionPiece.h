@@ -1,0 +1,37 @@
+// What carries out one kind of action in Orv for Linux (or a few kinds that share what they know, as
+// cut and paste do), and how it tells that it failed. The pieces are made in Pieces.h; the Dispatcher
+// hands each action to its piece.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "link/OrvAction.h"
+
+namespace orv::app {
+
+// Why an action failed, whichever engine it came from: `message` for the person, in Turkish, naming
+// the file or folder concerned; `detail` the system's own words for the log, empty when the request
+// itself was at fault.
+struct Failure {
+    std::string message;
+    std::string detail;
+
+    friend bool operator==(const Failure&, const Failure&) = default;
+};
+
+class ActionPiece {
+public:
+    // With nothing when the action was carried out (or the person cancelled it), else why not.
+    using Finished = std::function<void(std::optional<Failure>)>;
+    virtual ~ActionPiece() = default;
+
+    // On the main thread, in the order the actions arrive; returns at once, long work going on
+    // elsewhere. `finished` is called exactly once, on the main thread, once the action is over (for
+    // a copy: when its work and windows are), unless the piece is destroyed first. `sender` is the
+    // unique bus name of the process that sent the action.
+    virtual void carryOut(const OrvAction& action, const std::string& sender, Finished finished) = 0;
+};
+
+}  // namespace orv::app

@@ -1,0 +1,61 @@
+// Orv's GApplication: "app.orv.mac" on the session bus, a service with no window of its own. GIO's
+// application gives the single instance (a second Orv finds the name owned and exits at once) and
+// the use count that says when Orv may quit: every action in flight holds it (Dispatcher.h), and Orv
+// quits `idleLifetime` after it last dropped to nothing, also after a start that brought no action.
+//
+// Windows are not its business: GTK is initialised by whatever first needs a window, so that Orv runs
+// without a display too (plain GApplication, since GTK 4's gtk_init() ends a process that has none).
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <gio/gio.h>
+
+#include "apps/orv-app/shell/Dispatcher.h"
+
+namespace orv::app {
+
+// Long enough that a person who picks one command after another keeps one Orv (each launch costs a
+// second or more), short enough that an Orv nobody uses goes.
+inline constexpr std::chrono::seconds idleLifetime{60};
+
+class Application {
+public:
+    // Called once with the application and its bus connection during its registration, before the name is
+    // asked for: what subscribes there hears every action sent once the name is owned.
+    using BeforeOwningName = std::function<void(GApplication* application, GDBusConnection* bus)>;
+
+    explicit Application(BeforeOwningName beforeOwningName);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    GApplication* get() const { return application_; }
+
+    // Registers on the session bus, then runs the main loop until SIGINT or SIGTERM, the loss of the
+    // bus, or `idleLifetime` with nothing held. The exit status: 0, or 1 (with a line on standard
+    // error) when there is no session bus or another Orv owns the name. `onStart` runs once the name
+    // is owned.
+    int run(const std::function<void()>& onStart);
+
+private:
+    static GType applicationType();
+    static gboolean onDbusRegister(GApplication* application, GDBusConnection* bus, const gchar* path, GError** error);
+
+    GApplication* application_;
+    BeforeOwningName beforeOwningName_;
+};
+
+// The application's use count as the Dispatcher holds it.
+class ApplicationLifetime final : public Lifetime {
+public:
+    explicit ApplicationLifetime(GApplication* application) : application_(application) {}
+    void hold() override { g_application_hold(application_); }
+    void release() override { g_application_release(application_); }
+
+private:
+    GApplication* application_;
+};
+
+}  // namespace orv::app

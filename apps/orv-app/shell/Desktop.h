@@ -1,0 +1,31 @@
+// The desktop's side of Orv's actions, other than the person's own windows: the file manager that
+// shows a new file, and the host that says what a cut or a paste concerns. An interface, so that the
+// pieces are tested without a bus.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "apps/orv-app/shell/ActionPiece.h"
+#include "apps/orv-app/shell/PickedContext.h"
+
+namespace orv::app {
+
+// On the main thread only; nothing waits: the answers come on the main thread.
+class Desktop {
+public:
+    using ContextAnswer = std::function<void(std::variant<PickedContext, Failure>)>;
+    virtual ~Desktop() = default;
+
+    // Asks the file manager to show the file at `path` selected, where one offers that; nothing
+    // happens where none does.
+    virtual void showItem(const std::string& path) = 0;
+
+    // Asks the host `sender` (a unique bus name) for the context of the item picked last. `answer`
+    // comes once, with the context, or with why there is none (no answer in time, no such method); at
+    // once, before this returns, when `sender` is not a unique bus name.
+    virtual void askPickedContext(const std::string& sender, ContextAnswer answer) = 0;
+};
+
+}  // namespace orv::app

@@ -1,0 +1,70 @@
+#include "apps/orv-app/shell/GioDesktop.h"
+
+#include <memory>
+#include <utility>
+
+namespace orv::app {
+
+namespace {
+
+std::string failureMessage(const GError* error) { return error != nullptr ? error->message : "no answer"; }
+
+void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Desktop::ContextAnswer> answer(static_cast<Desktop::ContextAnswer*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) {
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        std::string detail = failureMessage(error);
+        g_error_free(error);
+        // A cancel comes only as the desktop goes: nobody waits for the answer then.
+        if (!cancelled)
+            (*answer)(Failure{"Dosya yöneticisi hangi klasörün ve öğelerin seçili olduğunu bildirmedi; hiçbir şey yapılmadı.",
+                              std::move(detail)});
+        return;
+    }
+    gboolean hasTargeted = FALSE;
+    const gchar* targeted = nullptr;
+    GVariantIter* selected = nullptr;
+    g_variant_get(reply, "(b&sas)", &hasTargeted, &targeted, &selected);
+    PickedContext context;
+    if (hasTargeted) context.targeted = targeted;
+    for (const gchar* path = nullptr; g_variant_iter_next(selected, "&s", &path);) context.selected.emplace_back(path);
+    g_variant_iter_free(selected);
+    g_variant_unref(reply);
+    (*answer)(std::move(context));
+}
+
+}  // namespace
+
+GioDesktop::GioDesktop(GDBusConnection* bus)
+    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), cancellable_(g_cancellable_new()) {}
+
+GioDesktop::~GioDesktop() {
+    g_cancellable_cancel(cancellable_);
+    g_object_unref(cancellable_);
+    g_object_unref(bus_);
+}
+
+void GioDesktop::showItem(const std::string& path) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (uri == nullptr) return;
+    const gchar* uris[] = {uri, nullptr};
+    // No auto-start: a new file is no reason to open a file manager window that was not there.
+    g_dbus_connection_call(bus_, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_, nullptr, nullptr);
+    g_free(uri);
+}
+
+void GioDesktop::askPickedContext(const std::string& sender, ContextAnswer answer) {
+    // A signal that came on a connection without a bus has no sender to ask.
+    if (!g_dbus_is_unique_name(sender.c_str()))
+        return answer(Failure{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.", "sender: " + sender});
+    g_dbus_connection_call(bus_, sender.c_str(), hostObjectPath, hostInterface, pickedContextMethod, nullptr,
+                           G_VARIANT_TYPE(pickedContextReplyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                           pickedContextTimeoutMilliseconds, cancellable_, &onPickedContext,
+                           new ContextAnswer(std::move(answer)));
+}
+
+}  // namespace orv::app

@@ -1,0 +1,40 @@
+#include "apps/orv-app/shell/NotifyingTeller.h"
+
+#include <cstdio>
+
+namespace orv::app {
+
+const char* failureTitle(OrvAction::Kind kind) {
+    using Kind = OrvAction::Kind;
+    switch (kind) {
+    case Kind::newFile:
+    case Kind::newFromTemplate: return "Yeni dosya oluşturulamadı";
+    case Kind::terminal: return "Terminal açılamadı";
+    case Kind::copyTo: return "Kopyalama tamamlanamadı";
+    case Kind::moveTo: return "Taşıma tamamlanamadı";
+    case Kind::cut: return "Kesilemedi";
+    case Kind::paste: return "Yapıştırılamadı";
+    case Kind::debugAddress:
+    case Kind::debug: break;
+    }
+    return "Orv bu eylemi yapamadı";
+}
+
+void NotifyingTeller::tell(const OrvAction& action, const Failure& failure) {
+    const std::string line = describeFailure(action.kind, failure.message, failure.detail);
+    log_.append(line);
+    if (echo_) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    GNotification* notification = g_notification_new(failureTitle(action.kind));
+    // A D-Bus string must be UTF-8, whatever an engine put in its message.
+    gchar* body = g_utf8_make_valid(failure.message.c_str(), static_cast<gssize>(failure.message.size()));
+    g_notification_set_body(notification, body);
+    g_free(body);
+    // No id: each failure is a notification of its own, none replaces an earlier one.
+    g_application_send_notification(application_, nullptr, notification);
+    g_object_unref(notification);
+}
+
+}  // namespace orv::app

@@ -1,0 +1,38 @@
+// The pieces that carry out each kind of action (ActionPiece.h), one source file each, since the
+// engines they call define error types that clash in one translation unit. What each does:
+//   newFile, newFromTemplate  the new-files engine (apps/orv-app/newfiles) on the serial worker, then
+//                             the file manager is asked to show the new file selected
+//   terminal                  the person's terminal chosen and started (apps/orv-app/terminal) on the
+//                             serial worker
+//   copyTo, moveTo            handed to TransferActions (the chooser, then the work with its windows)
+//   cut, paste                the sender's picked context (Desktop::askPickedContext); cut remembers
+//                             its selection, paste moves what was cut into its targeted folder
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "apps/orv-app/shell/ActionPiece.h"
+
+namespace orv::app {
+
+class Desktop;
+class SerialWorker;
+class TransferActions;
+struct TerminalEnvironment;
+
+// `templatesFolder`: the user's templates folder, the one the extension lists.
+std::unique_ptr<ActionPiece> makeNewFilePiece(SerialWorker& worker, Desktop& desktop, std::string templatesFolder);
+// $HOME/Library/Application Support/Orv/Templates, with the extension's relative path.
+std::string userTemplatesFolder();
+
+// The terminal is chosen in `environment` (Terminal.h), or in the user's own.
+std::unique_ptr<ActionPiece> makeTerminalPiece(SerialWorker& worker, const TerminalEnvironment& environment);
+std::unique_ptr<ActionPiece> makeTerminalPiece(SerialWorker& worker);
+
+std::unique_ptr<ActionPiece> makeTransferPiece(TransferActions& transfers);
+
+// Cut remembers the selection in memory, for as long as Orv runs; a successful paste forgets it.
+std::unique_ptr<ActionPiece> makeCutPastePiece(Desktop& desktop, TransferActions& transfers);
+
+}  // namespace orv::app
