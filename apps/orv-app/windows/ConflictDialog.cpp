@@ -15,8 +15,12 @@ std::string describe(const ConflictSide& side) {
 
 void addSide(GtkGrid* grid, int row, const char* title, const ConflictSide& side) {
     GtkWidget* name = dimLabel(title);
+    GtkWidget* value = plainLabel(describe(side));
+    // Short, and a grid measures a wrapping label at its narrowest: the dialog would be very high.
+    gtk_label_set_wrap(GTK_LABEL(name), false);
+    gtk_label_set_wrap(GTK_LABEL(value), false);
     gtk_grid_attach(grid, name, 0, row, 1, 1);
-    gtk_grid_attach(grid, plainLabel(describe(side)), 1, row, 1, 1);
+    gtk_grid_attach(grid, value, 1, row, 1, 1);
 }
 
 // What the question says, in the words of the two kinds of name.
@@ -41,18 +45,16 @@ std::string explanation(const ConflictQuestion& question, bool copy) {
 
 ConflictDialog::ConflictDialog(TransferOperation operation, const ConflictQuestion& question, GtkWindow* parent,
                                std::function<void(std::optional<Conflict>)> answered)
-    : answered_(std::move(answered)), window_(GTK_WINDOW(gtk_window_new())) {
+    : answered_(std::move(answered)) {
     const bool copy = operation == TransferOperation::copy;
-    gtk_window_set_title(window_, "Bu ad kullanılıyor");
-    gtk_window_set_default_size(window_, 480, -1);
-    gtk_window_set_resizable(window_, false);
+    merge_ = question.merge();
+    GtkWidget* box = verticalBox(10);
+    window_ = newWindow("Bu ad kullanılıyor", 500, box);
     if (parent) {
         gtk_window_set_transient_for(window_, parent);
         gtk_window_set_modal(window_, true);
     }
 
-    GtkWidget* box = verticalBox(10);
-    gtk_window_set_child(window_, box);
     gtk_box_append(GTK_BOX(box), boldLabel(heading(question)));
     gtk_box_append(GTK_BOX(box), dimLabel(explanation(question, copy)));
 
@@ -115,7 +117,8 @@ void ConflictDialog::addAnswer(GtkWidget* row, const char* mnemonic, ConflictCho
         keepBoth_ = button;
         gtk_widget_add_css_class(button, "suggested-action");
     }
-    if (choice == ConflictChoice::replace) gtk_widget_add_css_class(button, "destructive-action");
+    // Only a replace of a file loses something: the file it replaces.
+    if (choice == ConflictChoice::replace && !merge_) gtk_widget_add_css_class(button, "destructive-action");
     gtk_box_append(GTK_BOX(row), button);
 }
 

@@ -31,7 +31,8 @@ private:
     static gboolean onCloseRequest(GtkWindow* window, gpointer self);
 
     std::function<void(std::optional<Conflict>)> answered_;
-    GtkWindow* window_;
+    GtkWindow* window_ = nullptr;
+    bool merge_ = false;
     GtkCheckButton* applyToAll_ = nullptr;
     GtkWidget* keepBoth_ = nullptr;
 };

@@ -9,14 +9,10 @@ namespace orv::app {
 
 ProgressWindow::ProgressWindow(TransferOperation operation, const std::string& destinationFolder,
                                std::function<void()> cancel)
-    : cancel_(std::move(cancel)), window_(GTK_WINDOW(gtk_window_new())) {
+    : cancel_(std::move(cancel)) {
     const bool copy = operation == TransferOperation::copy;
-    gtk_window_set_title(window_, copy ? "Kopyalanıyor" : "Taşınıyor");
-    gtk_window_set_default_size(window_, 460, -1);
-    gtk_window_set_resizable(window_, false);
-
     GtkWidget* box = verticalBox(8);
-    gtk_window_set_child(window_, box);
+    window_ = newWindow(copy ? "Kopyalanıyor" : "Taşınıyor", 460, box);
     GtkWidget* heading = boldLabel("“" + displayName(destinationFolder) + "” klasörüne " +
                                    (copy ? "kopyalanıyor" : "taşınıyor"));
     gtk_box_append(GTK_BOX(box), heading);

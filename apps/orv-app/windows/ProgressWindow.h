@@ -33,7 +33,7 @@ private:
     static gboolean onCloseRequest(GtkWindow* window, gpointer self);
 
     std::function<void()> cancel_;
-    GtkWindow* window_;
+    GtkWindow* window_ = nullptr;
     GtkLabel* file_;
     GtkProgressBar* bar_;
     GtkLabel* bytes_;

@@ -44,6 +44,7 @@ TransferJob::~TransferJob() {
         worker_.join();
     }
     if (progressTimer_ != 0) g_source_remove(progressTimer_);
+    if (refreshTimer_ != 0) g_source_remove(refreshTimer_);
 }
 
 void TransferJob::start() {
@@ -115,6 +116,15 @@ void TransferJob::showProgress() {
     if (latest_) progressWindow_->show(*latest_, timeLeft_.timeLeft());
     if (cancelled_) progressWindow_->showCancelling();
     progressWindow_->present();
+    // Work that stands still (a slow disk, a file that blocks) gets no progress from the engine: the
+    // time left grows with the clock, and says it does not know once nothing moved for a while.
+    refreshTimer_ = g_timeout_add_seconds(1,
+                                          [](gpointer self) -> gboolean {
+                                              auto& job = *static_cast<TransferJob*>(self);
+                                              if (job.latest_) job.onProgress(*job.latest_);
+                                              return G_SOURCE_CONTINUE;
+                                          },
+                                          this);
 }
 
 void TransferJob::onEnded(const TransferResult& result) {
@@ -122,6 +132,10 @@ void TransferJob::onEnded(const TransferResult& result) {
     if (progressTimer_ != 0) {
         g_source_remove(progressTimer_);
         progressTimer_ = 0;
+    }
+    if (refreshTimer_ != 0) {
+        g_source_remove(refreshTimer_);
+        refreshTimer_ = 0;
     }
     conflictDialog_.reset();
     progressWindow_.reset();

@@ -61,7 +61,8 @@ private:
     std::unique_ptr<ConflictDialog> conflictDialog_;
     std::optional<TransferProgress> latest_;
     TimeLeftEstimate timeLeft_;
-    guint progressTimer_ = 0;
+    guint progressTimer_ = 0;  // until the progress window shows
+    guint refreshTimer_ = 0;   // while it shows
     bool cancelled_ = false;
 };
 

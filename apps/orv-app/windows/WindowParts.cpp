@@ -15,6 +15,20 @@ GtkWidget* label(const std::string& text) {
 
 }  // namespace
 
+GtkWindow* newWindow(const char* title, int width, GtkWidget* child) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_title(window, title);
+    GtkWidget* header = gtk_header_bar_new();
+    // A window of the work in flight: no minimising it away, no room to gain from maximising.
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(header), ":close");
+    gtk_window_set_titlebar(window, header);
+    // Resizable, so that GTK measures the wrapping labels at this width rather than at their
+    // narrowest, which would make the window very high.
+    gtk_window_set_default_size(window, width, -1);
+    gtk_window_set_child(window, child);
+    return window;
+}
+
 GtkWidget* verticalBox(int spacing) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, spacing);
     gtk_widget_set_margin_top(box, 18);
@@ -59,6 +73,8 @@ std::string displayName(const std::string& path) {
 }
 
 std::string formatSize(std::uint64_t bytes) {
+    // GLib's own word for bytes is in the locale's language; Orv's windows speak Turkish.
+    if (bytes < 1000) return std::to_string(bytes) + " bayt";
     const std::unique_ptr<char, decltype(&g_free)> text(g_format_size(bytes), &g_free);
     return text.get();
 }
