@@ -1,5 +1,7 @@
 #include "apps/orv-app/windows/TimeLeft.h"
 
+#include <cmath>
+
 namespace orv::app {
 namespace {
 
@@ -29,7 +31,7 @@ std::optional<std::chrono::seconds> TimeLeftEstimate::timeLeft() const {
     const std::uint64_t left = bytesTotal_ > last.bytesDone ? bytesTotal_ - last.bytesDone : 0;
     const double seconds = static_cast<double>(left) / rate;
     // Up, so that the work never runs past "0 saniye".
-    return std::chrono::seconds(static_cast<std::int64_t>(seconds + 0.999));
+    return std::chrono::seconds(static_cast<std::int64_t>(std::ceil(seconds)));
 }
 
 std::string timeLeftText(std::optional<std::chrono::seconds> left) {

@@ -1,0 +1,59 @@
+// How a copy or move's end is told: nothing when everything asked for was done, otherwise the
+// engine's summary (naming the first failure's file) and GIO's words for the log.
+#include "apps/orv-app/windows/TransferJob.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::app {
+namespace {
+
+SourceOutcome outcome(const char* source, SourceState state) { return {source, "", state}; }
+
+TEST(TransferEnd, nothingToTellWhenEverySourceIsDoneOrLeftOutByThePerson) {
+    TransferResult result;
+    result.sources = {outcome("/k/a.txt", SourceState::done), outcome("/k/b.txt", SourceState::skipped),
+                      // a folder in which the person skipped names
+                      outcome("/k/Proje", SourceState::partlyDone)};
+    const TransferEnd end = transferEnd(result, TransferOperation::copy);
+    EXPECT_FALSE(end.cancelled);
+    EXPECT_FALSE(end.failure);
+}
+
+TEST(TransferEnd, aFailureIsToldWithItsFileAndGioWords) {
+    TransferResult result;
+    result.sources = {outcome("/k/a.txt", SourceState::done), outcome("/k/b.txt", SourceState::notDone),
+                      outcome("/k/c.txt", SourceState::notDone)};
+    result.errors = {{"“b.txt” kopyalanamadı: izin yok.", "Error opening file /k/b.txt: Permission denied"},
+                     {"“c.txt” kopyalanamadı: bir klasör kendi içine kopyalanamaz.", ""},
+                     {"“c.txt” kopyalanamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}};
+    const TransferEnd end = transferEnd(result, TransferOperation::copy);
+    EXPECT_FALSE(end.cancelled);
+    ASSERT_TRUE(end.failure);
+    EXPECT_EQ(end.failure->message, summary(result, TransferOperation::copy));
+    EXPECT_NE(end.failure->message.find("“b.txt” kopyalanamadı: izin yok."), std::string::npos) << end.failure->message;
+    // Orv's own refusals have no words of GIO's.
+    EXPECT_EQ(end.failure->detail, "Error opening file /k/b.txt: Permission denied\nNo space left on device");
+}
+
+TEST(TransferEnd, aCancelInTheMiddleSaysWhatWasDoneBeforeIt) {
+    TransferResult result;
+    result.cancelled = true;
+    result.sources = {outcome("/k/a.txt", SourceState::done), outcome("/k/Proje", SourceState::partlyDone)};
+    const TransferEnd end = transferEnd(result, TransferOperation::move);
+    EXPECT_TRUE(end.cancelled);
+    ASSERT_TRUE(end.failure);
+    EXPECT_EQ(end.failure->message, "1 öğe taşındı, 1 öğe kısmen taşındı. İşlem iptal edildi.");
+    EXPECT_EQ(end.failure->detail, "");
+}
+
+TEST(TransferEnd, aCancelAfterTheLastFileHasNothingToTell) {
+    TransferResult result;
+    result.cancelled = true;
+    result.sources = {outcome("/k/a.txt", SourceState::done)};
+    const TransferEnd end = transferEnd(result, TransferOperation::copy);
+    EXPECT_TRUE(end.cancelled);
+    EXPECT_FALSE(end.failure);
+}
+
+}  // namespace
+}  // namespace orv::app
