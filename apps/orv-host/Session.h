@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/orv-host/Effects.h"
+#include "apps/orv-host/PickedContextService.h"
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -16,6 +17,7 @@ struct HostContext {
     EffectPrinter& printer;
     const Platform& platform;
     FinderSync& finderSync;
+    PickedContextService& pickedContext;
 };
 
 // Runs GLib's main context until no post waits on the main queue.

@@ -44,6 +44,11 @@ void StandInHost::select(const std::vector<std::string>& paths) {
         selected_.push_back(FileURL::fileURLWithPath(path, posix::isDirectory(path).value_or(false)));
 }
 
+void StandInHost::notePicked() {
+    pickedTargeted_ = targeted_;
+    pickedSelected_ = selected_;
+}
+
 std::optional<UserEntry> HomeFolderUserDatabase::userEntry(uid_t userID) const {
     if (home_) return UserEntry{*home_};
     return users_.userEntry(userID);

@@ -32,6 +32,12 @@ public:
     const std::optional<FileURL>& targeted() const { return targeted_; }
     const std::vector<FileURL>& selected() const { return selected_; }
 
+    // Keeps the context as it is now as the picked item's, which Orv may ask for (PickedContextService.h).
+    // Call it as an item is picked, before handle: the person may move on before Orv asks.
+    void notePicked();
+    const std::optional<FileURL>& pickedTargeted() const { return pickedTargeted_; }
+    const std::vector<FileURL>& pickedSelected() const { return pickedSelected_; }
+
     // The monitored directories as last registered, sorted; `listener` hears every registration.
     const std::vector<std::string>& directories() const { return directories_; }
     void onDirectories(std::function<void(const std::vector<std::string>&)> listener) { listener_ = std::move(listener); }
@@ -39,6 +45,8 @@ public:
 private:
     std::optional<FileURL> targeted_;
     std::vector<FileURL> selected_;
+    std::optional<FileURL> pickedTargeted_;
+    std::vector<FileURL> pickedSelected_;
     std::vector<std::string> directories_;
     std::function<void(const std::vector<std::string>&)> listener_;
 };

@@ -15,6 +15,7 @@
 #include "apps/orv-host/CommandLine.h"
 #include "apps/orv-host/Effects.h"
 #include "apps/orv-host/MenuView.h"
+#include "apps/orv-host/PickedContextService.h"
 #include "apps/orv-host/Session.h"
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
@@ -50,6 +51,10 @@ int watchDirectories(HostContext& context, bool json) {
 }
 
 int request(const Invocation& invocation, HostContext& context);
+
+// How long a one-shot cut or paste stays for Orv's question: Orv asks as soon as it has the
+// notification, and gives up on the answer after a few seconds itself.
+constexpr std::chrono::seconds pickedContextStay{5};
 
 void setContext(StandInHost& host, const Invocation& invocation) {
     const std::string here = currentFolder();
@@ -92,7 +97,10 @@ int run(const Invocation& invocation) {
     const Platform platform{host,  workspace,  notifications, pasteboard, linuxPlatform.fileManager(), users, linuxPlatform.bundle(),
                             linuxPlatform.mainQueue(), linuxPlatform.collator(), linuxPlatform.symbols()};
     auto finderSync = FinderSync::init(platform);
-    HostContext context{linuxPlatform, host, printer, platform, *finderSync};
+    // Orv asks the sender of a cut or a paste what it concerns: the object is on the connection the
+    // posts leave from.
+    PickedContextService pickedContext(linuxPlatform.bus(), host);
+    HostContext context{linuxPlatform, host, printer, platform, *finderSync, pickedContext};
     // The extension's bundle identifier as its bus name, so that `gdbus monitor --dest
     // app.orv.mac.finder` follows what it posts. A second orv-host waits in the queue for it.
     const std::string busName(extensionBundleIdentifier);
@@ -105,10 +113,21 @@ int run(const Invocation& invocation) {
     return status;
 }
 
+// Picks `item` in the invocation's context, waits for what it sends, and for a cut or a paste stays
+// for Orv's question about it.
+void handleOnce(const MenuItem& item, const Invocation& invocation, HostContext& context) {
+    setContext(context.host, invocation);
+    context.host.notePicked();
+    const auto questions = context.pickedContext.answered();
+    context.finderSync.handle(item);
+    waitForPendingWork(context.linuxPlatform);
+    if (item.tag == command_tag::cut || item.tag == command_tag::paste)
+        context.pickedContext.awaitQuestion(questions, pickedContextStay);
+}
+
 int request(const Invocation& invocation, HostContext& context) {
     StandInHost& host = context.host;
     FinderSync& finderSync = context.finderSync;
-    linux_platform::LinuxPlatform& linuxPlatform = context.linuxPlatform;
 
     using Command = Invocation::Command;
     switch (invocation.command) {
@@ -128,15 +147,12 @@ int request(const Invocation& invocation, HostContext& context) {
             throw UsageError("the " + menuKindName(invocation.kind) + " menu has no item \"" + invocation.itemPath + "\"");
         if (item->action != MenuItem::Action::handle)
             throw UsageError("\"" + invocation.itemPath + "\" has no action: it opens a submenu; name one of its items");
-        setContext(host, invocation);
-        finderSync.handle(*item);
-        waitForPendingWork(linuxPlatform);
+        handleOnce(*item, invocation, context);
         return 0;
     }
     case Command::handle:
-        setContext(host, invocation);
-        finderSync.handle(MenuItem{.title = invocation.title, .action = MenuItem::Action::handle, .tag = invocation.tag});
-        waitForPendingWork(linuxPlatform);
+        handleOnce(MenuItem{.title = invocation.title, .action = MenuItem::Action::handle, .tag = invocation.tag},
+                   invocation, context);
         return 0;
     }
     return 0;

@@ -1,0 +1,175 @@
+// The pieces that hand their work to TransferActions: copyTo and moveTo with the chooser, and cut and
+// paste with the sender's picked context, on a desktop and TransferActions that the test drives.
+#include <gtest/gtest.h>
+
+#include "apps/orv-app/shell/Pieces.h"
+#include "apps/orv-app/shell/TransferActions.h"
+#include "tests/orv-app/shell/ShellFakes.h"
+
+namespace orv::test {
+namespace {
+
+using Kind = OrvAction::Kind;
+using app::PickedContext;
+using app::TransferEnd;
+using app::TransferOperation;
+
+class FakeTransferActions final : public app::TransferActions {
+public:
+    struct Call {
+        bool chooser;
+        app::TransferOperation operation;
+        std::vector<std::string> sources;
+        std::optional<std::string> folder;  // the chooser's first folder, or the destination
+        Done done;
+    };
+    void chooseAndTransfer(app::TransferOperation operation, std::vector<std::string> sources,
+                           std::optional<std::string> chooserFolder, Done done) override {
+        calls.push_back({true, operation, std::move(sources), std::move(chooserFolder), std::move(done)});
+    }
+    void transfer(app::TransferOperation operation, std::vector<std::string> sources, std::string destinationFolder,
+                  Done done) override {
+        calls.push_back({false, operation, std::move(sources), std::move(destinationFolder), std::move(done)});
+    }
+    std::vector<Call> calls;
+};
+
+// What a piece finished with, once it has.
+struct Outcome {
+    bool finished = false;
+    std::optional<Failure> failure;
+    app::ActionPiece::Finished recorder() {
+        return [this](std::optional<Failure> f) {
+            finished = true;
+            failure = std::move(f);
+        };
+    }
+};
+
+const PickedContext inDocuments{"/home/ayse/Belgeler", {"/home/ayse/Belgeler/a.txt", "/home/ayse/Belgeler/Klasör"}};
+const PickedContext inDesktop{"/home/ayse/Masaüstü", {}};
+
+class CutPasteTest : public testing::Test {
+protected:
+    void send(Kind kind, Outcome& outcome, const std::string& sender = ":1.9") {
+        piece->carryOut({.kind = kind}, sender, outcome.recorder());
+    }
+
+    FakeDesktop desktop;
+    FakeTransferActions transfers;
+    std::unique_ptr<app::ActionPiece> piece = app::makeCutPastePiece(desktop, transfers);
+};
+
+TEST_F(CutPasteTest, PasteMovesWhatWasCutIntoItsTargetedFolderAndThenForgetsTheCut) {
+    Outcome cut, paste, again;
+    send(Kind::cut, cut, ":1.9");
+    desktop.answer(inDocuments);
+    EXPECT_TRUE(cut.finished && !cut.failure);
+    EXPECT_TRUE(transfers.calls.empty()) << "a cut moves nothing";
+
+    send(Kind::paste, paste, ":1.12");
+    EXPECT_EQ(desktop.asked, (std::vector<std::string>{":1.9", ":1.12"})) << "each action's own sender is asked";
+    desktop.answer(inDesktop);
+    ASSERT_EQ(transfers.calls.size(), 1u);
+    const auto& move = transfers.calls[0];
+    EXPECT_FALSE(move.chooser);
+    EXPECT_EQ(move.operation, TransferOperation::move);
+    EXPECT_EQ(move.sources, inDocuments.selected);
+    EXPECT_EQ(move.folder, inDesktop.targeted);
+    EXPECT_FALSE(paste.finished) << "over only when the move is";
+    move.done(TransferEnd{});
+    EXPECT_TRUE(paste.finished && !paste.failure);
+
+    send(Kind::paste, again);
+    EXPECT_EQ(desktop.asked.size(), 2u) << "nothing cut: the host is not asked";
+    ASSERT_TRUE(again.failure);
+    EXPECT_EQ(again.failure->message, "Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.");
+}
+
+TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsTheCutForAnotherTry) {
+    Outcome cut, failed, cancelled, last;
+    send(Kind::cut, cut);
+    desktop.answer(inDocuments);
+    send(Kind::paste, failed);
+    desktop.answer(inDesktop);
+    transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
+    EXPECT_EQ(failed.failure, (Failure{"Klasör taşınamadı.", "No space left on device"}));
+
+    send(Kind::paste, cancelled);
+    desktop.answer(inDesktop);
+    transfers.calls[1].done(TransferEnd{.cancelled = true});
+    EXPECT_TRUE(cancelled.finished && !cancelled.failure) << "a cancel is the person's choice, not a failure";
+
+    send(Kind::paste, last);
+    desktop.answer(inDesktop);
+    ASSERT_EQ(transfers.calls.size(), 3u);
+    EXPECT_EQ(transfers.calls[2].sources, inDocuments.selected);
+}
+
+TEST_F(CutPasteTest, TellsWhatIsMissingAndAHostThatDoesNotAnswer) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::variant<PickedContext, Failure> answer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a cut of nothing", Kind::cut, inDesktop, "Kesilecek bir öğe seçili değil."},
+        {"a host that does not answer", Kind::cut, Failure{"Dosya yöneticisi yanıt vermedi.", "Timeout was reached"},
+         "Dosya yöneticisi yanıt vermedi."},
+        {"a paste with no targeted folder", Kind::paste, PickedContext{std::nullopt, {"/x"}},
+         "Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı."},
+    };
+    Outcome first;
+    send(Kind::cut, first);
+    desktop.answer(inDocuments);
+    for (const auto& c : cases) {
+        Outcome outcome;
+        send(c.kind, outcome);
+        desktop.answer(c.answer);
+        ASSERT_TRUE(outcome.failure) << c.name;
+        EXPECT_EQ(outcome.failure->message, c.message) << c.name;
+    }
+    EXPECT_TRUE(transfers.calls.empty());
+}
+
+TEST_F(CutPasteTest, APasteRightAfterACutWaitsForTheCutsContext) {
+    Outcome cut, paste;
+    send(Kind::cut, cut, ":1.9");
+    send(Kind::paste, paste, ":1.12");
+    EXPECT_EQ(desktop.asked, std::vector<std::string>{":1.9"}) << "one question at a time, in arrival order";
+    desktop.answer(inDocuments);
+    EXPECT_EQ(desktop.asked.size(), 2u);
+    desktop.answer(inDesktop);
+    ASSERT_EQ(transfers.calls.size(), 1u);
+    EXPECT_EQ(transfers.calls[0].sources, inDocuments.selected);
+}
+
+TEST(TransferPieceTest, CopyToAndMoveToGoToTheChooserWithWhatTheyCarry) {
+    FakeTransferActions transfers;
+    auto piece = app::makeTransferPiece(transfers);
+    Outcome copied, moved, empty, relative;
+    const std::vector<std::string> paths{"/home/ayse/a.txt", "/home/ayse/b\nc.png"};
+    piece->carryOut({.kind = Kind::copyTo, .path = "/home/ayse", .paths = paths}, ":1.1", copied.recorder());
+    piece->carryOut({.kind = Kind::moveTo, .paths = paths}, ":1.1", moved.recorder());
+    piece->carryOut({.kind = Kind::moveTo, .paths = std::vector<std::string>{}}, ":1.1", empty.recorder());
+    piece->carryOut({.kind = Kind::copyTo, .paths = std::vector<std::string>{"a.txt"}}, ":1.1", relative.recorder());
+
+    ASSERT_EQ(transfers.calls.size(), 2u);
+    EXPECT_TRUE(transfers.calls[0].chooser);
+    EXPECT_EQ(transfers.calls[0].operation, TransferOperation::copy);
+    EXPECT_EQ(transfers.calls[0].sources, paths);
+    EXPECT_EQ(transfers.calls[0].folder, std::optional<std::string>("/home/ayse"));
+    EXPECT_EQ(transfers.calls[1].operation, TransferOperation::move);
+    EXPECT_EQ(transfers.calls[1].folder, std::nullopt);
+    EXPECT_EQ(empty.failure, (Failure{"Taşınacak öğe belirtilmedi.", {}}));
+    ASSERT_TRUE(relative.failure);
+
+    transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"b.png kopyalanamadı.", "Permission denied"}});
+    transfers.calls[1].done(TransferEnd{.cancelled = true});
+    EXPECT_EQ(copied.failure, (Failure{"b.png kopyalanamadı.", "Permission denied"}));
+    EXPECT_TRUE(moved.finished && !moved.failure);
+}
+
+}  // namespace
+}  // namespace orv::test
