@@ -1,7 +1,9 @@
-// Orv, the main application's stand-in: how it reads each action, where it logs, that it owns its
-// name alone, and that it leaves cleanly.
+// Orv, the main application: how it reads each action, where it logs, that it owns its name alone,
+// that it leaves cleanly, and what it does with the actions it gets through the real bus, from this
+// process and from orv-host (without a display, and with Xvfb's where it is installed).
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -122,6 +124,100 @@ TEST_F(OrvAppTest, OwnsItsNameAloneAndLeavesCleanlyOnSignal) {
         EXPECT_EQ(g_subprocess_get_exit_status(orv.get()), 0);
         EXPECT_FALSE(linux_platform::busNameHasOwner(watcher.get(), mainAppName));
     }
+}
+
+TEST_F(OrvAppTest, MakesANewFileWithoutADisplayAndTellsWhyTheWindowActionsCannotRun) {
+    startMainApplication();
+    const auto desktop = folder.addFolder("Masaüstü");
+    const auto file = folder.addFile("Masaüstü/not.txt");
+    auto poster = bus.connect();
+    linux_platform::DbusNotificationCenter center(poster.get());
+    const OrvAction actions[] = {
+        {.kind = OrvAction::Kind::copyTo, .path = desktop.string(), .paths = std::vector<std::string>{file.string()}},
+        {.kind = OrvAction::Kind::newFile, .path = desktop.string(), .fileKind = 2},
+        {.kind = OrvAction::Kind::newFile, .path = desktop.string(), .fileKind = 10},
+    };
+    for (const auto& action : actions) center.postNotification(actionNotificationName(), *jsonText(action));
+
+    ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 2; }));
+    EXPECT_TRUE(std::filesystem::is_regular_file(desktop / "Yeni Word belgesi.docx"));
+    const auto log = logLines();
+    ASSERT_EQ(log.size(), 3u);
+    for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(decodeText(log[i]), actions[i]);
+    // In the order the actions ended: the copy's refusal comes at once, the worker's after the file.
+    const auto failures = failureLines();
+    EXPECT_EQ(failures[0].rfind("failed: copyTo: \"", 0), 0u) << failures[0];
+    EXPECT_NE(failures[0].find("ekran"), std::string::npos) << "it says there is no display: " << failures[0];
+    EXPECT_EQ(failures[1], "failed: newFile: \"Bilinmeyen dosya türü (10); yeni dosya oluşturulmadı.\"");
+}
+
+// orv-host's one-shot commands, as a person types them one after the other.
+class OrvHostCutPasteTest : public OrvAppTest {
+protected:
+    ProcessResult host(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{hostExecutable};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runProcess(argv);
+    }
+    void cutAndPaste() {
+        const auto logged = logLines().size();
+        ASSERT_EQ(host({"pick", "items", "Kes", "--target", source.string(), "--select", (source / "a.txt").string(),
+                        "--select", (source / "Klasör").string()})
+                      .exitStatus,
+                  0);
+        ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", destination.string()}).exitStatus, 0);
+        ASSERT_EQ(waitForLogLines(logged + 2).size(), logged + 2);
+    }
+
+    std::filesystem::path source = folder.addFolder("Belgeler");
+    std::filesystem::path destination = folder.addFolder("Masaüstü");
+};
+
+TEST_F(OrvHostCutPasteTest, APasteWithNothingCutIsToldAndACutReachesTheMoveOfThePaste) {
+    folder.addFile("Belgeler/a.txt");
+    folder.addFile("Belgeler/Klasör/b.txt");
+    startMainApplication();
+    ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", destination.string()}).exitStatus, 0);
+    ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
+    EXPECT_EQ(failureLines()[0], "failed: paste: \"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.\"");
+
+    // With no display the move is refused by its windows, not for want of a cut or an answer.
+    cutAndPaste();
+    ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 2; }));
+    EXPECT_EQ(failureLines()[1].rfind("failed: paste: \"", 0), 0u);
+    EXPECT_NE(failureLines()[1].find("ekran"), std::string::npos) << failureLines()[1];
+    EXPECT_TRUE(std::filesystem::exists(source / "a.txt"));
+}
+
+TEST_F(OrvHostCutPasteTest, KesThenYapistirInAnotherFolderMovesTheFilesWithADisplay) {
+    if (g_find_program_in_path("Xvfb") == nullptr) GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
+    std::ofstream(folder.addFile("Belgeler/a.txt")) << "a";
+    std::ofstream(folder.addFile("Belgeler/Klasör/b.txt")) << "b";
+    // Xvfb names a free display itself, on its standard output.
+    const gchar* xvfb[] = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", nullptr};
+    linux_platform::GObjectPtr<GSubprocess> server(g_subprocess_newv(xvfb, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+    ASSERT_TRUE(server);
+    const std::unique_ptr<GSubprocess, void (*)(GSubprocess*)> ending(server.get(), g_subprocess_force_exit);
+    linux_platform::GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(server.get())));
+    gchar* number = g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr);
+    ASSERT_NE(number, nullptr);
+    environment.set("DISPLAY", std::string(":") + number);
+    g_free(number);
+    environment.set("GDK_BACKEND", "x11");
+    environment.set("NO_AT_BRIDGE", "1");
+    startMainApplication();
+
+    cutAndPaste();
+    ASSERT_TRUE(runMainContextUntil([&] { return std::filesystem::exists(destination / "Klasör/b.txt"); }));
+    EXPECT_TRUE(std::filesystem::exists(destination / "a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(source / "a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(source / "Klasör"));
+    EXPECT_TRUE(failureLines().empty()) << failureLines()[0];
+
+    // The cut is forgotten once it is pasted.
+    ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", destination.string()}).exitStatus, 0);
+    ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
+    EXPECT_NE(failureLines()[0].find("Yapıştırılacak bir şey yok"), std::string::npos);
 }
 
 TEST_F(OrvAppTest, RefusesUnknownArguments) {
