@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "extension/CommandTag.h"
+#include "hosts/module-common/FileManagerHost.h"
 #include "hosts/nautilus/NautilusExtension.h"
-#include "hosts/nautilus/NautilusHost.h"
 #include "hosts/nautilus/NautilusMenus.h"
 #include "link/ActionDelivery.h"
 #include "link/OrvAction.h"
@@ -21,11 +21,11 @@
 namespace orv::test {
 namespace {
 
+using module_common::FileManagerHost;
 using nautilus::MenuContext;
-using nautilus::NautilusHost;
 
-TEST(NautilusHostTest, ServesTheMonitoredFoldersAndWhatLiesBelowThem) {
-    NautilusHost host;
+TEST(FileManagerHostTest, ServesTheMonitoredFoldersAndWhatLiesBelowThem) {
+    FileManagerHost host;
     host.setDirectoryURLs({FileURL::fileURLWithPath("/media/disk", true), FileURL::fileURLWithPath("/srv", true)});
     EXPECT_EQ(host.directories(), (std::vector<std::string>{"/media/disk", "/srv"}));
     struct Case {
@@ -41,8 +41,8 @@ TEST(NautilusHostTest, ServesTheMonitoredFoldersAndWhatLiesBelowThem) {
     EXPECT_TRUE(host.serves("/home/user"));
 }
 
-TEST(NautilusHostTest, AnswersAMenusContextOnlyDuringItsCommand) {
-    NautilusHost host;
+TEST(FileManagerHostTest, AnswersAMenusContextOnlyDuringItsCommand) {
+    FileManagerHost host;
     const MenuContext context{FileURL::fileURLWithPath("/tmp", true), {FileURL::fileURLWithPath("/tmp/a")}};
     {
         const auto scope = host.command(context);

@@ -1,7 +1,8 @@
-// GNOME Files as the extension's host: the monitored set that the extension hands over, and the
-// targeted folder and selection of the menu whose item is being carried out. GNOME Files asks for
-// menus with the files they are for and keeps no "current" folder of its own, so the context of a
-// command is the one its menu was built for, handed in for the time of the command.
+// The file manager that loads the module (GNOME Files, Nemo or Caja) as the extension's host: the
+// monitored set that the extension hands over, and the targeted folder and selection of the menu whose
+// item is being carried out. Each of them asks for menus with the files they are for and keeps no
+// "current" folder for the module, so the context of a command is the one its menu was built for,
+// handed in for the time of the command.
 #pragma once
 
 #include <optional>
@@ -12,7 +13,7 @@
 #include "platform/FileURL.h"
 #include "platform/HostController.h"
 
-namespace orv::nautilus {
+namespace orv::module_common {
 
 // The targeted folder and the selection of one menu, as the host shows them.
 struct MenuContext {
@@ -20,8 +21,8 @@ struct MenuContext {
     std::vector<FileURL> selected;  // in the host's order
 };
 
-// Used on GNOME Files' main thread only.
-class NautilusHost final : public HostController {
+// Used on the file manager's main thread only.
+class FileManagerHost final : public HostController {
 public:
     void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override;
     std::optional<FileURL> targetedURL() const override;
@@ -41,9 +42,9 @@ public:
         CommandScope& operator=(const CommandScope&) = delete;
 
     private:
-        friend class NautilusHost;
-        explicit CommandScope(NautilusHost& host) : host_(host) {}
-        NautilusHost& host_;
+        friend class FileManagerHost;
+        explicit CommandScope(FileManagerHost& host) : host_(host) {}
+        FileManagerHost& host_;
     };
     [[nodiscard]] CommandScope command(const MenuContext& context);
 
@@ -52,4 +53,4 @@ private:
     MenuContext context_;
 };
 
-}  // namespace orv::nautilus
+}  // namespace orv::module_common

@@ -1,8 +1,8 @@
-#include "hosts/nautilus/TemplatesWatch.h"
+#include "hosts/module-common/TemplatesWatch.h"
 
 #include <utility>
 
-namespace orv::nautilus {
+namespace orv::module_common {
 
 TemplatesWatch::TemplatesWatch(const std::string& path, std::function<void()> changed) : changed_(std::move(changed)) {
     linux_platform::GObjectPtr<GFile> folder(g_file_new_for_path(path.c_str()));
@@ -40,9 +40,9 @@ gboolean TemplatesWatch::onIdle(gpointer data) {
     try {
         self->changed_();
     } catch (...) {
-        // GNOME Files keeps the menus it has; the next change tells it again.
+        // The file manager keeps the menus it has; the next change tells it again.
     }
     return G_SOURCE_REMOVE;
 }
 
-}  // namespace orv::nautilus
+}  // namespace orv::module_common

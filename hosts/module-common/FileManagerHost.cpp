@@ -1,20 +1,20 @@
-#include "hosts/nautilus/NautilusHost.h"
+#include "hosts/module-common/FileManagerHost.h"
 
 #include <algorithm>
 
-namespace orv::nautilus {
+namespace orv::module_common {
 
-void NautilusHost::setDirectoryURLs(const std::unordered_set<FileURL>& urls) {
+void FileManagerHost::setDirectoryURLs(const std::unordered_set<FileURL>& urls) {
     directories_.clear();
     for (const auto& url : urls) directories_.push_back(url.path());
     std::sort(directories_.begin(), directories_.end());
 }
 
-std::optional<FileURL> NautilusHost::targetedURL() const { return context_.targeted; }
+std::optional<FileURL> FileManagerHost::targetedURL() const { return context_.targeted; }
 
-std::optional<std::vector<FileURL>> NautilusHost::selectedItemURLs() const { return context_.selected; }
+std::optional<std::vector<FileURL>> FileManagerHost::selectedItemURLs() const { return context_.selected; }
 
-bool NautilusHost::serves(const std::string& path) const {
+bool FileManagerHost::serves(const std::string& path) const {
     return std::any_of(directories_.begin(), directories_.end(), [&](const std::string& folder) {
         if (folder == "/") return path.starts_with('/');
         // "/media/disk" serves "/media/disk/a" but not "/media/diskette".
@@ -22,9 +22,9 @@ bool NautilusHost::serves(const std::string& path) const {
     });
 }
 
-NautilusHost::CommandScope NautilusHost::command(const MenuContext& context) {
+FileManagerHost::CommandScope FileManagerHost::command(const MenuContext& context) {
     context_ = context;
     return CommandScope(*this);
 }
 
-}  // namespace orv::nautilus
+}  // namespace orv::module_common

@@ -1,6 +1,6 @@
-// The components of the module's platform that answer from what GNOME Files has already told the
-// module, or from the process itself, instead of from the disk or the user database. GNOME Files
-// calls the module on its one main thread, where anything that waits freezes every window.
+// The components of a module's platform that answer from what the file manager has already told the
+// module, or from the process itself, instead of from the disk or the user database. GNOME Files, Nemo
+// and Caja call their modules on their one main thread, where anything that waits freezes every window.
 #pragma once
 
 #include <functional>
@@ -13,13 +13,13 @@
 #include "platform/linux/GioMountSource.h"
 #include "platform/linux/GioWorkspace.h"
 
-namespace orv::nautilus {
+namespace orv::module_common {
 
-// The file manager inside GNOME Files. Any thread.
-// - A URL's directory flag is the one GNOME Files gave it: the module makes the selection's URLs with
-//   nautilus_file_info_is_directory and the targeted folder's as a folder's. Reading it from the disk
-//   would stat the selected item on GNOME Files' thread, which a hung network mount (still a file:
-//   path) stalls for good.
+// The file manager component inside a file manager's process. Any thread.
+// - A URL's directory flag is the one the file manager gave it: the module makes the selection's URLs
+//   with its library's file_info_is_directory and the targeted folder's as a folder's. Reading it from
+//   the disk would stat the selected item on the file manager's thread, which a hung network mount
+//   (still a file: path) stalls for good.
 // - Volumes and listings are the Linux file manager's, on the module's mount source (NoMounts: no
 //   volumes at all).
 class ModuleFileManager final : public FileManager {
@@ -39,13 +39,13 @@ private:
     linux_platform::LinuxFileManager linux_;
 };
 
-// The user database inside GNOME Files: every user's entry names the home folder of this process as
-// GLib resolves it (g_get_home_dir: $HOME, resolved once for the process), which is the folder GNOME
-// Files itself shows as Home and has resolved when it started. The system's user database is never
+// The user database inside the file manager: every user's entry names the home folder of this process
+// as GLib resolves it (g_get_home_dir: $HOME, resolved once for the process), which is the folder the
+// file manager itself shows as Home and has resolved when it started. The system's user database is never
 // asked: where it is remote (LDAP, sssd) a lookup can stall, and the templates folder is looked up on
 // every background right-click. The templates folder keeps its rule, the user database's home before
-// the process's, for the Mac, where the process's home is the sandbox's container; GNOME Files runs in
-// no sandbox, so for it the two are one folder. Any thread.
+// the process's, for the Mac, where the process's home is the sandbox's container; the file managers
+// run in no sandbox, so for them the two are one folder. Any thread.
 class ProcessHomeUserDatabase final : public UserDatabase {
 public:
     uid_t realUserID() const override;
@@ -54,8 +54,8 @@ public:
 };
 
 // The module's mount source: no mounts, and never a change. The core monitors "/" whatever else is
-// mounted, and "/" holds every local path GNOME Files can show, so no mount can change which
-// locations get the menus. Listing and watching the mounts would only cost, on GNOME Files' thread:
+// mounted, and "/" holds every local path a file manager can show, so no mount can change which
+// locations get the menus. Listing and watching the mounts would only cost, on the file manager's thread:
 // GIO's display check stats and tests access to mount points, which a stale network mount stalls.
 class NoMounts final : public linux_platform::MountSource {
 public:
@@ -63,4 +63,4 @@ public:
     void setChangeHandler(std::function<void()>) override {}
 };
 
-}  // namespace orv::nautilus
+}  // namespace orv::module_common

@@ -1,6 +1,7 @@
-// The watch on the templates folder. GNOME Files keeps the menus it was given until the selection or
-// the folder shown changes; the module tells it that its items changed whenever the folder's list of
-// names may have, so that the next right-click asks again and lists what the folder holds then.
+// The watch on the templates folder. GNOME Files, Nemo and Caja keep the menus they were given until
+// the selection or the folder shown changes; the module tells them that its items changed whenever the
+// folder's list of names may have, so that the next right-click asks again and lists what the folder
+// holds then.
 #pragma once
 
 #include <functional>
@@ -10,10 +11,10 @@
 
 #include "platform/linux/GObjectPtr.h"
 
-namespace orv::nautilus {
+namespace orv::module_common {
 
-// Make it, and destroy it, on the thread that iterates the global default main context (GNOME Files'
-// main thread). Nothing it does waits: GIO watches the folder through the kernel (inotify) and brings
+// Make it, and destroy it, on the thread that iterates the global default main context (the file
+// manager's main thread). Nothing it does waits: GIO watches the folder through the kernel (inotify) and brings
 // its events to the main context.
 class TemplatesWatch {
 public:
@@ -36,4 +37,4 @@ private:
     guint pending_ = 0;  // the idle source that calls `changed_`, or 0
 };
 
-}  // namespace orv::nautilus
+}  // namespace orv::module_common

@@ -1,10 +1,10 @@
-#include "hosts/nautilus/ModuleFile.h"
+#include "hosts/module-common/ModuleFile.h"
 
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
 
-namespace orv::nautilus {
+namespace orv::module_common {
 
 std::string loadedModulePath() {
     Dl_info info{};
@@ -14,4 +14,4 @@ std::string loadedModulePath() {
     return resolved;
 }
 
-}  // namespace orv::nautilus
+}  // namespace orv::module_common

@@ -1,10 +1,10 @@
-#include "hosts/nautilus/ModuleComponents.h"
+#include "hosts/module-common/ModuleComponents.h"
 
 #include <unistd.h>
 
 #include <glib.h>
 
-namespace orv::nautilus {
+namespace orv::module_common {
 
 uid_t ProcessHomeUserDatabase::realUserID() const { return ::getuid(); }
 
@@ -12,4 +12,4 @@ std::optional<UserEntry> ProcessHomeUserDatabase::userEntry(uid_t) const { retur
 
 std::string ProcessHomeUserDatabase::processHomeDirectory() const { return g_get_home_dir(); }
 
-}  // namespace orv::nautilus
+}  // namespace orv::module_common

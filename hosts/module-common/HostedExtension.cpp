@@ -1,0 +1,47 @@
+#include "hosts/module-common/HostedExtension.h"
+
+#include <algorithm>
+
+#include "link/ActionDelivery.h"
+#include "templates/Templates.h"
+
+namespace orv::module_common {
+
+// A file manager's own commands come with its own progress, conflicts and undo; the Finder has no
+// such commands for files, which is why the core offers them. Beside the file manager's own, each
+// would be there twice.
+Menu withoutHostsOwnCommands(Menu menu, const std::vector<CommandTag>& hostsOwn) {
+    std::erase_if(menu.items, [&](const MenuItem& item) {
+        return item.action == MenuItem::Action::handle &&
+               std::find(hostsOwn.begin(), hostsOwn.end(), item.tag) != hostsOwn.end();
+    });
+    return menu;
+}
+
+HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& pasteboard)
+    : busNames_(options.bus),
+      launcher_(busNames_, g_main_context_default()),
+      workspace_(mounts_, busNames_, launcher_),
+      // The file manager outlives every post: GDBus's own thread writes each out, and a bus daemon
+      // that does not read stalls nothing of the file manager.
+      notifications_(options.bus, linux_platform::PostWriteOut::byTheBusThread),
+      fileManager_(mounts_),
+      bundle_(options.modulePath) {
+    const Platform platform{host_, workspace_, notifications_, pasteboard, fileManager_, users_, bundle_,
+                            mainQueue_, collator_, symbols_};
+    // Asked now, without waiting, so that the answer is there when the first command is picked.
+    busNames_.watch(mainAppBundleIdentifier);
+    finderSync_ = FinderSync::init(platform);
+    templatesWatch_.emplace(templatesDirectoryURL(platform).path(), options.itemsChanged);
+}
+
+Menu HostedExtension::menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const {
+    return withoutHostsOwnCommands(finderSync_->menuForMenuKind(kind), hostsOwn);
+}
+
+void HostedExtension::activate(const MenuItem& item, const MenuContext& context) {
+    const auto scope = host_.command(context);
+    finderSync_->handle(item);
+}
+
+}  // namespace orv::module_common

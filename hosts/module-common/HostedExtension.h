@@ -1,0 +1,88 @@
+// The extension inside a file manager's own process (GNOME Files, Nemo or Caja): the same extension
+// object as everywhere, on a platform made of only the components it uses there: the file manager as
+// its host, the file manager's own GLib main loop as its main queue, the file manager's session-bus
+// connection for the running check and the posts, the display's clipboard as its pasteboard (through
+// the module's own GTK), what the file manager tells of each file for its directory flag, the
+// process's own home folder, and the bundle that holds the module's file as its own. What is the same
+// for the three modules lives here; each module maps its library's files and menu items onto it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+#include "extension/CommandTag.h"
+#include "extension/FinderSync.h"
+#include "hosts/module-common/FileManagerHost.h"
+#include "hosts/module-common/ModuleComponents.h"
+#include "hosts/module-common/TemplatesWatch.h"
+#include "platform/icu/IcuCollator.h"
+#include "platform/linux/BundleLauncher.h"
+#include "platform/linux/BusNameOwners.h"
+#include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/FreedesktopSymbols.h"
+#include "platform/linux/GLibMainQueue.h"
+#include "platform/linux/GioWorkspace.h"
+#include "platform/linux/LinuxBundle.h"
+
+namespace orv::module_common {
+
+struct ModuleOptions {
+    // The session bus, whose connection belongs to the file manager and is used as it is; null: there
+    // is no bus, so no application counts as running, a launch completes when its process starts and
+    // posts go nowhere.
+    GDBusConnection* bus = nullptr;
+    // The module's own file, whose bundle is the extension's.
+    std::string modulePath;
+    // Called on the main thread when the items of the menus may have changed (the templates folder's
+    // names did), to have the file manager ask for its menus again. Must be callable.
+    std::function<void()> itemsChanged;
+};
+
+// The extension's items that a file manager's own menu of the same kind already holds ("Kes",
+// "Yapıştır", "Şuraya taşı…", "Şuraya kopyala…" where it has its own): `menu` without them, the rest
+// in their order. Only the commands the extension hands to itself count; the core's menus stay as they
+// are (the Finder and orv-host show them whole).
+Menu withoutHostsOwnCommands(Menu menu, const std::vector<CommandTag>& hostsOwn);
+
+// Make it, use it and destroy it on the file manager's main thread. Nothing it does waits on the bus,
+// on a launch, on the user database or on a selected file while a menu is built or an item is picked,
+// and it starts no thread of its own.
+class HostedExtension {
+public:
+    // `pasteboard` must outlive it.
+    HostedExtension(const ModuleOptions& options, Pasteboard& pasteboard);
+    HostedExtension(const HostedExtension&) = delete;
+    HostedExtension& operator=(const HostedExtension&) = delete;
+
+    // The extension's menu of `kind` without the commands in `hostsOwn`.
+    Menu menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const;
+    // Carries out `item` with `context` as the host's targeted folder and selection.
+    void activate(const MenuItem& item, const MenuContext& context);
+
+    const FileManagerHost& host() const { return host_; }
+
+private:
+    FileManagerHost host_;
+    NoMounts mounts_;
+    linux_platform::BusNameOwners busNames_;
+    linux_platform::BundleLauncher launcher_;
+    linux_platform::GioWorkspace workspace_;
+    linux_platform::DbusNotificationCenter notifications_;
+    ModuleFileManager fileManager_;
+    ProcessHomeUserDatabase users_;
+    linux_platform::LinuxBundle bundle_;
+    icu::IcuCollator collator_;
+    linux_platform::FreedesktopSymbols symbols_;
+    // After the components, so destroyed before them: the tasks it still holds go before anything
+    // they could reach.
+    linux_platform::GLibMainQueue mainQueue_;
+    std::shared_ptr<FinderSync> finderSync_;
+    std::optional<TemplatesWatch> templatesWatch_;
+};
+
+}  // namespace orv::module_common

@@ -1,0 +1,150 @@
+// The one mapping of the extension's menus and of the file manager's files onto the menu-provider
+// libraries of GNOME Files (libnautilus-extension 4), Nemo (libnemo-extension) and Caja
+// (libcaja-extension). The three libraries agree on what a module sees: a file's location, its
+// folder's location, whether it is a folder and whether it can be written, and menu items made from a
+// name, a label and an icon, with submenus and an "activate" signal. Each module names its library's
+// calls in a small `Library` of its own:
+//
+//   using FileInfo, Item, Submenu;                            the library's types
+//   static GFile* location(FileInfo*), parentLocation(FileInfo*);   new references
+//   static bool isDirectory(FileInfo*), canWrite(FileInfo*);
+//   static FileInfo* fileInfo(gpointer);                      a list element of a selection
+//   static Item* newItem(const char* name, const char* label, const char* icon);
+//   static Item* newSeparator(const char* name);              where the library has separators
+//   static Submenu* newMenu();
+//   static void append(Submenu*, Item*), setSubmenu(Item*, Submenu*);   each takes its own reference
+//
+// Everything here runs on the file manager's main thread and reads nothing from the disk.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <gio/gio.h>
+
+#include "hosts/module-common/FileManagerHost.h"
+#include "hosts/module-common/LocalPath.h"
+#include "platform/Menu.h"
+#include "platform/linux/GObjectPtr.h"
+
+namespace orv::module_common {
+
+// Carries out a picked item: the core's item, and the context of its menu.
+using Activate = std::function<void(const MenuItem& item, const MenuContext& context)>;
+
+// GTK reads "_" in a menu label as the mark of the next letter's keyboard shortcut, and "__" as one
+// "_": the label that shows, and is read out, as `title` is.
+std::string labelShowing(const std::string& title);
+// Whether picking the item, or an item of its submenu, creates something in the targeted folder.
+bool creates(const MenuItem& item);
+// The item's freedesktop icon name, or empty.
+std::string iconName(const MenuItem& item);
+// Has `item`'s "activate" signal carry out `picked` (without its submenu) with `context`; nothing
+// thrown leaves through the signal's emission.
+void connectActivation(gpointer item, const MenuItem& picked, std::shared_ptr<const MenuContext> context,
+                       Activate activate);
+
+// Every item of `menu`, in order, as a new list of new items that the caller owns (the file manager
+// frees it). `menuName` starts every item's identifier ("orv-items-0", "orv-container-0-3"); the
+// identifiers are unique within one menu and hold only letters, digits and "-", as an action name
+// must. Each label shows its item's title exactly as the core made it; the item that a pick hands to
+// `activate` keeps that title. Unless `folderWritable`, the items that would create something in the
+// targeted folder ("Yeni dosya" and everything in its submenu) are greyed, as the file managers grey
+// their own "New Folder" there. The list is empty (null) for an empty menu.
+template <class Library>
+GList* menuItems(const Menu& menu, const std::string& menuName, const std::shared_ptr<const MenuContext>& context,
+                 const Activate& activate, bool folderWritable);
+
+template <class Library>
+typename Library::Item* libraryItem(const MenuItem& item, const std::string& name,
+                                    const std::shared_ptr<const MenuContext>& context, const Activate& activate,
+                                    bool folderWritable) {
+    if (item.isSeparator) {
+        if constexpr (requires(const char* n) { Library::newSeparator(n); }) {
+            return Library::newSeparator(name.c_str());
+        } else {
+            // A library without a separator item makes each row from an item's label, icon and
+            // sensitivity alone, so no quieter role can be asked for: a separator is a row that cannot
+            // be picked, a gap in the list. Its label is one space, not empty: GTK names a row without
+            // text after its widget type, which the accessibility tree then reads out
+            // ("GtkModelButton"); a blank name reads as nothing.
+            auto* separator = Library::newItem(name.c_str(), " ", nullptr);
+            g_object_set(separator, "sensitive", FALSE, nullptr);
+            return separator;
+        }
+    }
+    const std::string icon = iconName(item);
+    auto* result = Library::newItem(name.c_str(), labelShowing(item.title).c_str(), icon.empty() ? nullptr : icon.c_str());
+    if (!folderWritable && creates(item)) g_object_set(result, "sensitive", FALSE, nullptr);
+    if (item.submenu) {
+        auto* submenu = Library::newMenu();
+        GList* children = menuItems<Library>(*item.submenu, name, context, activate, folderWritable);
+        for (GList* child = children; child != nullptr; child = child->next)
+            Library::append(submenu, static_cast<typename Library::Item*>(child->data));
+        // Both calls take a reference of their own; ours are dropped here.
+        g_list_free_full(children, g_object_unref);
+        Library::setSubmenu(result, submenu);
+        g_object_unref(submenu);
+    }
+    if (item.action == MenuItem::Action::handle) connectActivation(result, item, context, activate);
+    return result;
+}
+
+template <class Library>
+GList* menuItems(const Menu& menu, const std::string& menuName, const std::shared_ptr<const MenuContext>& context,
+                 const Activate& activate, bool folderWritable) {
+    GList* items = nullptr;
+    for (std::size_t i = 0; i < menu.items.size(); ++i)
+        items = g_list_prepend(items, libraryItem<Library>(menu.items[i], menuName + "-" + std::to_string(i), context,
+                                                           activate, folderWritable));
+    return g_list_reverse(items);
+}
+
+template <class Library>
+std::optional<std::string> localPathOf(typename Library::FileInfo* file) {
+    linux_platform::GObjectPtr<GFile> location(Library::location(file));
+    return localPath(location.get());
+}
+
+template <class Library>
+std::optional<std::string> localParentPathOf(typename Library::FileInfo* file) {
+    linux_platform::GObjectPtr<GFile> parent(Library::parentLocation(file));
+    return localPath(parent.get());
+}
+
+// The context of the background menu of `folder`: that folder targeted and nothing selected; none
+// where the folder is not a local one that the host serves.
+template <class Library>
+std::optional<MenuContext> backgroundContext(const FileManagerHost& host, typename Library::FileInfo* folder) {
+    if (folder == nullptr) return std::nullopt;
+    auto path = localPathOf<Library>(folder);
+    if (!path || !host.serves(*path)) return std::nullopt;
+    return MenuContext{FileURL::fileURLWithPath(*path, true), {}};
+}
+
+// The context of the menu of the selected `files`: the folder that holds them targeted (the folder
+// shown; the libraries do not say which folder a window shows), the files selected in the file
+// manager's order, each a folder where the file manager says so; none unless every file is a local
+// one in that one folder, which the host serves.
+template <class Library>
+std::optional<MenuContext> selectionContext(const FileManagerHost& host, GList* files) {
+    if (files == nullptr) return std::nullopt;
+    // Files from several folders (search results, starred files) have no one folder: no menu.
+    auto folder = localParentPathOf<Library>(Library::fileInfo(files->data));
+    if (!folder || !host.serves(*folder)) return std::nullopt;
+    MenuContext context{FileURL::fileURLWithPath(*folder, true), {}};
+    for (GList* file = files; file != nullptr; file = file->next) {
+        auto* info = Library::fileInfo(file->data);
+        auto path = localPathOf<Library>(info);
+        if (!path || localParentPathOf<Library>(info) != folder) return std::nullopt;
+        // The file manager's own word for the item's type: the module's file manager answers the
+        // directory flag from it, and never asks the disk.
+        context.selected.push_back(FileURL::fileURLWithPath(*path, Library::isDirectory(info)));
+    }
+    return context;
+}
+
+}  // namespace orv::module_common

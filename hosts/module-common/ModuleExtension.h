@@ -1,0 +1,76 @@
+// A module's extension: the hosted extension, with the module's own pasteboard, answering the file
+// manager's two menu requests through its library's menu items. `Library` is the module's description
+// of its menu-provider library (MenuMapping.h), and also names:
+//
+//   using Pasteboard;                                  the display's clipboard through the module's GTK
+//   std::vector<CommandTag> hostsOwnCommands(MenuKind) const;   what the file manager's own menu holds
+//   static void emitItemsUpdated(gpointer provider);  the library's "items-updated" for a provider
+//
+// The file manager asks for two menus: the background menu of the folder a window shows (the
+// extension's container menu, with that folder targeted and nothing selected) and the menu of the
+// selected files (the items menu, with the selection in the file manager's order and the folder that
+// holds it targeted). Both are offered only for local files whose paths are text; any other location
+// gets nothing. Each leaves out the extension's items whose command the file manager's own menu offers
+// beside them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "hosts/module-common/HostedExtension.h"
+#include "hosts/module-common/MenuMapping.h"
+
+namespace orv::module_common {
+
+// Make it, use it and destroy it on the file manager's main thread; nothing it does waits.
+template <class Library>
+class ModuleExtension : public std::enable_shared_from_this<ModuleExtension<Library>> {
+public:
+    using FileInfo = typename Library::FileInfo;
+
+    static std::shared_ptr<ModuleExtension> make(const ModuleOptions& options) {
+        return std::shared_ptr<ModuleExtension>(new ModuleExtension(options));
+    }
+    ModuleExtension(const ModuleExtension&) = delete;
+    ModuleExtension& operator=(const ModuleExtension&) = delete;
+
+    // New items for the background of `folder`, or none (null).
+    GList* backgroundItems(FileInfo* folder) {
+        auto context = backgroundContext<Library>(extension_.host(), folder);
+        if (!context) return nullptr;
+        return items(menu_kind::contextualMenuForContainer, "orv-container", std::move(*context),
+                     Library::canWrite(folder));
+    }
+    // New items for the selected `files` (a list of the library's file infos), or none (null).
+    GList* fileItems(GList* files) {
+        auto context = selectionContext<Library>(extension_.host(), files);
+        if (!context) return nullptr;
+        // The items menu creates nothing in the folder: whether it is writable changes nothing there.
+        return items(menu_kind::contextualMenuForItems, "orv-items", std::move(*context), true);
+    }
+
+    // Carries out `item` with `context` as the host's targeted folder and selection.
+    void activate(const MenuItem& item, const MenuContext& context) { extension_.activate(item, context); }
+
+    const FileManagerHost& host() const { return extension_.host(); }
+
+private:
+    explicit ModuleExtension(const ModuleOptions& options) : extension_(options, pasteboard_) {}
+
+    GList* items(MenuKind kind, const std::string& menuName, MenuContext context, bool folderWritable) {
+        std::weak_ptr<ModuleExtension> weakSelf = this->weak_from_this();
+        const Activate activate = [weakSelf](const MenuItem& item, const MenuContext& picked) {
+            if (auto self = weakSelf.lock()) self->activate(item, picked);
+        };
+        return menuItems<Library>(extension_.menu(kind, library_.hostsOwnCommands(kind)), menuName,
+                                  std::make_shared<const MenuContext>(std::move(context)), activate, folderWritable);
+    }
+
+    Library library_;
+    // Before the extension, so destroyed after it.
+    typename Library::Pasteboard pasteboard_;
+    HostedExtension extension_;
+};
+
+}  // namespace orv::module_common
