@@ -5,6 +5,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <spawn.h>
@@ -81,9 +82,11 @@ template <typename Result>
 class WorkerJob {
 public:
     static void run(std::function<Result()> work, std::function<void(Result&)> done) {
+        // Freed on the main context once its result is used, rather than with the task, whose last
+        // reference may go on the worker.
         auto* job = new WorkerJob(std::move(work), std::move(done));
         GTask* task = g_task_new(nullptr, nullptr, &finished, nullptr);
-        g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<WorkerJob*>(data); });
+        g_task_set_task_data(task, job, nullptr);
         job->stage.store(Stage::handedOver, std::memory_order_release);
         g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
             auto* self = static_cast<WorkerJob*>(data);
@@ -102,7 +105,7 @@ private:
         : work(std::move(work_)), done(std::move(done_)) {}
 
     static void finished(GObject*, GAsyncResult* task, gpointer) {
-        auto* self = static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(task)));
+        const std::unique_ptr<WorkerJob> self(static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(task))));
         static_cast<void>(self->stage.load(std::memory_order_acquire));
         self->done(self->result);
     }
