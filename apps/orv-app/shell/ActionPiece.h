@@ -1,5 +1,5 @@
 // What carries out one kind of action in Orv for Linux (or a few kinds that share what they know, as
-// cut and paste do), and how it tells that it failed. The pieces are made in Pieces.h; the Dispatcher
+// cut and paste do), and how it tells that it failed (ActionError, as every engine reports it). The pieces are made in Pieces.h; the Dispatcher
 // hands each action to its piece.
 #pragma once
 
@@ -7,24 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "apps/orv-app/ActionError.h"
 #include "link/OrvAction.h"
 
 namespace orv::app {
 
-// Why an action failed, whichever engine it came from: `message` for the person, in Turkish, naming
-// the file or folder concerned; `detail` the system's own words for the log, empty when the request
-// itself was at fault.
-struct Failure {
-    std::string message;
-    std::string detail;
-
-    friend bool operator==(const Failure&, const Failure&) = default;
-};
-
 class ActionPiece {
 public:
     // With nothing when the action was carried out (or the person cancelled it), else why not.
-    using Finished = std::function<void(std::optional<Failure>)>;
+    using Finished = std::function<void(std::optional<ActionError>)>;
     virtual ~ActionPiece() = default;
 
     // On the main thread, in the order the actions arrive; returns at once, long work going on

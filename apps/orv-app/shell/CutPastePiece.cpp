@@ -37,13 +37,13 @@ private:
         while (!waiting_.empty() && !waiting_.front().cut && cut_.empty()) {
             Finished finished = std::move(waiting_.front().finished);
             waiting_.pop_front();
-            finished(Failure{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}});
+            finished(ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}});
         }
         if (waiting_.empty()) return;
-        desktop_.askPickedContext(waiting_.front().sender, [this](std::variant<PickedContext, Failure> answer) {
+        desktop_.askPickedContext(waiting_.front().sender, [this](std::variant<PickedContext, ActionError> answer) {
             Waiting taken = std::move(waiting_.front());
             waiting_.pop_front();
-            if (auto* failure = std::get_if<Failure>(&answer)) taken.finished(std::move(*failure));
+            if (auto* failure = std::get_if<ActionError>(&answer)) taken.finished(std::move(*failure));
             else if (taken.cut) cut(std::get<PickedContext>(answer), std::move(taken.finished));
             else paste(std::get<PickedContext>(answer), std::move(taken.finished));
             askNext();
@@ -51,18 +51,18 @@ private:
     }
 
     void cut(const PickedContext& context, Finished finished) {
-        if (context.selected.empty()) return finished(Failure{"Kesilecek bir öğe seçili değil.", {}});
+        if (context.selected.empty()) return finished(ActionError{"Kesilecek bir öğe seçili değil.", {}});
         cut_ = context.selected;
         finished(std::nullopt);
     }
 
     void paste(const PickedContext& context, Finished finished) {
-        if (!context.targeted) return finished(Failure{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
+        if (!context.targeted) return finished(ActionError{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
         // What was cut is kept until the move has succeeded: a failed or cancelled paste can be tried again.
         const std::vector<std::string> moving = cut_;
         transfers_.transfer(TransferOperation::move, moving, *context.targeted,
                             [this, moving, finished = std::move(finished)](const TransferEnd& end) {
-                                if (end.failure) return finished(Failure{end.failure->message, end.failure->detail});
+                                if (end.failure) return finished(*end.failure);
                                 if (!end.cancelled && cut_ == moving) cut_.clear();
                                 finished(std::nullopt);
                             });

@@ -15,7 +15,7 @@ namespace orv::app {
 // On the main thread only; nothing waits: the answers come on the main thread.
 class Desktop {
 public:
-    using ContextAnswer = std::function<void(std::variant<PickedContext, Failure>)>;
+    using ContextAnswer = std::function<void(std::variant<PickedContext, ActionError>)>;
     virtual ~Desktop() = default;
 
     // Asks the file manager to show the file at `path` selected, where one offers that; nothing

@@ -22,7 +22,7 @@ void Dispatcher::carryOut(const OrvAction& action, const std::string& sender) {
     }
     lifetime_.hold();
     // The action is copied: the piece may finish after the caller's record is gone.
-    piece->carryOut(action, sender, [this, action](std::optional<Failure> failure) {
+    piece->carryOut(action, sender, [this, action](std::optional<ActionError> failure) {
         if (failure) teller_.tell(action, *failure);
         lifetime_.release();
     });

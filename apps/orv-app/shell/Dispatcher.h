@@ -22,7 +22,7 @@ public:
 class Teller {
 public:
     virtual ~Teller() = default;
-    virtual void tell(const OrvAction& action, const Failure& failure) = 0;
+    virtual void tell(const OrvAction& action, const ActionError& failure) = 0;
 };
 
 // The piece for each kind.

@@ -19,7 +19,7 @@ void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
         g_error_free(error);
         // A cancel comes only as the desktop goes: nobody waits for the answer then.
         if (!cancelled)
-            (*answer)(Failure{"Dosya yöneticisi hangi klasörün ve öğelerin seçili olduğunu bildirmedi; hiçbir şey yapılmadı.",
+            (*answer)(ActionError{"Dosya yöneticisi hangi klasörün ve öğelerin seçili olduğunu bildirmedi; hiçbir şey yapılmadı.",
                               std::move(detail)});
         return;
     }
@@ -60,7 +60,7 @@ void GioDesktop::showItem(const std::string& path) {
 void GioDesktop::askPickedContext(const std::string& sender, ContextAnswer answer) {
     // A signal that came on a connection without a bus has no sender to ask.
     if (!g_dbus_is_unique_name(sender.c_str()))
-        return answer(Failure{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.", "sender: " + sender});
+        return answer(ActionError{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.", "sender: " + sender});
     g_dbus_connection_call(bus_, sender.c_str(), hostObjectPath, hostInterface, pickedContextMethod, nullptr,
                            G_VARIANT_TYPE(pickedContextReplyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                            pickedContextTimeoutMilliseconds, cancellable_, &onPickedContext,

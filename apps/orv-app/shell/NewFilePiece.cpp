@@ -21,9 +21,9 @@ public:
 
     void carryOut(const OrvAction& action, const std::string&, Finished finished) override {
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
-            return finished(Failure{"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
+            return finished(ActionError{"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
         if (action.kind == OrvAction::Kind::newFile && !action.fileKind)
-            return finished(Failure{"Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.", {}});
+            return finished(ActionError{"Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.", {}});
         // The job holds copies, never the piece: the worker may outlive it.
         worker_.post([&desktop = desktop_, templates = templatesFolder_, action, finished = std::move(finished)]() mutable -> std::function<void()> {
             // On the worker: the engine blocks on the disk.
@@ -31,8 +31,8 @@ public:
                                        ? createNewFile(*action.path, *action.fileKind)
                                        : createFromTemplate(templates, action.template_.value_or(""), *action.path);
             return [&desktop, result = std::move(result), finished = std::move(finished)] {
-                if (const auto* error = std::get_if<NewFileError>(&result))
-                    return finished(Failure{error->message, error->detail});
+                if (const auto* error = std::get_if<ActionError>(&result))
+                    return finished(*error);
                 desktop.showItem(std::get<CreatedFile>(result).path);
                 finished(std::nullopt);
             };

@@ -20,7 +20,7 @@ const char* failureTitle(OrvAction::Kind kind) {
     return "Orv bu eylemi yapamadı";
 }
 
-void NotifyingTeller::tell(const OrvAction& action, const Failure& failure) {
+void NotifyingTeller::tell(const OrvAction& action, const ActionError& failure) {
     const std::string line = describeFailure(action.kind, failure.message, failure.detail);
     log_.append(line);
     if (echo_) {

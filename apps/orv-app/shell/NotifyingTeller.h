@@ -17,7 +17,7 @@ public:
     NotifyingTeller(GApplication* application, ActionLog& log, bool echo)
         : application_(application), log_(log), echo_(echo) {}
 
-    void tell(const OrvAction& action, const Failure& failure) override;
+    void tell(const OrvAction& action, const ActionError& failure) override;
 
 private:
     GApplication* application_;

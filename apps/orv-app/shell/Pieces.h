@@ -1,5 +1,5 @@
-// The pieces that carry out each kind of action (ActionPiece.h), one source file each, since the
-// engines they call define error types that clash in one translation unit. What each does:
+// The pieces that carry out each kind of action (ActionPiece.h), one source file each, which calls
+// one engine (or TransferActions) and nothing else. What each does:
 //   newFile, newFromTemplate  the new-files engine (apps/orv-app/newfiles) on the serial worker, then
 //                             the file manager is asked to show the new file selected
 //   terminal                  the person's terminal chosen and started (apps/orv-app/terminal) on the

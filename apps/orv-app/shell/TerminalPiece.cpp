@@ -19,7 +19,7 @@ public:
 
     void carryOut(const OrvAction& action, const std::string&, Finished finished) override {
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
-            return finished(Failure{"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
+            return finished(ActionError{"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
         // The job holds copies, never the piece: the worker may outlive it.
         worker_.post([environment = environment_, folder = *action.path, finished = std::move(finished)]() mutable -> std::function<void()> {
             // On the worker: the choice reads files and settings, and the start waits for the exec.
@@ -28,7 +28,7 @@ public:
             if (auto* command = std::get_if<TerminalCommand>(&chosen)) error = startTerminal(*command);
             else error = std::get<ActionError>(std::move(chosen));
             return [error = std::move(error), finished = std::move(finished)] {
-                if (error) return finished(Failure{error->message, error->detail});
+                if (error) return finished(*error);
                 finished(std::nullopt);
             };
         });

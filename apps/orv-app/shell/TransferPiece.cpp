@@ -1,5 +1,5 @@
 // copyTo and moveTo: handed to TransferActions, which asks for the folder and does the work with its
-// windows; the piece only checks what the action carries and turns the end into a Failure.
+// windows; the piece only checks what the action carries and turns the end into a ActionError.
 #include <utility>
 
 #include <glib.h>
@@ -18,15 +18,15 @@ public:
     void carryOut(const OrvAction& action, const std::string&, Finished finished) override {
         const bool copy = action.kind == OrvAction::Kind::copyTo;
         if (!action.paths || action.paths->empty())
-            return finished(Failure{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});
+            return finished(ActionError{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});
         for (const auto& path : *action.paths)
             if (!g_path_is_absolute(path.c_str()))
-                return finished(Failure{"\"" + path + "\" tam bir yol değil; hiçbir şey " +
+                return finished(ActionError{"\"" + path + "\" tam bir yol değil; hiçbir şey " +
                                             (copy ? "kopyalanmadı." : "taşınmadı."),
                                         {}});
         transfers_.chooseAndTransfer(copy ? TransferOperation::copy : TransferOperation::move, *action.paths,
                                      action.path, [finished = std::move(finished)](const TransferEnd& end) {
-                                         if (end.failure) return finished(Failure{end.failure->message, end.failure->detail});
+                                         if (end.failure) return finished(*end.failure);
                                          finished(std::nullopt);
                                      });
     }

@@ -37,9 +37,9 @@ public:
 // What a piece finished with, once it has.
 struct Outcome {
     bool finished = false;
-    std::optional<Failure> failure;
+    std::optional<ActionError> failure;
     app::ActionPiece::Finished recorder() {
-        return [this](std::optional<Failure> f) {
+        return [this](std::optional<ActionError> f) {
             finished = true;
             failure = std::move(f);
         };
@@ -93,7 +93,7 @@ TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsTheCutForAnotherTry) {
     send(Kind::paste, failed);
     desktop.answer(inDesktop);
     transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
-    EXPECT_EQ(failed.failure, (Failure{"Klasör taşınamadı.", "No space left on device"}));
+    EXPECT_EQ(failed.failure, (ActionError{"Klasör taşınamadı.", "No space left on device"}));
 
     send(Kind::paste, cancelled);
     desktop.answer(inDesktop);
@@ -110,12 +110,12 @@ TEST_F(CutPasteTest, TellsWhatIsMissingAndAHostThatDoesNotAnswer) {
     struct Case {
         const char* name;
         Kind kind;
-        std::variant<PickedContext, Failure> answer;
+        std::variant<PickedContext, ActionError> answer;
         std::string message;
     };
     const Case cases[] = {
         {"a cut of nothing", Kind::cut, inDesktop, "Kesilecek bir öğe seçili değil."},
-        {"a host that does not answer", Kind::cut, Failure{"Dosya yöneticisi yanıt vermedi.", "Timeout was reached"},
+        {"a host that does not answer", Kind::cut, ActionError{"Dosya yöneticisi yanıt vermedi.", "Timeout was reached"},
          "Dosya yöneticisi yanıt vermedi."},
         {"a paste with no targeted folder", Kind::paste, PickedContext{std::nullopt, {"/x"}},
          "Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı."},
@@ -162,12 +162,12 @@ TEST(TransferPieceTest, CopyToAndMoveToGoToTheChooserWithWhatTheyCarry) {
     EXPECT_EQ(transfers.calls[0].folder, std::optional<std::string>("/home/ayse"));
     EXPECT_EQ(transfers.calls[1].operation, TransferOperation::move);
     EXPECT_EQ(transfers.calls[1].folder, std::nullopt);
-    EXPECT_EQ(empty.failure, (Failure{"Taşınacak öğe belirtilmedi.", {}}));
+    EXPECT_EQ(empty.failure, (ActionError{"Taşınacak öğe belirtilmedi.", {}}));
     ASSERT_TRUE(relative.failure);
 
     transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"b.png kopyalanamadı.", "Permission denied"}});
     transfers.calls[1].done(TransferEnd{.cancelled = true});
-    EXPECT_EQ(copied.failure, (Failure{"b.png kopyalanamadı.", "Permission denied"}));
+    EXPECT_EQ(copied.failure, (ActionError{"b.png kopyalanamadı.", "Permission denied"}));
     EXPECT_TRUE(moved.finished && !moved.failure);
 }
 

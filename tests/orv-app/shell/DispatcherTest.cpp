@@ -53,14 +53,14 @@ TEST_F(DispatcherTest, HoldsTheApplicationWhileActionsAreInFlightAndTellsEachFai
     // A terminal that opens while the copy goes on, then a new file that fails.
     terminal.pending[0](std::nullopt);
     EXPECT_EQ(lifetime.held, 2);
-    newFiles.pending[0](Failure{"Bilinmeyen dosya türü (12); yeni dosya oluşturulmadı.", {}});
+    newFiles.pending[0](ActionError{"Bilinmeyen dosya türü (12); yeni dosya oluşturulmadı.", {}});
     EXPECT_EQ(lifetime.held, 1);
-    transfers.pending[0](Failure{"a.txt kopyalanamadı.", "No space left on device"});
+    transfers.pending[0](ActionError{"a.txt kopyalanamadı.", "No space left on device"});
     EXPECT_EQ(lifetime.held, 0);
 
     ASSERT_EQ(teller.told.size(), 2u);
     EXPECT_EQ(teller.told[0].first, Kind::newFile);
-    EXPECT_EQ(teller.told[1], std::pair(Kind::copyTo, Failure{"a.txt kopyalanamadı.", "No space left on device"}));
+    EXPECT_EQ(teller.told[1], std::pair(Kind::copyTo, ActionError{"a.txt kopyalanamadı.", "No space left on device"}));
 }
 
 TEST_F(DispatcherTest, RefusesTheDebugKindsAndTellsIt) {

@@ -1,5 +1,5 @@
 // Doubles for the shell's tests: a desktop whose answers the test gives, and a lifetime and a teller
-// that note what they get. (No engine header here: two of them clash in one translation unit.)
+// that note what they get.
 #pragma once
 
 #include <optional>
@@ -11,9 +11,16 @@
 #include "apps/orv-app/shell/Desktop.h"
 #include "apps/orv-app/shell/Dispatcher.h"
 
+namespace orv::app {
+
+// For the tests' comparisons only.
+inline bool operator==(const ActionError& a, const ActionError& b) { return a.message == b.message && a.detail == b.detail; }
+
+}  // namespace orv::app
+
 namespace orv::test {
 
-using app::Failure;
+using app::ActionError;
 
 class FakeDesktop final : public app::Desktop {
 public:
@@ -23,7 +30,7 @@ public:
         answers.push_back(std::move(answer));
     }
     // Answers the oldest question still open.
-    void answer(std::variant<app::PickedContext, Failure> reply) {
+    void answer(std::variant<app::PickedContext, ActionError> reply) {
         auto next = std::move(answers.front());
         answers.erase(answers.begin());
         next(std::move(reply));
@@ -43,8 +50,8 @@ public:
 
 class NotingTeller final : public app::Teller {
 public:
-    void tell(const OrvAction& action, const Failure& failure) override { told.emplace_back(action.kind, failure); }
-    std::vector<std::pair<OrvAction::Kind, Failure>> told;
+    void tell(const OrvAction& action, const ActionError& failure) override { told.emplace_back(action.kind, failure); }
+    std::vector<std::pair<OrvAction::Kind, ActionError>> told;
 };
 
 }  // namespace orv::test

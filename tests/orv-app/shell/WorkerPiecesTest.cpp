@@ -33,12 +33,12 @@ std::vector<std::string> entries(const fs::path& folder) {
 class WorkerPiecesTest : public testing::Test {
 protected:
     // Carries out each action in turn, without waiting between them, then waits until all are over.
-    std::vector<std::optional<Failure>> carryOut(app::ActionPiece& piece, const std::vector<OrvAction>& actions) {
-        std::vector<std::optional<Failure>> outcomes;
+    std::vector<std::optional<ActionError>> carryOut(app::ActionPiece& piece, const std::vector<OrvAction>& actions) {
+        std::vector<std::optional<ActionError>> outcomes;
         std::size_t finished = 0;
         outcomes.resize(actions.size());
         for (std::size_t i = 0; i < actions.size(); ++i)
-            piece.carryOut(actions[i], ":1.1", [&, i](std::optional<Failure> failure) {
+            piece.carryOut(actions[i], ":1.1", [&, i](std::optional<ActionError> failure) {
                 outcomes[i] = std::move(failure);
                 ++finished;
             });
