@@ -107,7 +107,11 @@ private:
     static void finished(GObject*, GAsyncResult* task, gpointer) {
         const std::unique_ptr<WorkerJob> self(static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(task))));
         static_cast<void>(self->stage.load(std::memory_order_acquire));
-        self->done(self->result);
+        // Nothing thrown may leave through the main loop, which may be a host's.
+        try {
+            self->done(self->result);
+        } catch (...) {
+        }
     }
 
     std::function<Result()> work;
