@@ -1,12 +1,14 @@
 #include "apps/orv-app/windows/MainLoopObserver.h"
 
 #include <utility>
+#include <vector>
 
 namespace orv::app {
 
-struct MainLoopObserver::State {
+struct MainLoopObserver::State : std::enable_shared_from_this<State> {
     std::mutex mutex;
     std::condition_variable changed;
+    std::vector<std::function<void(State&)>> posted;  // for the main loop, oldest first
     std::optional<TransferProgress> unseenProgress;
     bool asking = false;
     std::optional<Conflict> answer;
@@ -16,8 +18,19 @@ struct MainLoopObserver::State {
     bool alive = true;
 };
 
+namespace {
+
+// A source that is ready only when it is woken, from any thread, by its ready time.
+gboolean dispatchWoken(GSource* source, GSourceFunc callback, gpointer data) {
+    g_source_set_ready_time(source, -1);
+    return callback(data);
+}
+GSourceFuncs wakeFuncs = {nullptr, nullptr, &dispatchWoken, nullptr, nullptr, nullptr};
+
+}  // namespace
+
 void MainLoopObserver::onCancelled(GCancellable*, gpointer data) {
-    auto& state = *static_cast<MainLoopObserver::State*>(data);
+    auto& state = *static_cast<State*>(data);
     {
         const std::lock_guard lock(state.mutex);
         state.cancelled = true;
@@ -25,43 +38,48 @@ void MainLoopObserver::onCancelled(GCancellable*, gpointer data) {
     state.changed.notify_all();
 }
 
+// The calls pass from the worker to the main thread through the state's own lock, never through
+// GLib's, which the thread sanitizer cannot see.
+gboolean MainLoopObserver::onWoken(gpointer data) {
+    // Held while the calls run: a sink may destroy the observer.
+    const std::shared_ptr<State> state = static_cast<State*>(data)->shared_from_this();
+    std::vector<std::function<void(State&)>> calls;
+    {
+        const std::lock_guard lock(state->mutex);
+        calls.swap(state->posted);
+    }
+    for (auto& call : calls) {
+        if (!state->alive) break;
+        call(*state);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
 MainLoopObserver::MainLoopObserver(GMainContext* context, GCancellable* cancellable, Sinks sinks)
-    : context_(g_main_context_ref(context)), cancellable_(G_CANCELLABLE(g_object_ref(cancellable))),
-      state_(std::make_shared<State>()) {
+    : cancellable_(G_CANCELLABLE(g_object_ref(cancellable))), state_(std::make_shared<State>()),
+      wake_(g_source_new(&wakeFuncs, sizeof(GSource))) {
     state_->sinks = std::move(sinks);
+    g_source_set_callback(wake_, &MainLoopObserver::onWoken, state_.get(), nullptr);
+    g_source_attach(wake_, context);
     // Called at once when it is cancelled already.
     cancelHandler_ = g_cancellable_connect(cancellable_, G_CALLBACK(&onCancelled), state_.get(), nullptr);
 }
 
 MainLoopObserver::~MainLoopObserver() {
     state_->alive = false;
-    // Waits for a handler running on another thread; the state outlives it either way.
+    g_source_destroy(wake_);
+    g_source_unref(wake_);
+    // Waits for a handler running on another thread.
     g_cancellable_disconnect(cancellable_, cancelHandler_);
     g_object_unref(cancellable_);
-    g_main_context_unref(context_);
 }
 
 void MainLoopObserver::post(std::function<void(State&)> call) {
-    struct Posted {
-        std::shared_ptr<State> state;
-        std::function<void(State&)> call;
-    };
-    // An idle source of its own, never g_main_context_invoke: that runs the call on the calling
-    // thread whenever the main context happens to be free, and the sinks are the main thread's.
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            auto& posted = *static_cast<Posted*>(data);
-            // The posted call holds the state, so a sink that destroys the observer destroys nothing
-            // that runs.
-            if (posted.state->alive) posted.call(*posted.state);
-            return G_SOURCE_REMOVE;
-        },
-        new Posted{state_, std::move(call)}, [](gpointer data) { delete static_cast<Posted*>(data); });
-    g_source_attach(source, context_);
-    g_source_unref(source);
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->posted.push_back(std::move(call));
+    }
+    g_source_set_ready_time(wake_, 0);
 }
 
 void MainLoopObserver::progress(const TransferProgress& progress) {

@@ -46,13 +46,14 @@ public:
 private:
     struct State;
     static void onCancelled(GCancellable* cancellable, gpointer state);
+    static gboolean onWoken(gpointer state);
     void post(std::function<void(State&)> call);
 
-    GMainContext* context_;
     GCancellable* cancellable_;
     gulong cancelHandler_ = 0;
-    // Shared with the calls posted to the main loop, which may outlive the observer.
+    // Kept by the main loop's calls while they run, which may outlive the observer.
     std::shared_ptr<State> state_;
+    GSource* wake_;  // attached to the main loop; woken by the worker when there are calls to run
 };
 
 }  // namespace orv::app
