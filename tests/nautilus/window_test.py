@@ -8,7 +8,8 @@ Files shows through its accessibility tree (the extension's titles exactly, a te
 without the commands GNOME Files has of its own, and a separator row that reads as nothing), stops
 the session bus daemon, picks "Burada terminal aç" and "Yeni dosya" › "Markdown" and finds GNOME Files
 answering the next right-click, then lets the daemon go on and waits for both actions, in that order,
-in the log of Orv, which the module launches from the bundle that holds it, adds a template and finds it on the next
+in the log of Orv, which the module launches from the bundle that holds it, and for the terminal
+Orv's setting names and the new file, shown selected; makes a Word document the same way; adds a template and finds it on the next
 right-click of the same background, picks "Yolu kopyala" and reads the clipboard back with xclip, and
 finds nothing of the extension's in the trash. Each menu of a local folder is also saved as a
 picture.
@@ -358,6 +359,15 @@ def inside(args):
         runtime = run.path("runtime")
         os.makedirs(runtime, mode=0o700)
         log = run.path("orv", "actions.log")
+        # The person's terminal, as Orv's own setting names it: it notes the folder it opens in.
+        opened = run.path("terminal-opened-in")
+        terminal = run.path("planted-terminal")
+        with open(terminal, "w") as script:
+            script.write(f"#!/bin/sh\npwd > '{opened}.next' && mv '{opened}.next' '{opened}'\n")
+        os.chmod(terminal, 0o755)
+        os.makedirs(os.path.join(home, ".config/orv"))
+        with open(os.path.join(home, ".config/orv/settings.ini"), "w") as settings:
+            settings.write(f"[terminal]\ncommand={terminal}\n")
 
         # The session's: GNOME Files' and that of the services its bus starts (GVfs's trash among them).
         environment = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
@@ -419,13 +429,34 @@ def inside(args):
             return False
         wait_until("the menu to close", closed)
 
+        # The actions Orv received, without the lines that tell how one failed.
         def logged(count):
             try:
                 with open(log) as lines:
-                    actions = [line.strip() for line in lines if line.strip()]
+                    actions = [line.strip() for line in lines if line.strip() and not line.startswith("failed:")]
             except FileNotFoundError:
                 return None
             return actions if len(actions) >= count else None
+
+        def failures():
+            try:
+                with open(log) as lines:
+                    return [line.strip() for line in lines if line.startswith("failed:")]
+            except FileNotFoundError:
+                return []
+
+        def selected_in_gnome_files(name):
+            """The file's icon in a window of the folder, once GNOME Files shows it selected."""
+            selected = screen.Atspi.StateType.SELECTED
+            for shown in screen.nodes(app, "table cell"):
+                try:
+                    # GNOME Files 43 selects the grid's cell that holds the named one.
+                    if shown.get_name() == name and screen.showing(shown) and any(
+                            node.get_state_set().contains(selected) for node in (shown, shown.get_parent())):
+                        return shown
+                except Exception:  # a node that went away while it was read
+                    continue
+            return None
 
         # The session bus daemon stops answering, as a hung or overloaded one does, while Orv is not
         # running: each pick returns to GNOME Files at once, and it answers the next right-click.
@@ -459,6 +490,27 @@ def inside(args):
         actions = wait_until("Orv's log of both actions", lambda: logged(2))
         check(actions == [terminal, new_file],
               f"once the daemon goes on, Orv, launched from the bundle, received {terminal} then {new_file}: {actions}")
+        # Orv carries them out: the person's terminal opens in the folder, and the new file is made
+        # there and shown selected in GNOME Files.
+        where = wait_until("the planted terminal", lambda: os.path.exists(opened) and open(opened).read().strip())
+        check(where == folder, f"Orv opened the person's terminal in {folder}: {where}")
+        markdown = "Yeni Markdown belgesi.md"
+        wait_until(f"{markdown} shown selected", lambda: selected_in_gnome_files(markdown))
+        check(os.path.isfile(os.path.join(folder, markdown)), f"Orv made {markdown}, and GNOME Files shows it selected")
+        wait_until("the menu to close", closed)
+
+        # A Word document, as GNOME Files' own "New Folder…" makes a folder: made whole, and shown selected.
+        screen.xdotool("mousemove", *background, "click", 3)
+        menu, items, popup = screen.open_menu(app)
+        screen.pick(menu, items, popup, "Yeni dosya")
+        wait_until("the Yeni dosya submenu", submenu)
+        menu, items, popup = screen.open_menu(app)
+        screen.pick(menu, items, popup, "Word belgesi")
+        word = "Yeni Word belgesi.docx"
+        wait_until(f"{word} shown selected", lambda: selected_in_gnome_files(word))
+        with open(os.path.join(folder, word), "rb") as document:
+            check(document.read(2) == b"PK", f"Orv made {word}, an Office package, and GNOME Files shows it selected")
+        check(failures() == [], f"no action failed: {failures()}")
 
         # A template added while the folder is shown: GNOME Files keeps a folder's menu until it is
         # told that the items changed, and then the next right-click on the same background lists it.
