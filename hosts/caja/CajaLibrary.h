@@ -27,9 +27,11 @@ struct CajaLibrary {
     static bool canWrite(FileInfo* file) { return caja_file_info_can_write(file) != FALSE; }
     static FileInfo* fileInfo(gpointer data) { return CAJA_FILE_INFO(data); }
 
-    // Caja has no separator item for extensions.
+    // Caja has no separator item for extensions. The library takes no item without a tip (it gives
+    // none back); Caja shows an item's tip in the window's status bar, and the extension's items have
+    // none.
     static Item* newItem(const char* name, const char* label, const char* icon) {
-        return caja_menu_item_new(name, label, nullptr, icon);
+        return caja_menu_item_new(name, label, "", icon);
     }
     static Submenu* newMenu() { return caja_menu_new(); }
     // Both take a reference of their own, as their annotations say.

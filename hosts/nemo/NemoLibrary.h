@@ -31,8 +31,10 @@ public:
     static bool canWrite(FileInfo* file) { return nemo_file_info_can_write(file) != FALSE; }
     static FileInfo* fileInfo(gpointer data) { return NEMO_FILE_INFO(data); }
 
+    // The library takes no item without a tip (it gives none back); Nemo shows an item's tip in the
+    // window's status bar, and the extension's items have none.
     static Item* newItem(const char* name, const char* label, const char* icon) {
-        return nemo_menu_item_new(name, label, nullptr, icon);
+        return nemo_menu_item_new(name, label, "", icon);
     }
     // Nemo draws a separator item as a menu's own separator line.
     static Item* newSeparator(const char* name) { return nemo_menu_item_new_separator(name); }
