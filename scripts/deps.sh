@@ -14,10 +14,12 @@ orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3 li
 # The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: Debian 12's LLVM.
 # The tests of the checks themselves run in every test run.
 orv_mac_packages=(clang-14 lld-14 llvm-14)
-# The GNOME Files module and its test in a real window: the file manager and its extension library,
-# GTK 4 for the clipboard, a virtual display, pointer and clipboard tools, screenshots, and the
-# accessibility tree through which the test reads the menus.
-orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev xvfb xdotool xclip imagemagick
+# The file managers' modules and their tests in real windows: GNOME Files, Nemo and Caja with their
+# extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja) for the clipboard, a virtual
+# display, pointer and clipboard tools, screenshots, and the accessibility tree through which the
+# tests read the menus.
+orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libnemo-extension-dev
+                       caja libcaja-extension-dev libgtk-3-dev xvfb xdotool xclip imagemagick
                        at-spi2-core gir1.2-atspi-2.0 python3-gi)
 # The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
 # library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
