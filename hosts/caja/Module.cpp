@@ -4,7 +4,7 @@
 //
 // The provider offers no toolbar items. The Finder's toolbar button opens a menu; Caja makes each
 // toolbar item of an extension one plain button of its window's toolbar that runs one command and
-// opens no menu, so the button's menu would become thirteen buttons beside Caja's own, each doing
+// opens no menu, so the button's menu would become twelve buttons beside Caja's own, each doing
 // what the folder's background menu already offers.
 #include "hosts/caja/CajaExtension.h"
 #include "hosts/module-common/MenuProvider.h"
