@@ -190,7 +190,8 @@ TEST_F(OrvHostCutPasteTest, APasteWithNothingCutIsToldAndACutReachesTheMoveOfThe
 }
 
 TEST_F(OrvHostCutPasteTest, KesThenYapistirInAnotherFolderMovesTheFilesWithADisplay) {
-    if (g_find_program_in_path("Xvfb") == nullptr) GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
+    if (!linux_platform::GCharPtr(g_find_program_in_path("Xvfb")))
+        GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
     std::ofstream(folder.addFile("Belgeler/a.txt")) << "a";
     std::ofstream(folder.addFile("Belgeler/Klasör/b.txt")) << "b";
     // Xvfb names a free display itself, on its standard output.
