@@ -1,10 +1,13 @@
-# The Debian package of Orv and its GNOME Files extension, which scripts/package.sh makes with CPack:
+# The Debian package of Orv and its file-manager extension, which scripts/package.sh makes with CPack:
 # what `cmake --install` lays out below the install prefix (/usr in the package), and the package's
 # control fields.
 #   lib/orv/Orv.app/Contents/Info.plist, lib/orv/Orv.app/Contents/MacOS/Orv      Orv, the main application
 #   lib/orv/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so
 #                                                                               the GNOME Files module
 #   <GNOME Files' extensions folder>/liborv-nautilus.so                         a relative link to it
+#   …/Contents/MacOS/liborv-nemo.so, …/Contents/MacOS/liborv-caja.so             the Nemo and Caja
+#   <Nemo's and Caja's extensions folders>/liborv-nemo.so, liborv-caja.so        modules, linked the same
+#   share/caja/extensions/liborv-caja.caja-extension                            Caja's description of it
 #   share/applications/app.orv.mac.desktop, share/icons/hicolor/scalable/apps/app.orv.mac.svg
 #   share/doc/orv/copyright, share/doc/orv/changelog.gz (a native package's: Orv is packaged by its own
 #   developers, from its own tree), share/lintian/overrides/orv
@@ -21,16 +24,22 @@ if(NOT TARGET orv-app OR NOT TARGET orv-nautilus)
 endif()
 
 find_package(PkgConfig REQUIRED)
-pkg_get_variable(ORV_NAUTILUS_PREFIX libnautilus-extension-4 prefix)
-pkg_get_variable(ORV_NAUTILUS_EXTENSIONS_DIR libnautilus-extension-4 extensiondir)
-# GNOME Files' extensions folder below the install prefix, as it lies below the extension library's.
-file(RELATIVE_PATH orv_extensions_dir "${ORV_NAUTILUS_PREFIX}" "${ORV_NAUTILUS_EXTENSIONS_DIR}")
 
 # The bundle below the prefix, laid out as in the build folder (apps/CMakeLists.txt).
 set(orv_bundle_dir lib/orv/Orv.app)
 file(RELATIVE_PATH orv_extension_in_bundle "${ORV_APP_BUNDLE}" "${ORV_EXTENSION_BUNDLE}")
 set(orv_module_dir "${orv_bundle_dir}/${orv_extension_in_bundle}/Contents/MacOS")
-set(orv_module_name "${CMAKE_SHARED_MODULE_PREFIX}orv-nautilus${CMAKE_SHARED_MODULE_SUFFIX}")
+
+# Each file manager's module that is built, with its extension library, whose extensions folder gets
+# the link.
+set(orv_modules orv-nautilus libnautilus-extension-4)
+set(orv_candidates orv-nemo libnemo-extension orv-caja libcaja-extension)
+while(orv_candidates)
+  list(POP_FRONT orv_candidates orv_target orv_library)
+  if(TARGET ${orv_target})
+    list(APPEND orv_modules ${orv_target} ${orv_library})
+  endif()
+endwhile()
 
 # Every folder the install makes is 0755, as Debian's folders are, whatever the umask of the build.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -38,25 +47,39 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS orv-app RUNTIME DESTINATION "${orv_bundle_dir}/Contents/MacOS")
 install(FILES "${ORV_APP_BUNDLE}/Contents/Info.plist" DESTINATION "${orv_bundle_dir}/Contents")
-# A shared object is read, not run: 0644, as Debian's are.
-install(TARGETS orv-nautilus LIBRARY DESTINATION "${orv_module_dir}"
-        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-# A stripping install (CPack's) strips them as plain `strip` does; Debian's own tools also drop the
-# compiler's .comment and .note sections, which nothing reads.
-foreach(orv_file "${orv_bundle_dir}/Contents/MacOS/Orv" "${orv_module_dir}/${orv_module_name}")
+set(orv_packaging_dir "${CMAKE_BINARY_DIR}/packaging")
+file(MAKE_DIRECTORY "${orv_packaging_dir}")
+# A stripping install (CPack's) strips the files as plain `strip` does; Debian's own tools also drop
+# the compiler's .comment and .note sections, which nothing reads.
+function(orv_strip_sections orv_file)
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${orv_file}\" COMMAND_ERROR_IS_FATAL ANY)
   endif()")
-endforeach()
+endfunction()
+orv_strip_sections("${orv_bundle_dir}/Contents/MacOS/Orv")
 
-# The link is relative, so that it points into the bundle under any prefix and any root (a chroot,
-# an image being built).
-set(orv_packaging_dir "${CMAKE_BINARY_DIR}/packaging")
-file(MAKE_DIRECTORY "${orv_packaging_dir}")
-file(RELATIVE_PATH orv_module_link "/${orv_extensions_dir}" "/${orv_module_dir}/${orv_module_name}")
-file(CREATE_LINK "${orv_module_link}" "${orv_packaging_dir}/${orv_module_name}" SYMBOLIC)
-install(FILES "${orv_packaging_dir}/${orv_module_name}" DESTINATION "${orv_extensions_dir}")
+while(orv_modules)
+  list(POP_FRONT orv_modules orv_target orv_library)
+  set(orv_module_name "${CMAKE_SHARED_MODULE_PREFIX}${orv_target}${CMAKE_SHARED_MODULE_SUFFIX}")
+  # A shared object is read, not run: 0644, as Debian's are.
+  install(TARGETS ${orv_target} LIBRARY DESTINATION "${orv_module_dir}"
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  orv_strip_sections("${orv_module_dir}/${orv_module_name}")
+  # The file manager's extensions folder below the install prefix, as it lies below its library's;
+  # the link is relative, so that it points into the bundle under any prefix and any root (a chroot,
+  # an image being built).
+  pkg_get_variable(orv_prefix ${orv_library} prefix)
+  pkg_get_variable(orv_extensions ${orv_library} extensiondir)
+  file(RELATIVE_PATH orv_extensions_dir "${orv_prefix}" "${orv_extensions}")
+  file(RELATIVE_PATH orv_module_link "/${orv_extensions_dir}" "/${orv_module_dir}/${orv_module_name}")
+  file(MAKE_DIRECTORY "${orv_packaging_dir}/${orv_target}")
+  file(CREATE_LINK "${orv_module_link}" "${orv_packaging_dir}/${orv_target}/${orv_module_name}" SYMBOLIC)
+  install(FILES "${orv_packaging_dir}/${orv_target}/${orv_module_name}" DESTINATION "${orv_extensions_dir}")
+endwhile()
+if(TARGET orv-caja)
+  install(FILES "${ORV_CAJA_DESCRIPTION}" DESTINATION share/caja/extensions)
+endif()
 
 set(ORV_PACKAGE_APP_EXECUTABLE "${CMAKE_INSTALL_PREFIX}/${orv_bundle_dir}/Contents/MacOS/Orv")
 configure_file(packaging/app.orv.mac.desktop.in "${orv_packaging_dir}/app.orv.mac.desktop" @ONLY)
@@ -80,20 +103,23 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orv developers <developers@orv.app>")
 set(CPACK_DEBIAN_PACKAGE_SECTION gnome)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Turkish file commands in GNOME Files, carried out by Orv")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Turkish file commands in GNOME Files, Nemo and Caja, carried out by Orv")
 # No double quotes: CPack's Debian generator reads them as list separators.
-set(CPACK_PACKAGE_DESCRIPTION [[Orv's extension adds its commands to the context menus of GNOME Files: a
+set(CPACK_PACKAGE_DESCRIPTION [[Orv's extension adds its commands to the context menus of GNOME Files,
+Nemo and Caja: a
 new file of ten kinds (text, Markdown, Word, Excel, RTF, CSV, JSON, HTML,
 Python, shell script) or from the user's own templates (Yeni dosya), the
 paths of the selected files on the clipboard (Yolu kopyala), and the user's
 terminal in the folder (Burada terminal aç).
 
 Orv, the main application, which the extension starts in the background when
-a command needs it, carries the commands out. GNOME Files loads the extension
-when it starts again (nautilus -q).]])
-# What the executables link (dpkg-shlibdeps), and GNOME Files itself in the versions whose extension
-# library the module is built for and tested with (hosts/nautilus/CMakeLists.txt): the module is what
-# the package is for, so GNOME Files is a dependency, not a recommendation.
+a command needs it, carries the commands out. A file manager loads the
+extension when it starts again (nautilus -q, nemo -q, caja -q).]])
+# What the executables link (dpkg-shlibdeps), and a file manager that loads one of the modules: they
+# are what the package is for, so one of them is a dependency, not a recommendation. GNOME Files only
+# in the versions whose extension library its module is built for and tested with
+# (hosts/nautilus/CMakeLists.txt): a later one must not load it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "nautilus (>= 43), nautilus (<< 44)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "nautilus (>= 43) | nemo | caja")
+set(CPACK_DEBIAN_PACKAGE_BREAKS "nautilus (>= 44)")
 include(CPack)

@@ -23,7 +23,7 @@ orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libn
                        at-spi2-core gir1.2-atspi-2.0 python3-gi)
 # The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
 # library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
-orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian)
+orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian libnemo-extension-dev libcaja-extension-dev libgtk-3-dev)
 
 orv_require_packages() {
     local missing=() pkg

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds a Release of Orv and its GNOME Files module and makes their Debian package,
+# Builds a Release of Orv and its modules for GNOME Files, Nemo and Caja and makes their Debian package,
 # build/package/orv_<version>_amd64.deb, with CPack (cmake/Packaging.cmake says what it holds), then
 # checks it with lintian: an error or a warning that the package does not override fails the run.
 # Install it with `sudo apt install ./build/package/orv_1.0_amd64.deb`; `sudo apt purge orv` removes it.
@@ -16,9 +16,9 @@ build="$out/cmake"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
-echo "Building Orv and its GNOME Files module (Release) in $build …"
+echo "Building Orv and its file-manager modules (Release) in $build …"
 # Only what the package holds is built; installing then builds nothing more.
-orv_build_quietly "$build" "orv-app orv-nautilus" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+orv_build_quietly "$build" "orv-app orv-nautilus orv-nemo orv-caja" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags"
 
