@@ -1,12 +1,21 @@
 // The copy and move engine with GIO: a scan that measures the work, then one source after another,
 // each built under a hidden temporary name and renamed into place (see Transfer.h for the promises).
+// The small files of a folder built anew are copied on a few threads of the engine's own.
 #include "apps/orv-app/transfer/Transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "platform/linux/GObjectPtr.h"
 
@@ -24,6 +33,11 @@ using FilePtr = GObjectPtr<GFile>;
 constexpr const char* temporaryPrefix = ".orv-transfer-";
 constexpr const char* infoAttributes = G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_NAME
     "," G_FILE_ATTRIBUTE_STANDARD_SIZE "," G_FILE_ATTRIBUTE_ID_FILE "," G_FILE_ATTRIBUTE_TIME_MODIFIED;
+// What a walk that asks nothing needs (the scan, a folder built anew, a removal): the identity and
+// the time are read by their names, which GIO looks up under a lock that the pool's copies take
+// all the time, and the type and size without.
+constexpr const char* walkAttributes =
+    G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_SIZE;
 
 GFileCopyFlags flags(int bits) { return static_cast<GFileCopyFlags>(bits); }
 const GFileCopyFlags copyFlags = flags(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA);
@@ -52,9 +66,11 @@ struct Info {
     bool isFolder() const { return type == G_FILE_TYPE_DIRECTORY; }
 };
 
+std::uint64_t sizeOf(GFileInfo* info) { return static_cast<std::uint64_t>(std::max<goffset>(0, g_file_info_get_size(info))); }
+
 Info infoFrom(GFileInfo* info) {
     const char* id = g_file_info_get_attribute_string(info, G_FILE_ATTRIBUTE_ID_FILE);
-    return {g_file_info_get_file_type(info), static_cast<std::uint64_t>(std::max<goffset>(0, g_file_info_get_size(info))),
+    return {g_file_info_get_file_type(info), sizeOf(info),
             static_cast<std::int64_t>(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)),
             id ? id : ""};
 }
@@ -67,13 +83,16 @@ std::optional<Info> query(GFile* file, GFileQueryInfoFlags how, GCancellable* ca
     return infoFrom(info.get());
 }
 
-// The children of a folder, one at a time; a failure to read it is in error().
+// The children of a folder, one at a time; a failure to read it is in error(). A walk learns only
+// each child's type and size.
 class Children {
 public:
-    Children(GFile* folder, GCancellable* cancellable) : cancellable_(cancellable) {
+    enum Detail { walk, full };
+    Children(GFile* folder, GCancellable* cancellable, Detail detail = walk)
+        : cancellable_(cancellable), detail_(detail) {
         GError* raw = nullptr;
-        enumerator_.reset(g_file_enumerate_children(folder, infoAttributes, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS,
-                                                    cancellable, &raw));
+        enumerator_.reset(g_file_enumerate_children(folder, detail == full ? infoAttributes : walkAttributes,
+                                                    G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable, &raw));
         error_.reset(raw);
     }
     // The next child and what it is; false at the end or on a failure.
@@ -88,13 +107,15 @@ public:
         }
         if (childInfo == nullptr) return false;
         child = ref(file);
-        info = infoFrom(childInfo);
+        if (detail_ == full) info = infoFrom(childInfo);
+        else info = {g_file_info_get_file_type(childInfo), sizeOf(childInfo)};
         return true;
     }
     GErrorPtr& error() { return error_; }
 
 private:
     GCancellable* cancellable_;
+    Detail detail_;
     GObjectPtr<GFileEnumerator> enumerator_;
     GErrorPtr error_;
 };
@@ -103,22 +124,6 @@ struct Measure {
     std::uint64_t bytes = 0;
     std::uint64_t files = 0;
 };
-
-// What the item holds: itself and, for a folder, everything below it. A folder that cannot be read
-// counts as itself alone; its failure is reported when the work reaches it.
-Measure measure(GFile* file, const Info& info, GCancellable* cancellable) {
-    Measure total{info.isFolder() ? 0 : info.size, 1};
-    if (!info.isFolder()) return total;
-    Children children(file, cancellable);
-    FilePtr child;
-    Info childInfo;
-    while (children.next(child, childInfo)) {
-        const Measure below = measure(child.get(), childInfo, cancellable);
-        total.bytes += below.bytes;
-        total.files += below.files;
-    }
-    return total;
-}
 
 // Removes what Orv built (or a source whose copy is complete), children first. Not cancellable:
 // a cleanup stopped half-way would leave the half it was there to remove.
@@ -155,6 +160,203 @@ SourceState stateOf(Outcome outcome) {
     return SourceState::notDone;
 }
 
+// A failure that ends the whole operation: every later file would fail the same way.
+bool stopsEverything(const GErrorPtr& error) {
+    return is(error, G_IO_ERROR_CANCELLED) || is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY);
+}
+
+// A few threads that measure folders and copy small files into folders that Orv has just made.
+// One after another, a small file costs some twenty-five system calls of GIO's (opening, a pipe and
+// its splices, the metadata) and the scan one per entry; spread over a few threads they cost about
+// what `cp -r` pays. A folder just made holds no name that could be taken, so these copies ask
+// nothing and need no temporary names: they go straight to their targets, which the folder's own
+// temporary name hides until it is complete. The files come in batches of one folder's, so that
+// the threads seldom meet on a lock, GIO's (around attributes named by strings) or the kernel's
+// (each folder's own, taken to create a file).
+//
+// Only the runTransfer thread calls it; the workers touch their own files, the counters, and, under
+// the lock, the queue, the measure and the failures. After the first failure that stops everything
+// (a full disk, a read-only destination, a cancel) the workers begin no other copy and report no
+// other failure: the folder being built is removed whole, as the rest of the operation is not done.
+class FilePool {
+public:
+    struct File {
+        FilePtr source;
+        FilePtr target;  // in a folder just made; must not exist
+        std::string path;  // the source's
+        std::uint64_t size;
+    };
+    using Batch = std::vector<File>;
+    struct Failure {
+        std::string path;
+        GErrorPtr error;
+    };
+    // What the workers dealt with since the last take().
+    struct Done {
+        std::uint64_t bytes = 0;
+        std::uint64_t files = 0;   // copied or failed
+        std::uint64_t placed = 0;  // copied
+        std::vector<Failure> failures;
+    };
+    // Larger files stay with the runTransfer thread, whose single copy runs at disk speed and
+    // reports its bytes as they go.
+    static constexpr std::uint64_t largestFile = 1 << 20;
+    static constexpr std::size_t batchLength = 64;
+
+    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick) : cancellable_(cancellable), tick_(tick) {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~FilePool() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        jobReady_.notify_all();
+        for (auto& worker : workers_) worker.join();
+    }
+
+    // What `folder` holds below it, measured by every worker at once (each takes the next folder
+    // found). A folder that cannot be read counts as itself alone; its failure is reported when the
+    // work reaches it.
+    Measure measure(GFile* folder) {
+        std::unique_lock lock(mutex_);
+        jobs_.push_back({{}, ref(folder)});
+        jobReady_.notify_one();
+        progressed_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+        return std::exchange(measured_, {});
+    }
+
+    // Queues the batch; while the queue is full, calls `waiting` every tick.
+    void copy(Batch batch, const std::function<void()>& waiting) {
+        std::unique_lock lock(mutex_);
+        while (jobs_.size() >= queueLength && !halted_) {
+            waitingForRoom_ = true;
+            if (progressed_.wait_for(lock, tick_) == std::cv_status::timeout) {
+                lock.unlock();
+                waiting();
+                lock.lock();
+            }
+        }
+        waitingForRoom_ = false;
+        if (halted_) return;
+        jobs_.push_back({std::move(batch), nullptr});
+        lock.unlock();
+        jobReady_.notify_one();
+    }
+
+    // Returns once every queued file is dealt with, calling `waiting` every tick meanwhile.
+    void finish(const std::function<void()>& waiting) {
+        std::unique_lock lock(mutex_);
+        while (!progressed_.wait_for(lock, tick_, [this] { return jobs_.empty() && busy_ == 0; })) {
+            lock.unlock();
+            waiting();
+            lock.lock();
+        }
+    }
+
+    // Begins no other file; the ones being copied end (at once, if the operation's cancellable is
+    // what stops it).
+    void halt() {
+        std::lock_guard lock(mutex_);
+        halted_ = true;
+        jobs_.clear();
+    }
+    bool halted() const { return halted_; }
+
+    Done take() {
+        Done done{bytes_.exchange(0), files_.exchange(0), placed_.exchange(0), {}};
+        std::lock_guard lock(mutex_);
+        done.failures = std::move(failures_);
+        failures_.clear();
+        return done;
+    }
+
+private:
+    struct Job {
+        Batch files;
+        FilePtr folder;  // to measure, instead
+    };
+    static constexpr std::size_t queueLength = 16;
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            jobReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            ++busy_;
+            lock.unlock();
+            if (job.folder) measureFolder(job.folder.get());
+            for (auto& file : job.files) {
+                if (halted_) break;
+                copyFile(file);
+            }
+            job = {};
+            lock.lock();
+            --busy_;
+            // The runTransfer thread waits for room in the queue, or for the last job.
+            if ((waitingForRoom_ && jobs_.size() <= queueLength / 2) || (jobs_.empty() && busy_ == 0))
+                progressed_.notify_one();
+        }
+    }
+
+    // Counts the folder's children and queues its sub-folders.
+    void measureFolder(GFile* folder) {
+        Children children(folder, cancellable_);
+        FilePtr child;
+        Info info;
+        Measure here;
+        std::vector<FilePtr> folders;
+        while (children.next(child, info)) {
+            ++here.files;
+            if (info.isFolder()) folders.push_back(std::move(child));
+            else here.bytes += info.size;
+        }
+        std::lock_guard lock(mutex_);
+        measured_.bytes += here.bytes;
+        measured_.files += here.files;
+        for (auto& below : folders) jobs_.push_back({{}, std::move(below)});
+        if (!folders.empty()) jobReady_.notify_all();
+    }
+
+    void copyFile(File& file) {
+        GError* raw = nullptr;
+        const bool copied =
+            g_file_copy(file.source.get(), file.target.get(), copyFlags, cancellable_, nullptr, nullptr, &raw);
+        GErrorPtr error(raw);
+        if (!copied) {
+            g_file_delete(file.target.get(), nullptr, nullptr);
+            std::lock_guard lock(mutex_);
+            if (halted_) return;
+            if (stopsEverything(error)) {
+                halted_ = true;
+                jobs_.clear();
+            }
+            failures_.push_back({std::move(file.path), std::move(error)});
+        }
+        bytes_ += file.size;
+        ++files_;
+        if (copied) ++placed_;
+    }
+
+    GCancellable* const cancellable_;
+    const std::chrono::milliseconds tick_;
+    std::atomic<std::uint64_t> bytes_ = 0, files_ = 0, placed_ = 0;
+    std::atomic<bool> halted_ = false;  // set under the lock
+    std::mutex mutex_;
+    std::condition_variable jobReady_;    // to the workers
+    std::condition_variable progressed_;  // to the runTransfer thread
+    std::deque<Job> jobs_;
+    std::size_t busy_ = 0;
+    Measure measured_;
+    std::vector<Failure> failures_;
+    bool waitingForRoom_ = false;
+    bool closing_ = false;
+    std::vector<std::thread> workers_;
+};
+
 class Transfer {
 public:
     Transfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable)
@@ -173,12 +375,15 @@ private:
 
     bool copying() const { return request_.operation == TransferOperation::copy; }
     bool stopped() {
+        // A worker's failure that stops everything is taken in at once.
+        if (pool_ && pool_->halted()) absorb();
         if (!stopped_ && g_cancellable_is_cancelled(cancellable_)) stop();
         return stopped_;
     }
     void stop() {
         stopped_ = true;
         result_.cancelled = result_.cancelled || g_cancellable_is_cancelled(cancellable_);
+        if (pool_) pool_->halt();
     }
     bool checkDestination(GFile* destination);
     std::set<std::string> foldersAbove(const std::string& folder);
@@ -188,7 +393,8 @@ private:
     Outcome copyTo(GFile* source, const Info& info, Placement& placement);
     Outcome copyFile(GFile* source, const Info& info, Placement& placement);
     Outcome copyNewFolder(GFile* source, Placement& placement);
-    Outcome fill(GFile* source, GFile* copy);
+    using Folders = std::vector<std::pair<FilePtr, FilePtr>>;  // a source folder and its copy
+    Outcome fill(GFile* source, GFile* copy, Folders& filled);
     Outcome merge(GFile* source, GFile* target);
     Outcome moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement);
     Outcome skip(GFile* source, const Info& info, const Measure* measured);
@@ -197,6 +403,10 @@ private:
 
     void fail(const std::string& path, const std::string& why, const GErrorPtr& error);
     void failWith(const std::string& path, const GErrorPtr& error);
+    FilePool& pool();
+    Measure measure(GFile* file, const Info& info);
+    void handOut(FilePool::Batch& batch);
+    void absorb();
     void begin(const std::string& path);
     void account(const Measure& dealtWith);
     void report(bool always = false);
@@ -212,6 +422,7 @@ private:
     std::uint64_t bytesDealtWith_ = 0;  // before the file being copied
     std::optional<Conflict> remembered_;
     bool stopped_ = false;
+    std::unique_ptr<FilePool> pool_;  // made for the first folder measured
 };
 
 TransferResult Transfer::run() {
@@ -230,7 +441,7 @@ TransferResult Transfer::run() {
         GErrorPtr error;
         const FilePtr source = fileFor(path);
         infos.push_back(query(source.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error));
-        measures.push_back(infos.back() ? measure(source.get(), *infos.back(), cancellable_) : Measure{});
+        measures.push_back(infos.back() ? measure(source.get(), *infos.back()) : Measure{});
         unreadable.push_back(std::move(error));
         progress_.bytesTotal += measures.back().bytes;
         progress_.filesTotal += measures.back().files;
@@ -361,7 +572,7 @@ Transfer::Placement Transfer::place(GFile* source, const Info& info, GFile* fold
 // The person left the item out: its share of the work is dealt with.
 Outcome Transfer::skip(GFile* source, const Info& info, const Measure* measured) {
     ++result_.filesSkipped;
-    account(measured ? *measured : measure(source, info, cancellable_));
+    account(measured ? *measured : measure(source, info));
     return Outcome::skipped;
 }
 
@@ -413,8 +624,19 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
     }
     account({0, 1});
     const std::uint64_t filesBefore = result_.filesDone;
-    const Outcome outcome = fill(source, temporary.get());
+    const std::size_t errorsBefore = result_.errors.size();
+    Folders filled;
+    Outcome outcome = fill(source, temporary.get(), filled);
+    // The workers' files first: the folder may be renamed, or removed, only once they are all dealt with.
+    if (pool_) {
+        pool_->finish([this] { report(); });
+        absorb();
+    }
     if (!stopped() && outcome != Outcome::failed) {
+        if (outcome == Outcome::done && result_.errors.size() > errorsBefore) outcome = Outcome::partly;
+        // Each folder's own times and mode once nothing more is written into it, the inner ones first.
+        for (const auto& [folderSource, copy] : filled)
+            g_file_copy_attributes(folderSource.get(), copy.get(), copyFlags, cancellable_, nullptr);
         g_file_copy_attributes(source, temporary.get(), copyFlags, cancellable_, nullptr);
         // A name taken while the folder was built: merging into it now would go beyond what the
         // person answered, so the folder gets the next free name, as "keep both" would give it.
@@ -438,12 +660,15 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
 }
 
 // Copies the contents of `source` into `copy`, a folder that Orv has just made, so no name there
-// is taken: nothing to ask, and no temporary names inside it.
-Outcome Transfer::fill(GFile* source, GFile* copy) {
+// is taken: nothing to ask, and no temporary names inside it. Small files go to the pool, the rest
+// is copied here; each folder made inside is added to `filled` once its contents are handed out,
+// for the caller to give it its own metadata after the pool's last file.
+Outcome Transfer::fill(GFile* source, GFile* copy, Folders& filled) {
     Children children(source, cancellable_);
     FilePtr child;
     Info info;
     bool whole = true;
+    FilePool::Batch small;
     while (!stopped() && children.next(child, info)) {
         const std::string path = pathOf(child.get());
         begin(path);
@@ -457,9 +682,12 @@ Outcome Transfer::fill(GFile* source, GFile* copy) {
                 continue;
             }
             account({0, 1});
-            whole = fill(child.get(), target.get()) == Outcome::done && whole;
-            g_file_copy_attributes(child.get(), target.get(), copyFlags, cancellable_, nullptr);
+            whole = fill(child.get(), target.get(), filled) == Outcome::done && whole;
+            filled.emplace_back(ref(child.get()), ref(target.get()));
             ++result_.filesDone;
+        } else if (info.type == G_FILE_TYPE_REGULAR && info.size <= FilePool::largestFile) {
+            small.push_back({ref(child.get()), ref(target.get()), path, info.size});
+            if (small.size() == FilePool::batchLength) handOut(small);
         } else if (copyData(child.get(), info, target.get(), error)) {
             ++result_.filesDone;
         } else {
@@ -468,6 +696,7 @@ Outcome Transfer::fill(GFile* source, GFile* copy) {
             whole = false;
         }
     }
+    if (!small.empty() && !stopped()) handOut(small);
     if (children.error()) {
         failWith(pathOf(source), children.error());
         // A folder that cannot be listed yields nothing of itself.
@@ -479,7 +708,7 @@ Outcome Transfer::fill(GFile* source, GFile* copy) {
 // A folder onto an existing folder: each child goes into it by the same rules as a source.
 Outcome Transfer::merge(GFile* source, GFile* target) {
     account({0, 1});
-    Children children(source, cancellable_);
+    Children children(source, cancellable_, Children::full);
     FilePtr child;
     Info info;
     Outcome outcome = Outcome::done;
@@ -503,7 +732,7 @@ Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measure
     GError* raw = nullptr;
     if (g_file_move(source, placement.target.get(), renameFlags(placement.how == How::replace), cancellable_, nullptr,
                     nullptr, &raw)) {
-        const Measure moved = measured ? *measured : measure(placement.target.get(), info, cancellable_);
+        const Measure moved = measured ? *measured : measure(placement.target.get(), info);
         result_.filesDone += moved.files;
         account(moved);
         return Outcome::done;
@@ -591,6 +820,39 @@ void Transfer::failWith(const std::string& path, const GErrorPtr& error) {
     fail(path, why, error);
 }
 
+// The pool, made when the first folder is measured.
+FilePool& Transfer::pool() {
+    if (!pool_) pool_ = std::make_unique<FilePool>(cancellable_, std::max(interval_, std::chrono::milliseconds(1)));
+    return *pool_;
+}
+
+// What the item holds: itself and, for a folder, everything below it.
+Measure Transfer::measure(GFile* file, const Info& info) {
+    if (!info.isFolder()) return {info.size, 1};
+    const Measure below = pool().measure(file);
+    return {below.bytes, below.files + 1};
+}
+
+// Gives the batch to the pool and leaves it empty.
+void Transfer::handOut(FilePool::Batch& batch) {
+    pool().copy(std::move(batch), [this] { report(); });
+    batch.clear();
+}
+
+// Takes in what the pool has dealt with since the last call: its counts, and its failures as if they
+// had happened here. Called before each report, once a worker has stopped everything, and once the
+// workers are done.
+void Transfer::absorb() {
+    if (!pool_) return;
+    FilePool::Done done = pool_->take();
+    bytesDealtWith_ += done.bytes;
+    // What is shown may hold bytes of a file being copied here too.
+    progress_.bytesDone = std::min(progress_.bytesDone + done.bytes, progress_.bytesTotal);
+    progress_.filesDone += done.files;
+    result_.filesDone += done.placed;
+    for (const auto& failure : done.failures) failWith(failure.path, failure.error);
+}
+
 void Transfer::begin(const std::string& path) {
     progress_.currentFile = path;
     report();
@@ -606,6 +868,7 @@ void Transfer::report(bool always) {
     const auto now = std::chrono::steady_clock::now();
     if (!always && now - lastReport_ < interval_) return;
     lastReport_ = now;
+    absorb();
     observer_.progress(progress_);
 }
 

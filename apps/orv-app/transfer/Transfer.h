@@ -122,7 +122,10 @@ struct TransferResult {
 
 // Carries out the request with GIO, every call checking `cancellable` (which may be null). Runs
 // to its end on the calling thread, meant to be a worker (a GTask's thread or a std::thread), never
-// the main thread: it reads and writes disks and waits on the observer.
+// the main thread: it reads and writes disks and waits on the observer. It measures folders, and
+// copies the files of up to 1 MiB of a folder that did not exist at the destination, on up to
+// eight threads of its own, which have ended when it returns; they never call the observer, and a
+// failure on one of them is reported as if it had happened on the calling thread.
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable);
 
 // The result in one Turkish sentence or two for a notification: what was done, what was not.
