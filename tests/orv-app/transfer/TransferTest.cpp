@@ -1,7 +1,7 @@
 // The copy and move engine on small temporary trees: what arrives (bytes, modes, times, links,
 // empty folders, odd names), the questions and their answers, the refusals, a cancel in the middle
 // of a large file, and, in a mount namespace of a forked child, a move across two file systems and
-// a full disk.
+// a full disk; and the same promises where many small files go through the engine's own threads.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -123,10 +123,12 @@ public:
     explicit ScriptedObserver(std::vector<Conflict> answers = {}) : answers_(std::move(answers)) {}
 
     void progress(const TransferProgress& progress) override {
+        threads.insert(std::this_thread::get_id());
         reports.push_back(progress);
         if (onProgress) onProgress(progress);
     }
     Conflict resolve(const ConflictQuestion& question) override {
+        threads.insert(std::this_thread::get_id());
         questions.push_back(question);
         if (next_ < answers_.size()) return answers_[next_++];
         ADD_FAILURE() << "a question the test did not expect: " << question.source.path;
@@ -136,6 +138,7 @@ public:
 
     std::vector<TransferProgress> reports;
     std::vector<ConflictQuestion> questions;
+    std::set<std::thread::id> threads;  // that called it
     std::function<void(const TransferProgress&)> onProgress;
 
 private:
@@ -625,6 +628,132 @@ TEST(TransferAcrossFileSystemsTest, AFullDiskLosesNothingAndSaysSo) {
                 EXPECT_EQ(arrived, std::set<std::string>{"a.txt"});
             });
         }
+    }
+}
+
+// ---- Many small files (copied on the engine's own threads) -----------------------------------------
+
+// `folders` folders of `files` small files each below `at`, more than one batch a folder, with modes
+// and old times of their own; one folder read-only with files in it, one nested, and beside them a
+// file too large for the threads, a link and an empty folder.
+void plantManyFiles(const fs::path& at, int folders, int files, std::size_t fileSize) {
+    makeFolder(at);
+    const mode_t modes[] = {0644, 0600, 0755, 0640};
+    std::vector<fs::path> stamped;
+    for (int folder = 0; folder < folders; ++folder) {
+        const fs::path dir = at / ("f" + std::to_string(folder));
+        makeFolder(dir);
+        for (int file = 0; file < files; ++file) {
+            const fs::path path = dir / (std::to_string(file) + ".txt");
+            writeFile(path, std::string(fileSize, static_cast<char>('a' + (folder + file) % 26)),
+                      modes[file % 4]);
+            stamped.push_back(path);
+        }
+        stamped.push_back(dir);
+    }
+    makeFolder(at / "f0" / "nested");
+    writeFile(at / "f0" / "nested" / "deep.txt", "deep");
+    writeFile(at / "large.bin", largeContent(2));
+    fs::create_symlink("f0/0.txt", at / "link");
+    makeFolder(at / "empty", 0700);
+    stamped.insert(stamped.end(), {at / "f0" / "nested", at / "empty"});
+    ::chmod((at / "f1").c_str(), 0555);
+    for (const auto& path : stamped) {
+        const timespec times[2] = {{1'100'000'000, 654'321'000}, {1'100'000'000, 654'321'000}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+TEST(TransferManySmallFilesTest, ArriveWithTheirModesAndTimesAndTheirFoldersToo) {
+    TempTree tree;
+    plantManyFiles(tree.source() / "many", 12, 150, 100);
+    const auto before = describe(tree.source() / "many");
+    ScriptedObserver observer;
+    const auto result =
+        runTransfer(requestFor(TransferOperation::copy, {tree.source() / "many"}, tree.destination()), observer, nullptr);
+
+    EXPECT_EQ(errorsOf(result), "");
+    EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done});
+    // A folder's time and mode survive the files its copy received after it was made.
+    EXPECT_EQ(describe(tree.destination() / "many"), before);
+    EXPECT_EQ(describe(tree.source() / "many"), before);
+    EXPECT_EQ(result.filesDone, before.size() + 1);
+    EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
+    // Told on this thread alone, measured first, never backwards, and complete at the end.
+    EXPECT_EQ(observer.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    ASSERT_FALSE(observer.reports.empty());
+    EXPECT_EQ(observer.reports.front().filesTotal, before.size() + 1);
+    EXPECT_EQ(observer.reports.front().bytesTotal, 12u * 150 * 100 + 4 + (2u << 20) + std::string("f0/0.txt").size());
+    for (std::size_t i = 1; i < observer.reports.size(); ++i) {
+        EXPECT_GE(observer.reports[i].bytesDone, observer.reports[i - 1].bytesDone);
+        EXPECT_GE(observer.reports[i].filesDone, observer.reports[i - 1].filesDone);
+    }
+    EXPECT_LE(observer.reports.back().bytesDone, observer.reports.back().bytesTotal);
+}
+
+// Cancels as the walk enters the second folder of `many`, when the first one's files are with the
+// threads and the other folders not yet reached.
+void expectCancelledAmongSmallFiles(const fs::path& sourceFolder, const fs::path& destination,
+                                    TransferOperation operation) {
+    plantManyFiles(sourceFolder / "many", 6, 150, 100);
+    writeFile(sourceFolder / "c.txt", "c");
+    const auto before = describe(sourceFolder);
+    GCancellable* cancellable = g_cancellable_new();
+    ScriptedObserver observer;
+    std::optional<fs::path> firstFolder;
+    observer.onProgress = [&](const TransferProgress& progress) {
+        const fs::path current(progress.currentFile);
+        if (current.parent_path().parent_path() != sourceFolder / "many" || g_cancellable_is_cancelled(cancellable))
+            return;
+        if (!firstFolder) firstFolder = current.parent_path();
+        else if (current.parent_path() != *firstFolder) g_cancellable_cancel(cancellable);
+    };
+    const auto result = runTransfer(requestFor(operation, {sourceFolder / "many", sourceFolder / "c.txt"}, destination),
+                                    observer, cancellable);
+    const bool cancelled = g_cancellable_is_cancelled(cancellable);
+    g_object_unref(cancellable);
+
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(errorsOf(result), "");
+    EXPECT_EQ(statesOf(result), (std::vector<SourceState>{SourceState::notDone, SourceState::notDone}));
+    EXPECT_EQ(describe(sourceFolder), before);
+    EXPECT_TRUE(fs::is_empty(destination));
+    EXPECT_EQ(observer.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(TransferManySmallFilesTest, ACancelAmongThemLeavesTheSourcesWholeAndNothingBehind) {
+    TempTree tree;
+    expectCancelledAmongSmallFiles(tree.source(), tree.destination(), TransferOperation::copy);
+}
+
+TEST(TransferManySmallFilesTest, ACancelAmongThemInAMoveAcrossFileSystemsLeavesEverySourceWhole) {
+    inTwoFileSystems("32m", "32m", [](const fs::path& first, const fs::path& second) {
+        expectCancelledAmongSmallFiles(first, second, TransferOperation::move);
+    });
+}
+
+// The first full-disk failure on one thread stops the others and the rest of the operation, and
+// is told once.
+TEST(TransferManySmallFilesTest, AFullDiskAmongThemLosesNothingAndSaysSoOnce) {
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        SCOPED_TRACE(nameOf(operation));
+        inTwoFileSystems("32m", "1m", [&](const fs::path& first, const fs::path& second) {
+            plantManyFiles(first / "many", 8, 150, 4096);
+            writeFile(first / "c.txt", "c");
+            const auto before = describe(first);
+            ScriptedObserver observer;
+            const auto result =
+                runTransfer(requestFor(operation, {first / "many", first / "c.txt"}, second), observer, nullptr);
+            EXPECT_FALSE(result.cancelled);
+            EXPECT_EQ(statesOf(result), (std::vector<SourceState>{SourceState::notDone, SourceState::notDone}));
+            ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
+            const std::string verb = operation == TransferOperation::copy ? "kopyalanamadı" : "taşınamadı";
+            EXPECT_TRUE(result.errors[0].message.ends_with("” " + verb + ": hedefte yer kalmadı; kaynak yerinde duruyor."))
+                << result.errors[0].message;
+            EXPECT_EQ(describe(first), before);
+            EXPECT_TRUE(fs::is_empty(second));
+        });
     }
 }
 
