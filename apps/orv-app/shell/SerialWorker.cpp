@@ -1,19 +1,28 @@
 #include "apps/orv-app/shell/SerialWorker.h"
 
+#include <atomic>
 #include <utility>
 
 namespace orv::app {
 
 namespace {
 
+// GLib's context lock orders the hand-over to the main thread, but ThreadSanitizer cannot see
+// GLib's locks: the continuation is also published with a release store.
 struct Continuation {
     std::shared_ptr<bool> alive;
     std::function<void()> then;
+    std::atomic<bool> published = false;
 };
 
 gboolean runContinuation(gpointer data) {
     auto* continuation = static_cast<Continuation*>(data);
-    if (*continuation->alive && continuation->then) continuation->then();
+    static_cast<void>(continuation->published.load(std::memory_order_acquire));
+    // Nothing thrown may leave through the main loop.
+    try {
+        if (*continuation->alive && continuation->then) continuation->then();
+    } catch (...) {
+    }
     return G_SOURCE_REMOVE;
 }
 
@@ -52,9 +61,15 @@ void SerialWorker::work() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        g_main_context_invoke_full(context_, G_PRIORITY_DEFAULT, &runContinuation,
-                                   new Continuation{alive_, job()},
-                                   [](gpointer data) { delete static_cast<Continuation*>(data); });
+        // A source of its own, never g_main_context_invoke: that runs the function on this thread
+        // whenever it can take the context (between the main loop's iterations, say).
+        auto* continuation = new Continuation{alive_, job()};
+        GSource* source = g_idle_source_new();
+        g_source_set_callback(source, &runContinuation, continuation,
+                              [](gpointer data) { delete static_cast<Continuation*>(data); });
+        continuation->published.store(true, std::memory_order_release);
+        g_source_attach(source, context_);
+        g_source_unref(source);
     }
 }
 
