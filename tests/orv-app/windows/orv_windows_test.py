@@ -24,7 +24,10 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the helpers below
 from window_test import SKIPPED, TOOLS, WAIT, Session, check, tree, wait_until, write
 
-LARGE = 4 * 1024 * 1024 * 1024  # sparse: made at once, and its copy still writes every byte, for a second or more
+# Sparse: made at once, while its copy writes every byte, on a slow disk for a second or more. Kept
+# small enough for a machine that runs the whole suite at once (the windows test holds a copy up to
+# picture its progress window for sure).
+LARGE = 512 * 1024 * 1024
 # A picture has changed when more than this share of its pixels did: a few percent of a window are
 # the text and lines that tell two of Orv's light windows apart.
 CHANGED = 0.01
