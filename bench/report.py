@@ -118,6 +118,17 @@ if picks:
         check("a pick with 20,000 files selected, slowest", f"{slowest / 1000:,.1f} ms", "< 20 ms", slowest < 20000)
 
 lines.append("")
+lines.append("### Copying with Orv for Linux: copyTo against cp -r (into an empty folder of the same file system)")
+lines.append("")
+lines.append("| sources | copyTo (ms) | cp -r (ms) | copyTo / cp -r |")
+lines.append("|---|---:|---:|---:|")
+for key, what, bound in (("OneGiB", "one 1 GiB file", 1.1), ("SmallFiles", "10,000 files of 1 KiB in 100 folders", 1.3)):
+    ours = find(f"BM_Transfer{key}_copyTo")["us"] / 1000
+    theirs = find(f"BM_Transfer{key}_cpR")["us"] / 1000
+    lines.append(f"| {what} | {ours:,.0f} | {theirs:,.0f} | {ours / theirs:.2f}× |")
+    check(f"copyTo of {what} / cp -r", f"{ours / theirs:.2f}×", f"≤ {bound}×", ours / theirs <= bound)
+
+lines.append("")
 lines.append(f"### Process start ({starts[0]['runs']} runs each, under /usr/bin/time)")
 lines.append("")
 lines.append("| command | wall p50 (ms) | wall p90 (ms) | wall p50 beyond /bin/true's (ms) | peak RSS (MiB) |")

@@ -2,9 +2,12 @@
 // 1 GiB file, and 10,000 files of 1 KiB in 100 folders. The engine keeps every file's metadata
 // (G_FILE_COPY_ALL_METADATA) and builds each under a temporary name; `cp -r` does neither, so the
 // pairs show what the safety costs. The sources are made once, under $TMPDIR, and read from the
-// page cache by both sides alike.
+// page cache by both sides alike. Before each copy, untimed, the last one is removed and the file
+// system written out, so that no copy pays for the writing back of the one before (above all of a
+// gibibyte, which the small files' copy after it would otherwise meet).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,10 +50,15 @@ public:
     ~Sources() { fs::remove_all(root_); }
     fs::path largeFile() const { return root_ / "large.bin"; }
     fs::path smallFiles() const { return root_ / "small"; }
-    // An empty folder for one copy, removed by the next call.
+    // An empty folder for one copy, removed by the next call, on a file system with nothing left
+    // to write out.
     fs::path freshDestination() {
         fs::remove_all(root_ / "out");
         fs::create_directory(root_ / "out");
+        if (const int folder = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+            ::syncfs(folder);
+            ::close(folder);
+        }
         return root_ / "out";
     }
 
