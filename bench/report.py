@@ -127,6 +127,14 @@ for key, what, bound in (("OneGiB", "one 1 GiB file", 1.1), ("SmallFiles", "10,0
     theirs = find(f"BM_Transfer{key}_cpR")["us"] / 1000
     lines.append(f"| {what} | {ours:,.0f} | {theirs:,.0f} | {ours / theirs:.2f}× |")
     check(f"copyTo of {what} / cp -r", f"{ours / theirs:.2f}×", f"≤ {bound}×", ours / theirs <= bound)
+lines.append("")
+lines.append("### An action received → the new file on disk (Orv on the private bus)")
+lines.append("")
+lines.append("| file | actions | p50 (µs) | p99 (µs) |")
+lines.append("|---|---:|---:|---:|")
+for kind in (0, 2):
+    made = find(f"BM_ActionNewFile/{kind}/")
+    lines.append(f"| {made['label']} | {made['iterations']:,} | {made['p50_us']:,.0f} | {made['p99_us']:,.0f} |")
 
 lines.append("")
 lines.append(f"### Process start ({starts[0]['runs']} runs each, under /usr/bin/time)")
