@@ -167,8 +167,8 @@ bool stopsEverything(const GErrorPtr& error) {
 
 // A few threads that measure folders and copy small files into folders that Orv has just made.
 // One after another, a small file costs some twenty-five system calls of GIO's (opening, a pipe and
-// its splices, the metadata) and the scan one per entry; spread over a few threads they cost about
-// what `cp -r` pays. A folder just made holds no name that could be taken, so these copies ask
+// its splices, the metadata) and the scan one per entry; spread over a few threads they come close
+// to what `cp -r` pays (past four, GIO's own lock around attribute names is what they wait for). A folder just made holds no name that could be taken, so these copies ask
 // nothing and need no temporary names: they go straight to their targets, which the folder's own
 // temporary name hides until it is complete. The files come in batches of one folder's, so that
 // the threads seldom meet on a lock, GIO's (around attributes named by strings) or the kernel's
