@@ -139,7 +139,12 @@ void BM_ActionDelivery(benchmark::State& state) {
     const std::string text = *jsonText(action);
     const auto deliverAction = [&] {
         sendAction(bench.platform(), action);
-        return orv.readLine(replyTimeout) == text;
+        // Orv logs the action, then carries it out on a worker: the line that tells how a terminal
+        // in a folder of no machine failed may come before the next action's.
+        for (;;) {
+            const auto line = orv.readLine(replyTimeout);
+            if (!line || !line->starts_with("failed:")) return line == text;
+        }
     };
     const auto deliverFloor = [&] {
         emitFloorSignal(bus, text);
