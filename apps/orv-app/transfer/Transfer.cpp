@@ -540,6 +540,8 @@ Transfer::Placement Transfer::place(GFile* source, const Info& info, GFile* fold
     if (remembered_) {
         answer = *remembered_;
     } else {
+        // The window shows where the work stands while the question waits, not a moment before.
+        report(true);
         answer = observer_.resolve({{sourcePath, info.isFolder(), info.size, info.modified},
                                     {pathOf(target), existing->isFolder(), existing->size, existing->modified}});
         if (answer.applyToAll) remembered_ = answer;
