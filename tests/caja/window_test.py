@@ -12,6 +12,7 @@ not run as root, or where no private mount namespace can be made.
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source folders for the shared helpers
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "module-common"))
 import gtk3_file_manager as flow  # noqa: E402
 

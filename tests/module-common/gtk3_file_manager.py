@@ -103,7 +103,7 @@ def inside(manager, args, run):
 
     import gi
     gi.require_version("Atspi", "2.0")
-    screen = w.Screen(display, args.screenshots, manager.application)
+    screen = w.Gtk3Screen(display, args.screenshots, manager.application)
     app, frame = screen.main_window("Belgeler")
     view = w.wait_until("the folder's icons", lambda: next(
         (p for p in screen.nodes(frame, "layered pane", showing_only=True)

@@ -1,10 +1,13 @@
-"""What the real-window tests of the file managers' modules share.
+"""What the real-window tests share: those of the file managers' modules (GNOME Files', Nemo's,
+Caja's), the package's install test, and that of Orv's copy and move windows.
 
-A test runs its file manager under Xvfb on a private session bus, with the module laid over the file
-manager's extensions folder in a private mount namespace of its own (the folders outside stay as they
-were), drives it with xdotool, reads what it shows through its accessibility tree, and ends every
-process it started. `outside` checks what a run needs and runs the test's `inside` in the namespace;
-`Run` holds what a run starts and lays; `Screen` reads and drives the windows.
+A file manager's test runs its file manager under Xvfb on a private session bus, with the module laid
+over the file manager's extensions folder in a private mount namespace of its own (the folders outside
+stay as they were), drives it with xdotool, reads what it shows through its accessibility tree, and
+ends every process it started. `outside` checks what a run needs and runs the test's `inside` in the
+namespace; `Run` holds what a run starts and lays (`Started`, what it starts, is all that Orv's windows
+test needs, outside any namespace); `AccessibleScreen` reads and drives an application's windows, and
+`Gtk3Screen` those of a GTK 3 one (GNOME Files' test has its GTK 4 Screen of its own).
 """
 import os
 import pwd
@@ -43,13 +46,16 @@ def check(condition, message):
     print(f"ok: {message}", flush=True)
 
 
-def outside(what, tools, laid_over, script):
+def outside(what, tools, laid_over, script, manager="the file manager", laid_over_exists=False):
     """Checks that the tools, the accessibility bindings, root and a private mount namespace are there
-    (else exits skipped, saying why), runs `script` again with "--inside" in a namespace of its own,
-    and checks that the folders in `laid_over` and the user's home folder are as they were."""
+    (else exits skipped, saying why, of `manager`), runs `script` again with "--inside" in a namespace
+    of its own, and checks that the folders in `laid_over` and the user's home folder are as they were.
+    A folder of `laid_over` that does not exist is laid over within the nearest folder above it that
+    does, or, with `laid_over_exists`, skips the run."""
+    owners = manager + ("'" if manager.endswith("s") else "'s")
     missing = [tool for tool in tools + TOOLS if shutil.which(tool) is None]
     if missing:
-        skip(what, "the file manager or its test tools are not installed (missing: " + ", ".join(missing) + ")")
+        skip(what, f"{manager} or its test tools are not installed (missing: " + ", ".join(missing) + ")")
     try:
         import gi
         gi.require_version("Atspi", "2.0")
@@ -57,9 +63,11 @@ def outside(what, tools, laid_over, script):
     except (ImportError, ValueError) as error:
         skip(what, f"the accessibility bindings are not installed ({error})")
     if os.geteuid() != 0:
-        skip(what, "laying the module over the file manager's system extensions folder needs root "
-                   "(a private mount namespace)")
-    # A folder that does not exist yet is laid over within the nearest folder above it that does.
+        skip(what, f"laying the module over {owners} system extensions folder needs root (a private mount namespace)")
+    for folder in laid_over if laid_over_exists else []:
+        if not os.path.isdir(folder):
+            skip(what, f"{owners} extensions folder {folder} does not exist")
+
     def existing(folder):
         return folder if os.path.isdir(folder) else existing(os.path.dirname(folder))
     laid_over = [existing(folder) for folder in laid_over]
@@ -81,21 +89,57 @@ def outside(what, tools, laid_over, script):
     return status
 
 
-class Run:
-    """Everything a run starts and lays inside its namespace, ended in reverse order."""
+class Started:
+    """The processes a run starts, ended in reverse order, and the folder `top` it keeps its files in."""
+
+    def __init__(self, top):
+        self.top = top
+        self.processes = []
+
+    def path(self, *parts):
+        return os.path.join(self.top, *parts)
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def end(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def namespace_processes():
+    """The processes of this mount namespace other than this one."""
+    mine = os.readlink("/proc/self/ns/mnt")
+    found = []
+    for pid in [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]:
+        try:
+            if pid != os.getpid() and os.readlink(f"/proc/{pid}/ns/mnt") == mine:
+                found.append(pid)
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            pass
+    return found
+
+
+class Run(Started):
+    """Everything a run starts and lays inside its namespace, ended in reverse order, with every other
+    process of the namespace."""
 
     def __init__(self, prefix, outer_namespace):
         # Everything it does lays mounts and, at its end, ends every process of its own mount
         # namespace: only in a namespace of its own.
         if os.readlink("/proc/self/ns/mnt") == outer_namespace:
             raise AssertionError("no private mount namespace")
-        self.top = tempfile.mkdtemp(prefix=prefix)
-        self.processes = []
+        super().__init__(tempfile.mkdtemp(prefix=prefix))
         self.mounts = []
         self.display = None  # the virtual display, once there is one
-
-    def path(self, *parts):
-        return os.path.join(self.top, *parts)
 
     def mount(self, *arguments):
         subprocess.run(["mount"] + list(arguments), check=True)
@@ -123,30 +167,14 @@ class Run:
         entries[os.path.basename(folder)] = laid
         self.lay_over(parent, entries)
 
-    def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, **kwargs)
-        self.processes.append(process)
-        return process
-
     def end(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        super().end()
         # What the bus started for the file manager (GVfs, the accessibility bus) and the Orv that the
         # module launched run in this namespace only: end each of them by its id.
-        mine = os.readlink("/proc/self/ns/mnt")
-        for pid in [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]:
-            if pid == os.getpid():
-                continue
+        for pid in namespace_processes():
             try:
-                if os.readlink(f"/proc/{pid}/ns/mnt") == mine:
-                    os.kill(pid, signal.SIGTERM)
-            except (FileNotFoundError, ProcessLookupError, PermissionError):
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
                 pass
         for target in reversed(self.mounts):
             subprocess.run(["umount", "--lazy", target], check=False)
@@ -197,15 +225,19 @@ def virtual_display(run):
     return ":" + number.decode().strip()
 
 
+def home_environment(home, runtime):
+    """A home folder and a runtime folder of a session's own, and its settings in memory only."""
+    return dict(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
+                XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
+                XDG_STATE_HOME=f"{home}/.local/state", GSETTINGS_BACKEND="memory", LANG="C.UTF-8")
+
+
 def session(run, home, log):
     """The environment of a private session below `home`, whose Orv logs to `log`; also made the
     environment of this process, which the accessibility bindings read."""
     runtime = run.path("runtime")
     os.makedirs(runtime, mode=0o700)
-    environment = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
-                       XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
-                       XDG_STATE_HOME=f"{home}/.local/state", GSETTINGS_BACKEND="memory",
-                       ORV_APP_LOG=log, LANG="C.UTF-8")
+    environment = dict(os.environ, **home_environment(home, runtime), ORV_APP_LOG=log)
     # The file manager as a person runs it: with GVfs, and talking to the accessibility bus.
     for name in ["NO_AT_BRIDGE", "GIO_USE_VFS"]:
         environment.pop(name, None)
@@ -214,14 +246,22 @@ def session(run, home, log):
     return environment
 
 
+FAILED = "failed:"  # how Orv's log begins the line that tells how an action failed
+
+
+def log_lines(log):
+    """The lines of Orv's log, without blank ones; none while there is no log."""
+    try:
+        with open(log, encoding="utf-8") as lines:
+            return [line.strip() for line in lines if line.strip()]
+    except FileNotFoundError:
+        return []
+
+
 def logged(log, count):
     """Orv's log lines once there are at least `count`, else None."""
-    try:
-        with open(log) as lines:
-            actions = [line.strip() for line in lines if line.strip()]
-    except FileNotFoundError:
-        return None
-    return actions if len(actions) >= count else None
+    lines = log_lines(log)
+    return lines if len(lines) >= count else None
 
 
 def clipboard_text(environment):
@@ -242,9 +282,9 @@ def contains_in_order(names, titles):
     return at == len(titles)
 
 
-class Screen:
-    """A GTK 3 application's windows, read through its accessibility tree and driven with xdotool.
-    GTK 3 keeps its states current: a node shows when its state says so."""
+class AccessibleScreen:
+    """An application's windows on the display, read through its accessibility tree and driven with
+    xdotool. What shows, and where, is the toolkit's: `showing` and `extents` are its subclass's."""
 
     def __init__(self, display, shots, application_name):
         from gi.repository import Atspi
@@ -281,6 +321,45 @@ class Screen:
             stack.extend(reversed([c for c in children if c is not None]))
         return found
 
+    def window_geometry(self, window):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def names(self, items):
+        return [item.get_name() for item in items]
+
+    def picture_around(self, name, boxes):
+        """The screen around the boxes (x, y, width, height on the screen), as a PNG."""
+        left = max(0, min(b[0] for b in boxes) - 8)
+        top = max(0, min(b[1] for b in boxes) - 8)
+        right = max(b[0] + b[2] for b in boxes) + 8
+        bottom = max(b[1] + b[3] for b in boxes) + 8
+        os.makedirs(self.shots, exist_ok=True)
+        whole = os.path.join(self.shots, name + ".whole.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", whole], check=True)
+        target = os.path.join(self.shots, name + ".png")
+        subprocess.run(["convert", whole, "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage",
+                        target], check=True)
+        os.remove(whole)
+        # Without a compositor or a desktop the display's bare background, and a menu window's margin
+        # around its rounded frame, are black: painted over in the desktop's grey from every black corner.
+        width, height = right - left, bottom - top
+        for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+            pixel = subprocess.run(["convert", target, "-format", f"%[hex:p{{{x},{y}}}]", "info:"],
+                                   capture_output=True, text=True).stdout.strip()
+            if pixel.startswith("000000"):
+                subprocess.run(["convert", target, "-fill", "#deddda", "-draw", f"color {x},{y} floodfill", target],
+                               check=True)
+        print(f"picture: {target}", flush=True)
+
+
+class Gtk3Screen(AccessibleScreen):
+    """A GTK 3 application's windows. GTK 3 keeps its states current: a node shows when its state says
+    so; its menus are nodes of its windows, and boxes are read on the screen."""
+
     def showing(self, node):
         try:
             return node.get_state_set().contains(self.Atspi.StateType.SHOWING)
@@ -291,13 +370,6 @@ class Screen:
         """The node's box on the screen."""
         box = node.get_extents(self.Atspi.CoordType.SCREEN)
         return box.x, box.y, box.width, box.height
-
-    def window_geometry(self, window):
-        values = {}
-        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value)
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
     def main_window(self, folder_name):
         """The application, and the accessible frame of the window that shows the folder."""
@@ -337,9 +409,6 @@ class Screen:
             return menus[-1] if menus else None
         return wait_until("a context menu" + (f" with {holding!r}" if holding else ""), shown)
 
-    def names(self, items):
-        return [item.get_name() for item in items]
-
     def pick(self, items, name):
         self.click(next(i for i in items if i.get_name() == name), 1)
 
@@ -353,25 +422,4 @@ class Screen:
 
     def picture(self, name, nodes):
         """The screen around the nodes (a window, the items of its open menus), as a PNG."""
-        boxes = [self.extents(node) for node in nodes]
-        left = max(0, min(b[0] for b in boxes) - 8)
-        top = max(0, min(b[1] for b in boxes) - 8)
-        right = max(b[0] + b[2] for b in boxes) + 8
-        bottom = max(b[1] + b[3] for b in boxes) + 8
-        os.makedirs(self.shots, exist_ok=True)
-        whole = os.path.join(self.shots, name + ".whole.png")
-        subprocess.run(["import", "-display", self.display, "-window", "root", whole], check=True)
-        target = os.path.join(self.shots, name + ".png")
-        subprocess.run(["convert", whole, "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage",
-                        target], check=True)
-        os.remove(whole)
-        # Without a compositor or a desktop the display's bare background is black: painted over in
-        # the desktop's grey from every black corner.
-        width, height = right - left, bottom - top
-        for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
-            pixel = subprocess.run(["convert", target, "-format", f"%[hex:p{{{x},{y}}}]", "info:"],
-                                   capture_output=True, text=True).stdout.strip()
-            if pixel.startswith("000000"):
-                subprocess.run(["convert", target, "-fill", "#deddda", "-draw", f"color {x},{y} floodfill", target],
-                               check=True)
-        print(f"picture: {target}", flush=True)
+        self.picture_around(name, [self.extents(node) for node in nodes])

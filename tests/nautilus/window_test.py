@@ -19,15 +19,17 @@ does not run as root, or where no private mount namespace can be made.
 """
 import argparse
 import os
-import pwd
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-SKIPPED = 77
+sys.dont_write_bytecode = True  # no __pycache__ in the source folders for the shared helpers
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "module-common"))
+import window_support as w  # noqa: E402
+from window_support import check, contains_in_order, wait_until  # noqa: E402
+
+WHAT = "the real-window test of the GNOME Files module"
 # The extension's menus without the commands that GNOME Files' own menus hold beside them.
 TITLES_BACKGROUND = ["Yeni dosya", "Yolu kopyala", "Burada terminal aç"]
 TITLES_ITEMS = ["Yolu kopyala", "Burada terminal aç"]
@@ -37,196 +39,26 @@ TITLES_KINDS = ["Metin belgesi", "Markdown", "Word belgesi", "Excel tablosu", "Z
 # GTK would read the "_" as the mark of a keyboard shortcut.
 TEMPLATES = ["Haftalık_rapor.docx", "Not.md", "Sunum.key"]
 TEMPLATE_ADDED = "Toplantı_notu.txt"
-TOOLS = ["nautilus", "gio", "Xvfb", "xdotool", "xclip", "import", "convert", "dbus-daemon", "unshare", "mount"]
-WAIT = 30.0  # seconds; only a broken run waits this long
-
-
-def skip(reason):
-    print(f"SKIPPED: the real-window test of the GNOME Files module: {reason}", flush=True)
-    sys.exit(SKIPPED)
-
-
-def wait_until(what, check, limit=WAIT):
-    deadline = time.monotonic() + limit
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
 
 
 def outside(args):
     """Checks what the run needs, runs the rest in a private mount namespace, and checks that the
     extensions folder and the user's home folder are as they were."""
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if missing:
-        skip("GNOME Files or its test tools are not installed (missing: " + ", ".join(missing) + ")")
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi  # noqa: F401
-    except (ImportError, ValueError) as error:
-        skip(f"the accessibility bindings are not installed ({error})")
-    if os.geteuid() != 0:
-        skip("laying the module over GNOME Files' system extensions folder needs root (a private mount namespace)")
-    if not os.path.isdir(args.extensions_dir):
-        skip(f"GNOME Files' extensions folder {args.extensions_dir} does not exist")
-
-    probe = subprocess.run(["unshare", "--mount", "true"], capture_output=True, text=True)
-    if probe.returncode != 0:
-        skip(f"no private mount namespace can be made here ({probe.stderr.strip()})")
-
-    home = pwd.getpwuid(os.getuid()).pw_dir
-    before = (sorted(os.listdir(args.extensions_dir)), sorted(os.listdir(home)))
-    command = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
-               "--inside", "--outer-namespace", os.readlink("/proc/self/ns/mnt")] + sys.argv[1:]
-    status = subprocess.call(command)
-    after = (sorted(os.listdir(args.extensions_dir)), sorted(os.listdir(home)))
-    if after != before:
-        print(f"FAILED: the run changed {args.extensions_dir} or {home}: {before} became {after}", flush=True)
-        return 1
-    return status
+    return w.outside(WHAT, ["nautilus", "gio"], [args.extensions_dir], __file__, manager="GNOME Files",
+                     laid_over_exists=True)
 
 
-class Run:
-    """Everything the run starts inside the namespace, ended in reverse order."""
-
-    def __init__(self, args):
-        self.args = args
-        self.top = tempfile.mkdtemp(prefix="orv-nautilus-")
-        self.processes = []
-        self.mounts = []
-
-    def path(self, *parts):
-        return os.path.join(self.top, *parts)
-
-    def mount(self, *arguments):
-        subprocess.run(["mount"] + list(arguments), check=True)
-        self.mounts.append(arguments[-1])
-
-    def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, **kwargs)
-        self.processes.append(process)
-        return process
-
-    def end(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        # What the bus started for GNOME Files (GVfs, the accessibility bus) and the Orv that the
-        # module launched run in this namespace only: end each of them by its id.
-        mine = os.readlink("/proc/self/ns/mnt")
-        for pid in [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]:
-            if pid == os.getpid():
-                continue
-            try:
-                if os.readlink(f"/proc/{pid}/ns/mnt") == mine:
-                    os.kill(pid, signal.SIGTERM)
-            except (FileNotFoundError, ProcessLookupError, PermissionError):
-                pass
-        for target in reversed(self.mounts):
-            subprocess.run(["umount", "--lazy", target], check=False)
-        shutil.rmtree(self.top, ignore_errors=True)
-
-
-def private_bus(run):
-    services = run.path("services")
-    os.makedirs(services)
-    # Only what GNOME Files needs here: the accessibility bus the test reads the menus through, and
-    # GVfs. No indexer, portal or keyring starts.
-    for name in ["org.a11y.Bus.service", "org.gtk.vfs.Daemon.service", "org.gtk.vfs.Metadata.service"]:
-        source = os.path.join("/usr/share/dbus-1/services", name)
-        if os.path.exists(source):
-            os.symlink(source, os.path.join(services, name))
-    config = run.path("bus.conf")
-    with open(config, "w") as out:
-        out.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={run.top}</listen>
-  <servicedir>{services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
-    daemon = run.start(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
-                       stdout=subprocess.PIPE, text=True)
-    return daemon.stdout.readline().strip(), daemon
-
-
-def virtual_display(run):
-    read, write = os.pipe()
-    run.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-              pass_fds=[write], stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise AssertionError("Xvfb gave no display")
-        number += chunk
-    os.close(read)
-    return ":" + number.decode().strip()
-
-
-def lay_over_extensions_folder(run):
-    """The module over GNOME Files' extensions folder, seen in this namespace only."""
-    extensions = run.path("extensions")
-    os.makedirs(extensions)
-    os.symlink(run.args.module, os.path.join(extensions, os.path.basename(run.args.module)))
-    run.mount("--bind", extensions, run.args.extensions_dir)
-
-
-class Screen:
-    """GNOME Files' windows, read through its accessibility tree and driven with xdotool."""
+class Screen(w.AccessibleScreen):
+    """GNOME Files' GTK 4 windows: its menus are pop-up windows of their own, and boxes are read within
+    the window."""
 
     def __init__(self, display, shots):
-        from gi.repository import Atspi
-        self.Atspi = Atspi
-        self.display = display
-        self.shots = shots
-
-    def xdotool(self, *arguments):
-        return subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True, capture_output=True,
-                              text=True).stdout
+        super().__init__(display, shots, "org.gnome.Nautilus")
 
     def visible_windows(self, name):
         """The visible windows of this exact name; none is no error."""
         return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], capture_output=True,
                               text=True).stdout.split()
-
-    def application(self):
-        desktop = self.Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_name() == "org.gnome.Nautilus":
-                return app
-        return None
-
-    def nodes(self, node, role=None):
-        found = []
-        stack = [node]
-        while stack:
-            current = stack.pop()
-            try:
-                if role is None or current.get_role_name() == role:
-                    found.append(current)
-                children = [current.get_child_at_index(i) for i in range(current.get_child_count())]
-            except Exception:  # a node that went away while it was read
-                continue
-            stack.extend(reversed([c for c in children if c is not None]))
-        return found
 
     def showing(self, node):
         """Whether the node takes room in its window: GTK 4 keeps the accessible objects of hidden
@@ -240,13 +72,6 @@ class Screen:
     def extents(self, node):
         box = node.get_extents(self.Atspi.CoordType.WINDOW)
         return box.x, box.y, box.width, box.height
-
-    def window_geometry(self, window):
-        values = {}
-        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value)
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
     def main_window(self, folder_name):
         app = wait_until("GNOME Files' window", self.application)
@@ -280,9 +105,6 @@ class Screen:
             return None
         return wait_until("a context menu", shown)
 
-    def names(self, items):
-        return [item.get_name() for item in items]
-
     def pick(self, menu, items, popup, name):
         mx, my, _, _ = self.extents(menu)
         px, py, _, _ = self.window_geometry(popup)
@@ -292,27 +114,7 @@ class Screen:
 
     def picture(self, name, main, popup):
         """The screen around the main window and the menu, as a PNG."""
-        boxes = [self.window_geometry(main), self.window_geometry(popup)]
-        left = max(0, min(b[0] for b in boxes) - 8)
-        top = max(0, min(b[1] for b in boxes) - 8)
-        right = max(b[0] + b[2] for b in boxes) + 8
-        bottom = max(b[1] + b[3] for b in boxes) + 8
-        whole = os.path.join(self.shots, name + ".whole.png")
-        subprocess.run(["import", "-display", self.display, "-window", "root", whole], check=True)
-        target = os.path.join(self.shots, name + ".png")
-        subprocess.run(["convert", whole, "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage",
-                        target], check=True)
-        os.remove(whole)
-        # Without a compositor the display's bare background, and the menu window's margin around its
-        # rounded frame, are black: painted over in the desktop's grey from every black corner.
-        width, height = right - left, bottom - top
-        for x, y in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
-            pixel = subprocess.run(["convert", target, "-format", f"%[hex:p{{{x},{y}}}]", "info:"],
-                                   capture_output=True, text=True).stdout.strip()
-            if pixel.startswith("000000"):
-                subprocess.run(["convert", target, "-fill", "#deddda", "-draw", f"color {x},{y} floodfill",
-                                target], check=True)
-        print(f"picture: {target}", flush=True)
+        self.picture_around(name, [self.window_geometry(main), self.window_geometry(popup)])
 
 
 def extensions_own(names):
@@ -321,29 +123,15 @@ def extensions_own(names):
     return [name for name in names if name in titles]
 
 
-def contains_in_order(names, titles):
-    at = 0
-    for name in names:
-        if at < len(titles) and name == titles[at]:
-            at += 1
-    return at == len(titles)
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-    print(f"ok: {message}", flush=True)
-
-
 def inside(args):
-    # Everything below lays mounts and, at its end, ends every process of its own mount namespace:
-    # only in a namespace of its own.
-    if os.readlink("/proc/self/ns/mnt") == args.outer_namespace:
-        print("FAILED: no private mount namespace", flush=True)
-        return 1
-    run = Run(args)
     try:
-        lay_over_extensions_folder(run)
+        run = w.Run("orv-nautilus-", args.outer_namespace)
+    except AssertionError as failure:
+        print(f"FAILED: {failure}", flush=True)
+        return 1
+    try:
+        # The module over GNOME Files' extensions folder, seen in this namespace only.
+        run.lay_over(args.extensions_dir, {os.path.basename(args.module): args.module})
         # GNOME Files' home folder, where it keeps its settings and state, with the folder shown and
         # the templates folder: the module finds it below GNOME Files' own home, not the user
         # database's.
@@ -356,8 +144,6 @@ def inside(args):
         os.makedirs(os.path.join(folder, "Proje"))
         open(os.path.join(folder, "rapor.txt"), "w").close()
         open(os.path.join(folder, "eski.txt"), "w").close()
-        runtime = run.path("runtime")
-        os.makedirs(runtime, mode=0o700)
         log = run.path("orv", "actions.log")
         # The person's terminal, as Orv's own setting names it: it notes the folder it opens in.
         opened = run.path("terminal-opened-in")
@@ -370,17 +156,9 @@ def inside(args):
             settings.write(f"[terminal]\ncommand={terminal}\n")
 
         # The session's: GNOME Files' and that of the services its bus starts (GVfs's trash among them).
-        environment = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
-                           XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
-                           XDG_STATE_HOME=f"{home}/.local/state", GSETTINGS_BACKEND="memory",
-                           ORV_APP_LOG=log, LANG="C.UTF-8")
-        # GNOME Files as a person runs it: with GVfs, and talking to the accessibility bus.
-        for name in ["NO_AT_BRIDGE", "GIO_USE_VFS"]:
-            environment.pop(name, None)
-        os.environ.clear()
-        os.environ.update(environment)
-        bus, daemon = private_bus(run)
-        display = virtual_display(run)
+        environment = w.session(run, home, log)
+        bus, daemon = w.private_bus(run)
+        display = w.virtual_display(run)
         environment.update(DBUS_SESSION_BUS_ADDRESS=bus, DISPLAY=display, GDK_BACKEND="x11")
         os.environ.update(environment)
         subprocess.run(["gio", "trash", os.path.join(folder, "eski.txt")], env=environment, check=True)
@@ -431,19 +209,11 @@ def inside(args):
 
         # The actions Orv received, without the lines that tell how one failed.
         def logged(count):
-            try:
-                with open(log) as lines:
-                    actions = [line.strip() for line in lines if line.strip() and not line.startswith("failed:")]
-            except FileNotFoundError:
-                return None
+            actions = [line for line in w.log_lines(log) if not line.startswith(w.FAILED)]
             return actions if len(actions) >= count else None
 
         def failures():
-            try:
-                with open(log) as lines:
-                    return [line.strip() for line in lines if line.startswith("failed:")]
-            except FileNotFoundError:
-                return []
+            return [line for line in w.log_lines(log) if line.startswith(w.FAILED)]
 
         def selected_in_gnome_files(name):
             """The file's icon in a window of the folder, once GNOME Files shows it selected."""
@@ -539,17 +309,11 @@ def inside(args):
         screen.picture("gnome-files-items-menu", window, popup)
         screen.pick(menu, items, popup, "Yolu kopyala")
         path = os.path.join(folder, "rapor.txt")
-        def clipboard():
-            try:
-                result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
-                                        env=environment, timeout=5)
-            except subprocess.TimeoutExpired:
-                return None  # an owner that does not answer: what a paste would see
-            return result.stdout if result.returncode == 0 else None
         try:
-            text = wait_until("the path on the clipboard", lambda: clipboard() == path and path, limit=10)
+            text = wait_until("the path on the clipboard", lambda: w.clipboard_text(environment) == path and path,
+                              limit=10)
         except AssertionError:
-            text = clipboard()
+            text = w.clipboard_text(environment)
         check(text == path, f"the clipboard holds {path!r}: {text!r}")
 
         # The trash: no local folder, so nothing of the extension's, on a file or on the background.

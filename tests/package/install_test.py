@@ -7,7 +7,8 @@ network namespace; in that root `apt-get install ./orv_<version>_<arch>.deb` ins
 machine already), and the desktop must find Orv's entry by its application id. Then GNOME Files runs
 there under Xvfb, loading the module from its system extensions folder through the package's link,
 shows the extension's background menu in a real window (read through the accessibility tree, as
-tests/nautilus/window_test.py does, whose pieces this test uses), and a picked "Burada terminal aç"
+tests/nautilus/window_test.py does, whose GNOME Files pieces this test uses, with what the real-window
+tests share in tests/module-common/window_support.py), and a picked "Burada terminal aç"
 reaches the installed Orv, which the module launches from /usr/lib/orv. Last, `apt-get purge orv`
 must leave no file of the package behind, and nothing else beside apt's and dpkg's own records. The
 machine's own root is checked to be as it was.
@@ -23,7 +24,12 @@ import subprocess
 import sys
 import tempfile
 
-SKIPPED = 77
+sys.dont_write_bytecode = True  # no __pycache__ in the source folders for the shared helpers
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "module-common"))
+import window_support as w  # noqa: E402
+from window_support import check  # noqa: E402
+
+WHAT = "the install test of the Debian package"
 ORV = "/usr/lib/orv/Orv.app/Contents/MacOS/Orv"
 MODULE = "/usr/lib/orv/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so"
 TOOLS = ["nautilus", "gio", "Xvfb", "xdotool", "dbus-daemon", "unshare", "mount", "apt-get", "dpkg-deb"]
@@ -32,8 +38,7 @@ RECORDS = ["var/lib/dpkg/", "var/lib/apt/", "var/cache/", "var/log/"]
 
 
 def skip(reason):
-    print(f"SKIPPED: the install test of the Debian package: {reason}", flush=True)
-    sys.exit(SKIPPED)
+    w.skip(WHAT, reason)
 
 
 def host_state(args):
@@ -84,12 +89,6 @@ def outside(args):
     return status
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-    print(f"ok: {message}", flush=True)
-
-
 def throwaway_root(args):
     """The machine's root under an overlay whose upper layer lies on a tmpfs of this namespace, with
     the kernel's file systems and a /run and /tmp of its own. Returns the new root and its upper layer."""
@@ -100,9 +99,7 @@ def throwaway_root(args):
     overlay = subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
                               f"lowerdir=/,upperdir={upper},workdir={work}", root], capture_output=True, text=True)
     if overlay.returncode != 0:
-        print(f"SKIPPED: the install test of the Debian package: no overlay of the machine's root can be mounted "
-              f"here ({overlay.stderr.strip()})", flush=True)
-        sys.exit(SKIPPED)
+        skip(f"no overlay of the machine's root can be mounted here ({overlay.stderr.strip()})")
     for arguments in [["-t", "proc", "proc", f"{root}/proc"], ["--rbind", "/sys", f"{root}/sys"],
                       ["--rbind", "/dev", f"{root}/dev"], ["-t", "tmpfs", "tmpfs", f"{root}/run"],
                       ["-t", "tmpfs", "-o", "mode=1777", "tmpfs", f"{root}/tmp"]]:
@@ -136,19 +133,6 @@ def apt_get(*arguments, folder="/"):
     return result.stdout
 
 
-def namespace_processes():
-    """The processes of this mount namespace other than this one."""
-    mine = os.readlink("/proc/self/ns/mnt")
-    found = []
-    for pid in [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]:
-        try:
-            if pid != os.getpid() and os.readlink(f"/proc/{pid}/ns/mnt") == mine:
-                found.append(pid)
-        except (FileNotFoundError, ProcessLookupError, PermissionError):
-            pass
-    return found
-
-
 def executable(pid):
     try:
         return os.readlink(f"/proc/{pid}/exe")
@@ -159,32 +143,23 @@ def executable(pid):
 def in_gnome_files(window_test, args):
     """GNOME Files in the installed root: the extension's background menu, and "Burada terminal aç"
     picked through to the installed Orv."""
-    run = window_test.Run(args)
+    run = w.Run("orv-nautilus-", args.outer_namespace)
     try:
         home = run.path("home")
         folder = os.path.join(home, "Belgeler")
         os.makedirs(folder)
         open(os.path.join(folder, "rapor.txt"), "w").close()
-        runtime = run.path("runtime")
-        os.makedirs(runtime, mode=0o700)
         log = run.path("orv", "actions.log")
-        environment = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
-                           XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
-                           XDG_STATE_HOME=f"{home}/.local/state", GSETTINGS_BACKEND="memory",
-                           ORV_APP_LOG=log, LANG="C.UTF-8")
-        for name in ["NO_AT_BRIDGE", "GIO_USE_VFS"]:
-            environment.pop(name, None)
-        os.environ.clear()
-        os.environ.update(environment)
-        bus, _ = window_test.private_bus(run)
-        environment.update(DBUS_SESSION_BUS_ADDRESS=bus, DISPLAY=window_test.virtual_display(run), GDK_BACKEND="x11")
+        environment = w.session(run, home, log)
+        bus, _ = w.private_bus(run)
+        environment.update(DBUS_SESSION_BUS_ADDRESS=bus, DISPLAY=w.virtual_display(run), GDK_BACKEND="x11")
         os.environ.update(environment)
         nautilus_log = open(run.path("nautilus.log"), "w")
         nautilus = run.start(["nautilus", folder], env=environment, stdout=nautilus_log, stderr=subprocess.STDOUT)
 
         screen = window_test.Screen(environment["DISPLAY"], run.top)
         app, frame, window = screen.main_window("Belgeler")
-        grid = window_test.wait_until("the folder's icons", lambda: next(
+        grid = w.wait_until("the folder's icons", lambda: next(
             (g for g in screen.nodes(frame, "table") if screen.showing(g)), None))
         screen.cell(frame, "rapor.txt")
         with open(f"/proc/{nautilus.pid}/maps") as maps:
@@ -204,14 +179,10 @@ def in_gnome_files(window_test, args):
         seen = set()
 
         def logged():
-            seen.update(executable(pid) for pid in namespace_processes())
-            try:
-                with open(log) as lines:
-                    return [line.strip() for line in lines if line.strip()] or None
-            except FileNotFoundError:
-                return None
+            seen.update(executable(pid) for pid in w.namespace_processes())
+            return w.logged(log, 1)
         terminal = '{"kind":"terminal","path":"' + folder + '"}'
-        actions = window_test.wait_until("Orv's log of the terminal", logged)
+        actions = w.wait_until("Orv's log of the terminal", logged)
         check(actions == [terminal], f"Orv received {terminal}: {actions}")
         check(ORV in seen, f"the Orv that received it is the installed {ORV}")
     except AssertionError:
@@ -221,7 +192,7 @@ def in_gnome_files(window_test, args):
     finally:
         run.end()
     # Nothing of the session may still hold or write files when the package is purged.
-    window_test.wait_until("the session's processes to end", lambda: not namespace_processes())
+    w.wait_until("the session's processes to end", lambda: not w.namespace_processes())
 
 
 def inside(args):

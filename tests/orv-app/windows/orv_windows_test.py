@@ -21,8 +21,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the helpers below
-from window_test import SKIPPED, TOOLS, WAIT, Session, check, tree, wait_until, write
+sys.dont_write_bytecode = True  # no __pycache__ in the source folders for the helpers below
+from window_test import TOOLS, Session, tree, write  # noqa: E402
+import window_support as w  # noqa: E402  (found where window_test found it)
+from window_support import WAIT, check, wait_until  # noqa: E402
 
 # Sparse: made at once, while its copy writes every byte, on a slow disk for a second or more. Kept
 # small enough for a machine that runs the whole suite at once (the windows test holds a copy up to
@@ -34,8 +36,7 @@ CHANGED = 0.01
 
 
 def skip(reason):
-    print(f"SKIPPED: the end-to-end test of Orv's windows through orv-host: {reason}", flush=True)
-    sys.exit(SKIPPED)
+    w.skip("the end-to-end test of Orv's windows through orv-host", reason)
 
 
 class Orv:
@@ -67,10 +68,7 @@ class Orv:
                                       f"{result.stderr.strip()}")
 
     def lines(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log, encoding="utf-8") as log:
-            return log.read().splitlines()
+        return w.log_lines(self.log)
 
     def quit(self):
         """Orv ended as the session ends it, so that its log is whole."""
@@ -243,7 +241,7 @@ def main():
         cut_and_paste(session, orv, files)
         orv.quit()
         lines = orv.lines()
-        check([line for line in lines if line.startswith("failed:")] == [], f"Orv told no failure: {lines}")
+        check([line for line in lines if line.startswith(w.FAILED)] == [], f"Orv told no failure: {lines}")
         kinds = ['"kind":"copyTo"', '"kind":"cut"', '"kind":"paste"']
         check(len(lines) == len(kinds) and all(kind in line for kind, line in zip(kinds, lines)),
               f"Orv logged each action it received, in order: {lines}")

@@ -21,9 +21,12 @@ import sys
 import tempfile
 import time
 
-SKIPPED = 77
+sys.dont_write_bytecode = True  # no __pycache__ in the source folders for the shared helpers
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "module-common"))
+import window_support as w  # noqa: E402
+from window_support import WAIT, check, wait_until  # noqa: E402
+
 TOOLS = ["Xvfb", "xdotool", "import", "convert", "dbus-daemon"]
-WAIT = 30.0  # seconds; only a broken run waits this long
 BIG = 512 * 1024 * 1024
 # What GTK and the libraries below it keep until the process ends; Orv's own code is not among them.
 LEAKS = ["libgtk-4", "libglib-2.0", "libgobject-2.0", "libgio-2.0", "libfontconfig", "libpango", "libharfbuzz",
@@ -32,35 +35,16 @@ LEAKS = ["libgtk-4", "libglib-2.0", "libgobject-2.0", "libgio-2.0", "libfontconf
 
 
 def skip(reason):
-    print(f"SKIPPED: the window test of Orv's copy and move windows: {reason}", flush=True)
-    sys.exit(SKIPPED)
+    w.skip("the window test of Orv's copy and move windows", reason)
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-    print(f"ok: {message}", flush=True)
-
-
-def wait_until(what, test, limit=WAIT):
-    deadline = time.monotonic() + limit
-    while True:
-        result = test()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.05)
-
-
-class Session:
+class Session(w.Started):
     """Xvfb, a private session bus and a home folder of their own, ended in reverse order."""
 
     def __init__(self, top, program, shots):
-        self.top = top
+        super().__init__(top)
         self.program = program
         self.shots = shots
-        self.processes = []
         runtime = os.path.join(top, "runtime")
         os.makedirs(runtime, mode=0o700)
         home = os.path.join(top, "home")
@@ -69,64 +53,14 @@ class Session:
         with open(suppressions, "w") as out:
             out.writelines(f"leak:{library}\n" for library in LEAKS)
         self.environment = dict(
-            os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
-            XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
-            XDG_STATE_HOME=f"{home}/.local/state", GSETTINGS_BACKEND="memory", LANG="C.UTF-8", GDK_BACKEND="x11",
+            os.environ, **w.home_environment(home, runtime), GDK_BACKEND="x11",
             # No accessibility bus, no GVfs: nothing on the private bus but the program.
             GTK_A11Y="none", NO_AT_BRIDGE="1", GIO_USE_VFS="local", GIO_USE_VOLUME_MONITOR="unix",
             LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
         self.environment.pop("WAYLAND_DISPLAY", None)
-        self.environment["DBUS_SESSION_BUS_ADDRESS"] = self.private_bus()
-        self.display = self.virtual_display()
+        self.environment["DBUS_SESSION_BUS_ADDRESS"], _ = w.private_bus(self, services=())
+        self.display = w.virtual_display(self)
         self.environment["DISPLAY"] = self.display
-
-    def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, **kwargs)
-        self.processes.append(process)
-        return process
-
-    def end(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-
-    def private_bus(self):
-        config = os.path.join(self.top, "bus.conf")
-        with open(config, "w") as out:
-            out.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={self.top}</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
-        daemon = self.start(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
-                            stdout=subprocess.PIPE, text=True)
-        return daemon.stdout.readline().strip()
-
-    def virtual_display(self):
-        read, write = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                   pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise AssertionError("Xvfb gave no display")
-            number += chunk
-        os.close(read)
-        return ":" + number.decode().strip()
 
     def run(self, *arguments):
         """The test program with its windows, its stderr in a file of its own."""
