@@ -109,7 +109,16 @@ struct BusNameOwners::Names {
         bool known = false;  // answered, or a change reported
         bool hasOwner = false;
         std::vector<std::weak_ptr<Subscriber>> subscribers;
+
+        std::optional<bool> answer() const { return known ? std::optional(hasOwner) : std::nullopt; }
     };
+
+    // Under the lock: the name's entry, its watch started when it is new.
+    Owner& watched(GDBusConnection* bus, const std::string& name) {
+        auto [entry, isNew] = owners.try_emplace(name);
+        if (isNew) ask(bus, name);
+        return entry->second;
+    }
 
     // Under the lock: starts the watch of a name just added. The question's serial is recorded
     // before the filter, which takes the lock too, can see its reply.
@@ -228,10 +237,7 @@ std::optional<bool> BusNameOwners::hasOwner(std::string_view name) const {
     const std::string wanted(name);
     if (!g_dbus_is_name(wanted.c_str())) return false;
     std::lock_guard lock(names_->mutex);
-    auto [watched, isNew] = names_->owners.try_emplace(wanted);
-    if (isNew) names_->ask(bus_, wanted);
-    if (!watched->second.known) return std::nullopt;
-    return watched->second.hasOwner;
+    return names_->watched(bus_, wanted).answer();
 }
 
 BusNameOwners::Subscription BusNameOwners::subscribe(std::string_view name, GMainContext* context,
@@ -241,10 +247,9 @@ BusNameOwners::Subscription BusNameOwners::subscribe(std::string_view name, GMai
     std::optional<bool> known = false;
     if (isConnected() && g_dbus_is_name(wanted.c_str())) {
         std::lock_guard lock(names_->mutex);
-        auto [watched, isNew] = names_->owners.try_emplace(wanted);
-        if (isNew) names_->ask(bus_, wanted);
-        watched->second.subscribers.push_back(subscriber);
-        known = watched->second.known ? std::optional(watched->second.hasOwner) : std::nullopt;
+        auto& owner = names_->watched(bus_, wanted);
+        owner.subscribers.push_back(subscriber);
+        known = owner.answer();
     }
     if (known) Subscription::Subscriber::tell(subscriber, *known);
     return Subscription(std::move(subscriber));
