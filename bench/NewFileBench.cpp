@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -17,19 +16,16 @@
 #include <vector>
 
 #include <poll.h>
-#include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gio/gio.h>
 
 #include "bench/BenchPlatform.h"
+#include "bench/Child.h"
 #include "bench/TemplateFolders.h"
 #include "link/ActionDelivery.h"
 #include "platform/linux/DbusNotificationCenter.h"
-
-extern char** environ;
 
 namespace orv::bench {
 namespace {
@@ -37,34 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr auto timeout = std::chrono::seconds(5);
-
-// Orv, started with its log thrown away and ended with SIGTERM when destroyed.
-class Orv {
-public:
-    Orv() {
-        std::vector<std::string> variables{"ORV_APP_LOG=/dev/null"};
-        for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-        std::vector<char*> envp;
-        for (auto& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::string program = ORV_BENCH_MAIN_APP;
-        char* argv[] = {program.data(), nullptr};
-        if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    }
-    ~Orv() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Orv(const Orv&) = delete;
-    Orv& operator=(const Orv&) = delete;
-
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
 
 // Waits until `name` has an owner on the bus (or has none, with `owned` false).
 bool awaitOwner(GDBusConnection* bus, std::string_view name, bool owned) {
@@ -132,7 +100,8 @@ void BM_ActionNewFile(benchmark::State& state) {
         state.SkipWithError("app.orv.mac already has an owner on this bus");
         return;
     }
-    Orv orv;
+    // Orv throws its log away: nothing comes back through its standard output.
+    Child orv(ORV_BENCH_MAIN_APP, {"ORV_APP_LOG=/dev/null"});
     if (!awaitOwner(bus, mainAppBundleIdentifier, true) || !orv.running()) {
         state.SkipWithError("Orv did not take its name on the bus");
         return;
