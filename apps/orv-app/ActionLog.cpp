@@ -7,8 +7,11 @@
 #include <glib.h>
 
 #include "link/OrvAction.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
+
+using linux_platform::GCharPtr;
 
 namespace {
 
@@ -61,9 +64,7 @@ std::string actionLogPath() {
 }
 
 ActionLog::ActionLog(const std::string& path) {
-    gchar* folder = g_path_get_dirname(path.c_str());
-    const int made = g_mkdir_with_parents(folder, 0700);
-    g_free(folder);
+    const int made = g_mkdir_with_parents(GCharPtr(g_path_get_dirname(path.c_str())).get(), 0700);
     if (made == 0) file_ = std::fopen(path.c_str(), "a");
     if (file_ == nullptr) error_ = std::strerror(errno);
 }

@@ -13,8 +13,11 @@
 
 #include "apps/orv-app/newfiles/FileKinds.h"
 #include "apps/orv-app/newfiles/WholeFile.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
+
+using linux_platform::GCharPtr;
 
 namespace {
 
@@ -28,10 +31,8 @@ std::string systemText(int error) { return std::error_code(error, std::generic_c
 
 // A name or path as the person reads it in a message: quoted, and valid UTF-8 whatever its bytes.
 std::string shown(const std::string& text) {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string quoted = "“" + std::string(valid) + "”";
-    g_free(valid);
-    return quoted;
+    const GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    return "“" + std::string(valid.get()) + "”";
 }
 
 std::string joined(const std::string& folder, const std::string& name) {

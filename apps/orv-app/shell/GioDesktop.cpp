@@ -3,7 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "platform/linux/GObjectPtr.h"
+
 namespace orv::app {
+
+using linux_platform::GCharPtr;
+using linux_platform::GErrorPtr;
 
 namespace {
 
@@ -11,12 +16,12 @@ std::string failureMessage(const GError* error) { return error != nullptr ? erro
 
 void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Desktop::ContextAnswer> answer(static_cast<Desktop::ContextAnswer*>(data));
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    GError* rawError = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &rawError);
     if (reply == nullptr) {
-        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        std::string detail = failureMessage(error);
-        g_error_free(error);
+        const GErrorPtr error(rawError);
+        const bool cancelled = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        std::string detail = failureMessage(error.get());
         // A cancel comes only as the desktop goes: nobody waits for the answer then.
         if (!cancelled)
             (*answer)(ActionError{"Dosya yöneticisi hangi klasörün ve öğelerin seçili olduğunu bildirmedi; hiçbir şey yapılmadı.",
@@ -47,14 +52,13 @@ GioDesktop::~GioDesktop() {
 }
 
 void GioDesktop::showItem(const std::string& path) {
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    if (uri == nullptr) return;
-    const gchar* uris[] = {uri, nullptr};
+    const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    if (!uri) return;
+    const gchar* uris[] = {uri.get(), nullptr};
     // No auto-start: a new file is no reason to open a file manager window that was not there.
     g_dbus_connection_call(bus_, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
                            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_, nullptr, nullptr);
-    g_free(uri);
 }
 
 void GioDesktop::askPickedContext(const std::string& sender, ContextAnswer answer) {

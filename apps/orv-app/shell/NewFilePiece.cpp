@@ -8,9 +8,12 @@
 #include "apps/orv-app/shell/Desktop.h"
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/SerialWorker.h"
+#include "platform/linux/GObjectPtr.h"
 #include "templates/Templates.h"
 
 namespace orv::app {
+
+using linux_platform::GCharPtr;
 
 namespace {
 
@@ -52,10 +55,7 @@ std::unique_ptr<ActionPiece> makeNewFilePiece(SerialWorker& worker, Desktop& des
 }
 
 std::string userTemplatesFolder() {
-    gchar* folder = g_build_filename(g_get_home_dir(), std::string(templatesRelativePath).c_str(), nullptr);
-    std::string path = folder;
-    g_free(folder);
-    return path;
+    return GCharPtr(g_build_filename(g_get_home_dir(), std::string(templatesRelativePath).c_str(), nullptr)).get();
 }
 
 }  // namespace orv::app

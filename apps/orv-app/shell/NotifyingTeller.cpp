@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "platform/linux/GObjectPtr.h"
+
 namespace orv::app {
+
+using linux_platform::GCharPtr;
 
 const char* failureTitle(OrvAction::Kind kind) {
     using Kind = OrvAction::Kind;
@@ -29,9 +33,8 @@ void NotifyingTeller::tell(const OrvAction& action, const ActionError& failure) 
     }
     GNotification* notification = g_notification_new(failureTitle(action.kind));
     // A D-Bus string must be UTF-8, whatever an engine put in its message.
-    gchar* body = g_utf8_make_valid(failure.message.c_str(), static_cast<gssize>(failure.message.size()));
-    g_notification_set_body(notification, body);
-    g_free(body);
+    const GCharPtr body(g_utf8_make_valid(failure.message.c_str(), static_cast<gssize>(failure.message.size())));
+    g_notification_set_body(notification, body.get());
     // No id: each failure is a notification of its own, none replaces an earlier one.
     g_application_send_notification(application_, nullptr, notification);
     g_object_unref(notification);

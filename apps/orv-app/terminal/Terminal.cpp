@@ -144,10 +144,9 @@ TerminalCommand commandFor(const std::string& found, std::vector<std::string> ar
 std::optional<std::vector<std::string>> split(const std::string& commandLine, std::string& error) {
     int count = 0;
     char** words = nullptr;
-    GError* splitError = nullptr;
-    if (!g_shell_parse_argv(commandLine.c_str(), &count, &words, &splitError)) {
-        error = splitError->message;
-        g_error_free(splitError);
+    GError* rawError = nullptr;
+    if (!g_shell_parse_argv(commandLine.c_str(), &count, &words, &rawError)) {
+        error = GErrorPtr(rawError)->message;
         return std::nullopt;
     }
     std::vector<std::string> result(words, words + count);

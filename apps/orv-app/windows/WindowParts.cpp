@@ -2,7 +2,12 @@
 
 #include <memory>
 
+#include "platform/linux/GObjectPtr.h"
+
 namespace orv::app {
+
+using linux_platform::GCharPtr;
+
 namespace {
 
 GtkWidget* label(const std::string& text) {
@@ -68,14 +73,14 @@ void closeOnEscape(GtkWindow* window) {
 }
 
 std::string displayName(const std::string& path) {
-    const std::unique_ptr<char, decltype(&g_free)> name(g_filename_display_basename(path.c_str()), &g_free);
+    const GCharPtr name(g_filename_display_basename(path.c_str()));
     return name.get();
 }
 
 std::string formatSize(std::uint64_t bytes) {
     // GLib's own word for bytes is in the locale's language; Orv's windows speak Turkish.
     if (bytes < 1000) return std::to_string(bytes) + " bayt";
-    const std::unique_ptr<char, decltype(&g_free)> text(g_format_size(bytes), &g_free);
+    const GCharPtr text(g_format_size(bytes));
     return text.get();
 }
 
@@ -85,7 +90,7 @@ std::string formatDate(std::int64_t secondsSinceEpoch) {
     const std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> at(g_date_time_new_from_unix_local(secondsSinceEpoch),
                                                                       &g_date_time_unref);
     if (!at) return "";
-    const std::unique_ptr<char, decltype(&g_free)> time(g_date_time_format(at.get(), "%H:%M"), &g_free);
+    const GCharPtr time(g_date_time_format(at.get(), "%H:%M"));
     return std::to_string(g_date_time_get_day_of_month(at.get())) + " " +
            months[g_date_time_get_month(at.get()) - 1] + " " + std::to_string(g_date_time_get_year(at.get())) + " " +
            time.get();

@@ -5,8 +5,12 @@
 #include <utility>
 
 #include "apps/orv-app/windows/FolderChooser.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
+
+using linux_platform::GCharPtr;
+
 namespace {
 
 std::string nothingDone(TransferOperation operation) {
@@ -67,19 +71,15 @@ void WindowTransferActions::chooseAndTransfer(TransferOperation operation, std::
                 end(call, {true, std::nullopt});
                 return;
             }
-            char* path = g_file_get_path(folder);
+            const GCharPtr path(g_file_get_path(folder));
             if (!path) {
-                char* uri = g_file_get_uri(folder);
-                const ActionError failure{"Seçilen klasör yerel bir klasör değil: " + std::string(uri) + ". " +
-                                              nothingDone(operation),
-                                          ""};
-                g_free(uri);
-                end(call, {false, failure});
+                const GCharPtr uri(g_file_get_uri(folder));
+                end(call, {false, ActionError{"Seçilen klasör yerel bir klasör değil: " + std::string(uri.get()) + ". " +
+                                                  nothingDone(operation),
+                                              ""}});
                 return;
             }
-            TransferRequest request{operation, sources, path};
-            g_free(path);
-            start(call, std::move(request));
+            start(call, {operation, sources, path.get()});
         });
     call.chooser->show();
 }
