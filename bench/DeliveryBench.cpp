@@ -6,7 +6,6 @@
 // the ratios to the floor.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "bench/BenchPlatform.h"
 #include "bench/Child.h"
+#include "bench/Percentiles.h"
 #include "bench/FloorSignal.h"
 #include "bench/TemplateFolders.h"
 #include "link/ActionDelivery.h"
@@ -26,14 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto replyTimeout = std::chrono::seconds(5);
-
-double microseconds(Clock::duration duration) { return std::chrono::duration<double, std::micro>(duration).count(); }
-
-double percentile(std::vector<double> samples, double fraction) {
-    std::ranges::sort(samples);
-    const auto rank = static_cast<std::size_t>(fraction * static_cast<double>(samples.size()));
-    return samples[std::min(rank, samples.size() - 1)];
-}
 
 void emitFloorSignal(GDBusConnection* bus, const std::string& object) {
     g_dbus_connection_emit_signal(bus, nullptr, floorSignalPath, floorSignalInterface, floorSignalMember,

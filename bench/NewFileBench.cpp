@@ -6,7 +6,6 @@
 // show the file, which on this bus none does: that comes after the moment measured.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -23,6 +22,7 @@
 
 #include "bench/BenchPlatform.h"
 #include "bench/Child.h"
+#include "bench/Percentiles.h"
 #include "bench/TemplateFolders.h"
 #include "link/ActionDelivery.h"
 #include "platform/linux/DbusNotificationCenter.h"
@@ -79,14 +79,6 @@ private:
     alignas(inotify_event) char buffer_[4096];
     std::size_t at_ = 0, filled_ = 0;
 };
-
-double microseconds(Clock::duration duration) { return std::chrono::duration<double, std::micro>(duration).count(); }
-
-double percentile(std::vector<double> samples, double fraction) {
-    std::ranges::sort(samples);
-    const auto rank = static_cast<std::size_t>(fraction * static_cast<double>(samples.size()));
-    return samples[std::min(rank, samples.size() - 1)];
-}
 
 void BM_ActionNewFile(benchmark::State& state) {
     BenchPlatform bench(homeWithTemplates(0));
