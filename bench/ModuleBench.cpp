@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
             resume();
             g_subprocess_force_exit(daemon_.get());
             g_subprocess_wait(daemon_.get(), nullptr, nullptr);
+        }
+        // The daemon, ended by force, leaves its socket behind.
+        if (folder_ != nullptr) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
         }
         g_free(folder_);
     }
