@@ -12,22 +12,18 @@ Exits 77 (skipped) when LLVM's tools that the toolchain needs are not installed.
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+# The bundle check looks for LLVM's tools by the names the toolchain looks for them by.
+from check_bundle import OLDEST_LLVM, find_tool
+
 SKIPPED = 77
 CMAKE = TOOLCHAIN = ""
 
-OLDEST_LLVM, NEWEST_LLVM = 14, 30
 TOOLS = ("clang++", "ld64.lld", "llvm-lipo", "llvm-libtool-darwin", "llvm-install-name-tool")
-
-
-def find_tool(name):
-    names = [f"{name}-{version}" for version in range(NEWEST_LLVM, OLDEST_LLVM - 1, -1)] + [name]
-    return next((path for path in map(shutil.which, names) if path is not None), None)
 
 
 def make_sdk(folder, systems):
