@@ -12,24 +12,20 @@
 #include <gtest/gtest.h>
 
 #include "apps/orv-app/newfiles/NewFiles.h"
+#include "tests/platform/TestSupport.h"
 
 namespace orv::app::test {
 
-// A fresh folder under the system's temporary folder, removed with all it holds (read-only folders
-// inside included).
+// The tests' temporary folder (tests/platform/TestSupport.h), its paths as the engine takes them.
 class TemporaryFolder {
 public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
     const std::string& path() const { return path_; }
     // Makes the folder `name` inside, and returns its path.
-    std::string folder(const std::string& name) const;
+    std::string folder(const std::string& name) const { return folder_.addFolder(name).string(); }
 
 private:
-    std::string path_;
+    orv::test::TemporaryFolder folder_;
+    std::string path_ = folder_.path().string();
 };
 
 // The names in `folder`, hidden ones included.

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/orv-app/transfer/Transfer.h"
+#include "tests/platform/TestSupport.h"
 
 namespace orv::app {
 namespace {
@@ -97,24 +98,15 @@ std::vector<std::string> leftovers(const fs::path& root) {
 class TempTree {
 public:
     TempTree() {
-        char pattern[] = "/tmp/orv-transfer-test-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        fs::create_directory(source());
-        fs::create_directory(destination());
+        folder_.addFolder("source");
+        folder_.addFolder("destination");
     }
-    ~TempTree() {
-        std::error_code ignored;
-        // A folder left without write permission would keep its contents.
-        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored))
-            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) ::chmod(entry.path().c_str(), 0755);
-        fs::remove_all(root_, ignored);
-    }
-    const fs::path& root() const { return root_; }
-    fs::path source() const { return root_ / "source"; }
-    fs::path destination() const { return root_ / "destination"; }
+    const fs::path& root() const { return folder_.path(); }
+    fs::path source() const { return root() / "source"; }
+    fs::path destination() const { return root() / "destination"; }
 
 private:
-    fs::path root_;
+    orv::test::TemporaryFolder folder_;
 };
 
 // Answers the questions from a script and records everything it is told; any report at all.
