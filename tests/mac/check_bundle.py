@@ -16,6 +16,7 @@ import subprocess
 import sys
 import unittest
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the packaging checks
 import check_packaging
 
 APPEX = ""

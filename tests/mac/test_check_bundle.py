@@ -19,6 +19,7 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the bundle check
 import check_bundle
 
 SKIPPED = 77

@@ -17,6 +17,7 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the bundle check
 # The bundle check looks for LLVM's tools by the names the toolchain looks for them by.
 from check_bundle import OLDEST_LLVM, find_tool
 
