@@ -327,7 +327,7 @@ TEST(NewFile, AFailedWriteLeavesNoFile) {
 // may reach.
 class FromTemplate : public ::testing::Test {
 protected:
-    const TemporaryFolder base;
+    TemporaryFolder base;
     const std::string templates = base.folder("Templates");
     const std::string folder = base.folder("hedef");
     const std::string outside = base.path() + "/dışarıda.txt";
