@@ -1,132 +1,32 @@
-// The copy and move engine with GIO: a scan that measures the work, then one source after another,
-// each built under a hidden temporary name and renamed into place (see Transfer.h for the promises).
-// The small files of a folder built anew are copied on a few threads of the engine's own.
+// The copy and move engine: a scan that measures the work, then one source after another, each built
+// under a hidden temporary name and renamed into place (see Transfer.h for the promises). What to do
+// where a name is taken is ConflictRule's; the small files of a folder built anew go to the FilePool.
 #include "apps/orv-app/transfer/Transfer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <utility>
 
-#include "platform/linux/GObjectPtr.h"
+#include "apps/orv-app/transfer/ConflictRule.h"
+#include "apps/orv-app/transfer/FilePool.h"
+#include "apps/orv-app/transfer/GioTree.h"
+#include "apps/orv-app/transfer/Messages.h"
 
 namespace orv::app {
+namespace transfer {
 
 namespace {
-
-using linux_platform::GCharPtr;
-using linux_platform::GErrorPtr;
-using linux_platform::GObjectPtr;
-using FilePtr = GObjectPtr<GFile>;
 
 // Whatever Orv builds at a destination before it is complete carries this prefix: hidden, and
 // plainly Orv's if a crash ever leaves one behind.
 constexpr const char* temporaryPrefix = ".orv-transfer-";
-constexpr const char* infoAttributes = G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_NAME
-    "," G_FILE_ATTRIBUTE_STANDARD_SIZE "," G_FILE_ATTRIBUTE_ID_FILE "," G_FILE_ATTRIBUTE_TIME_MODIFIED;
-// What a walk that asks nothing needs (the scan, a folder built anew, a removal): the identity and
-// the time are read by their names, which GIO looks up under a lock that the pool's copies take
-// all the time, and the type and size without.
-constexpr const char* walkAttributes =
-    G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_SIZE;
 
-GFileCopyFlags flags(int bits) { return static_cast<GFileCopyFlags>(bits); }
-const GFileCopyFlags copyFlags = flags(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA);
-GFileCopyFlags renameFlags(bool replace) {
-    return flags(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA | G_FILE_COPY_NO_FALLBACK_FOR_MOVE |
-                 (replace ? G_FILE_COPY_OVERWRITE : 0));
-}
-
-FilePtr ref(GFile* file) { return FilePtr(static_cast<GFile*>(g_object_ref(file))); }
-FilePtr fileFor(const std::string& path) { return FilePtr(g_file_new_for_path(path.c_str())); }
-FilePtr childOf(GFile* folder, const std::string& name) { return FilePtr(g_file_get_child(folder, name.c_str())); }
-std::string pathOf(GFile* file) { return GCharPtr(g_file_get_path(file)).get(); }
-std::string nameOf(GFile* file) { return GCharPtr(g_file_get_basename(file)).get(); }
-// The file's name as the person reads it (bytes that are not UTF-8 shown as U+FFFD), in quotes.
-std::string shown(const std::string& path) {
-    return "“" + std::string(GCharPtr(g_filename_display_basename(path.c_str())).get()) + "”";
-}
-
-bool is(const GErrorPtr& error, int code) { return error && g_error_matches(error.get(), G_IO_ERROR, code); }
-
-struct Info {
-    GFileType type = G_FILE_TYPE_UNKNOWN;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;
-    std::string id;  // device and inode: the same file under any path
-    bool isFolder() const { return type == G_FILE_TYPE_DIRECTORY; }
-};
-
-std::uint64_t sizeOf(GFileInfo* info) { return static_cast<std::uint64_t>(std::max<goffset>(0, g_file_info_get_size(info))); }
-
-Info infoFrom(GFileInfo* info) {
-    const char* id = g_file_info_get_attribute_string(info, G_FILE_ATTRIBUTE_ID_FILE);
-    return {g_file_info_get_file_type(info), sizeOf(info),
-            static_cast<std::int64_t>(g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_TIME_MODIFIED)),
-            id ? id : ""};
-}
-
-std::optional<Info> query(GFile* file, GFileQueryInfoFlags how, GCancellable* cancellable, GErrorPtr& error) {
-    GError* raw = nullptr;
-    GObjectPtr<GFileInfo> info(g_file_query_info(file, infoAttributes, how, cancellable, &raw));
-    error.reset(raw);
-    if (!info) return std::nullopt;
-    return infoFrom(info.get());
-}
-
-// The children of a folder, one at a time; a failure to read it is in error(). A walk learns only
-// each child's type and size.
-class Children {
-public:
-    enum Detail { walk, full };
-    Children(GFile* folder, GCancellable* cancellable, Detail detail = walk)
-        : cancellable_(cancellable), detail_(detail) {
-        GError* raw = nullptr;
-        enumerator_.reset(g_file_enumerate_children(folder, detail == full ? infoAttributes : walkAttributes,
-                                                    G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable, &raw));
-        error_.reset(raw);
-    }
-    // The next child and what it is; false at the end or on a failure.
-    bool next(FilePtr& child, Info& info) {
-        if (!enumerator_) return false;
-        GFileInfo* childInfo = nullptr;
-        GFile* file = nullptr;
-        GError* raw = nullptr;
-        if (!g_file_enumerator_iterate(enumerator_.get(), &childInfo, &file, cancellable_, &raw)) {
-            error_.reset(raw);
-            return false;
-        }
-        if (childInfo == nullptr) return false;
-        child = ref(file);
-        if (detail_ == full) info = infoFrom(childInfo);
-        else info = {g_file_info_get_file_type(childInfo), sizeOf(childInfo)};
-        return true;
-    }
-    GErrorPtr& error() { return error_; }
-
-private:
-    GCancellable* cancellable_;
-    Detail detail_;
-    GObjectPtr<GFileEnumerator> enumerator_;
-    GErrorPtr error_;
-};
-
-struct Measure {
-    std::uint64_t bytes = 0;
-    std::uint64_t files = 0;
-};
-
-// Removes what Orv built (or a source whose copy is complete), children first. Not cancellable:
-// a cleanup stopped half-way would leave the half it was there to remove.
+// Removes what Orv built, children first. Not cancellable: a cleanup stopped half-way would leave
+// the half it was there to remove.
 void removeTree(GFile* file, bool isFolder) {
     if (isFolder) {
         Children children(file, nullptr);
@@ -159,203 +59,6 @@ SourceState stateOf(Outcome outcome) {
     }
     return SourceState::notDone;
 }
-
-// A failure that ends the whole operation: every later file would fail the same way.
-bool stopsEverything(const GErrorPtr& error) {
-    return is(error, G_IO_ERROR_CANCELLED) || is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY);
-}
-
-// A few threads that measure folders and copy small files into folders that Orv has just made.
-// One after another, a small file costs some twenty-five system calls of GIO's (opening, a pipe and
-// its splices, the metadata) and the scan one per entry; spread over a few threads they come close
-// to what `cp -r` pays (past four, GIO's own lock around attribute names is what they wait for). A folder just made holds no name that could be taken, so these copies ask
-// nothing and need no temporary names: they go straight to their targets, which the folder's own
-// temporary name hides until it is complete. The files come in batches of one folder's, so that
-// the threads seldom meet on a lock, GIO's (around attributes named by strings) or the kernel's
-// (each folder's own, taken to create a file).
-//
-// Only the runTransfer thread calls it; the workers touch their own files, the counters, and, under
-// the lock, the queue, the measure and the failures. After the first failure that stops everything
-// (a full disk, a read-only destination, a cancel) the workers begin no other copy and report no
-// other failure: the folder being built is removed whole, as the rest of the operation is not done.
-class FilePool {
-public:
-    struct File {
-        FilePtr source;
-        FilePtr target;  // in a folder just made; must not exist
-        std::string path;  // the source's
-        std::uint64_t size;
-    };
-    using Batch = std::vector<File>;
-    struct Failure {
-        std::string path;
-        GErrorPtr error;
-    };
-    // What the workers dealt with since the last take().
-    struct Done {
-        std::uint64_t bytes = 0;
-        std::uint64_t files = 0;   // copied or failed
-        std::uint64_t placed = 0;  // copied
-        std::vector<Failure> failures;
-    };
-    // Larger files stay with the runTransfer thread, whose single copy runs at disk speed and
-    // reports its bytes as they go.
-    static constexpr std::uint64_t largestFile = 1 << 20;
-    static constexpr std::size_t batchLength = 64;
-
-    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick) : cancellable_(cancellable), tick_(tick) {
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
-    }
-    ~FilePool() {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        jobReady_.notify_all();
-        for (auto& worker : workers_) worker.join();
-    }
-
-    // What `folder` holds below it, measured by every worker at once (each takes the next folder
-    // found). A folder that cannot be read counts as itself alone; its failure is reported when the
-    // work reaches it.
-    Measure measure(GFile* folder) {
-        std::unique_lock lock(mutex_);
-        jobs_.push_back({{}, ref(folder)});
-        jobReady_.notify_one();
-        progressed_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
-        return std::exchange(measured_, {});
-    }
-
-    // Queues the batch; while the queue is full, calls `waiting` every tick.
-    void copy(Batch batch, const std::function<void()>& waiting) {
-        std::unique_lock lock(mutex_);
-        while (jobs_.size() >= queueLength && !halted_) {
-            waitingForRoom_ = true;
-            if (progressed_.wait_for(lock, tick_) == std::cv_status::timeout) {
-                lock.unlock();
-                waiting();
-                lock.lock();
-            }
-        }
-        waitingForRoom_ = false;
-        if (halted_) return;
-        jobs_.push_back({std::move(batch), nullptr});
-        lock.unlock();
-        jobReady_.notify_one();
-    }
-
-    // Returns once every queued file is dealt with, calling `waiting` every tick meanwhile.
-    void finish(const std::function<void()>& waiting) {
-        std::unique_lock lock(mutex_);
-        while (!progressed_.wait_for(lock, tick_, [this] { return jobs_.empty() && busy_ == 0; })) {
-            lock.unlock();
-            waiting();
-            lock.lock();
-        }
-    }
-
-    // Begins no other file; the ones being copied end (at once, if the operation's cancellable is
-    // what stops it).
-    void halt() {
-        std::lock_guard lock(mutex_);
-        halted_ = true;
-        jobs_.clear();
-    }
-    bool halted() const { return halted_; }
-
-    Done take() {
-        Done done{bytes_.exchange(0), files_.exchange(0), placed_.exchange(0), {}};
-        std::lock_guard lock(mutex_);
-        done.failures = std::move(failures_);
-        failures_.clear();
-        return done;
-    }
-
-private:
-    struct Job {
-        Batch files;
-        FilePtr folder;  // to measure, instead
-    };
-    static constexpr std::size_t queueLength = 16;
-
-    void work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            jobReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            ++busy_;
-            lock.unlock();
-            if (job.folder) measureFolder(job.folder.get());
-            for (auto& file : job.files) {
-                if (halted_) break;
-                copyFile(file);
-            }
-            job = {};
-            lock.lock();
-            --busy_;
-            // The runTransfer thread waits for room in the queue, or for the last job.
-            if ((waitingForRoom_ && jobs_.size() <= queueLength / 2) || (jobs_.empty() && busy_ == 0))
-                progressed_.notify_one();
-        }
-    }
-
-    // Counts the folder's children and queues its sub-folders.
-    void measureFolder(GFile* folder) {
-        Children children(folder, cancellable_);
-        FilePtr child;
-        Info info;
-        Measure here;
-        std::vector<FilePtr> folders;
-        while (children.next(child, info)) {
-            ++here.files;
-            if (info.isFolder()) folders.push_back(std::move(child));
-            else here.bytes += info.size;
-        }
-        std::lock_guard lock(mutex_);
-        measured_.bytes += here.bytes;
-        measured_.files += here.files;
-        for (auto& below : folders) jobs_.push_back({{}, std::move(below)});
-        if (!folders.empty()) jobReady_.notify_all();
-    }
-
-    void copyFile(File& file) {
-        GError* raw = nullptr;
-        const bool copied =
-            g_file_copy(file.source.get(), file.target.get(), copyFlags, cancellable_, nullptr, nullptr, &raw);
-        GErrorPtr error(raw);
-        if (!copied) {
-            g_file_delete(file.target.get(), nullptr, nullptr);
-            std::lock_guard lock(mutex_);
-            if (halted_) return;
-            if (stopsEverything(error)) {
-                halted_ = true;
-                jobs_.clear();
-            }
-            failures_.push_back({std::move(file.path), std::move(error)});
-        }
-        bytes_ += file.size;
-        ++files_;
-        if (copied) ++placed_;
-    }
-
-    GCancellable* const cancellable_;
-    const std::chrono::milliseconds tick_;
-    std::atomic<std::uint64_t> bytes_ = 0, files_ = 0, placed_ = 0;
-    std::atomic<bool> halted_ = false;  // set under the lock
-    std::mutex mutex_;
-    std::condition_variable jobReady_;    // to the workers
-    std::condition_variable progressed_;  // to the runTransfer thread
-    std::deque<Job> jobs_;
-    std::size_t busy_ = 0;
-    Measure measured_;
-    std::vector<Failure> failures_;
-    bool waitingForRoom_ = false;
-    bool closing_ = false;
-    std::vector<std::thread> workers_;
-};
 
 class Transfer {
 public:
@@ -455,10 +158,10 @@ TransferResult Transfer::run() {
         auto& outcome = result_.sources[i];
         begin(path);
         if (!infos[i]) {
-            if (is(unreadable[i], G_IO_ERROR_NOT_FOUND)) fail(path, "artık yerinde yok", unreadable[i]);
+            if (is(unreadable[i], G_IO_ERROR_NOT_FOUND)) fail(path, reason::gone(), unreadable[i]);
             else failWith(path, unreadable[i]);
         } else if (infos[i]->isFolder() && above.contains(infos[i]->id)) {
-            fail(path, copying() ? "bir klasör kendi içine kopyalanamaz" : "bir klasör kendi içine taşınamaz", nullptr);
+            fail(path, reason::intoItself(request_.operation), nullptr);
         } else {
             const FilePtr source = fileFor(path);
             outcome.state =
@@ -481,12 +184,9 @@ bool Transfer::checkDestination(GFile* destination) {
         stop();
         return false;
     }
-    std::string why;
-    if (!info) why = is(error, G_IO_ERROR_NOT_FOUND) ? "bulunamadı" : "okunamadı";
-    else if (!info->isFolder()) why = "bir klasör değil";
-    if (why.empty()) return true;
-    result_.errors.push_back({"Hedef klasör " + shown(request_.destinationFolder) + " " + why + "; hiçbir şey " +
-                                  (copying() ? "kopyalanmadı." : "taşınmadı."),
+    if (info && info->isFolder()) return true;
+    result_.errors.push_back({destinationMessage(request_.destinationFolder, info || !is(error, G_IO_ERROR_NOT_FOUND),
+                                                 !info || info->isFolder(), request_.operation),
                               error ? error->message : ""});
     return false;
 }
@@ -522,43 +222,40 @@ Outcome Transfer::transferInto(GFile* source, const Info& info, GFile* folder, c
     return outcome;
 }
 
-// Where `source` goes when its name in `folder` is `target`, asking the person when that is taken.
+// Where `source` goes when its name in `folder` is `target`, asking the person when the rule says so.
 Transfer::Placement Transfer::place(GFile* source, const Info& info, GFile* folder, GFile* target) {
     GErrorPtr error;
     const auto existing = query(target, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error);
     const std::string sourcePath = pathOf(source);
-    if (!existing) {
-        if (is(error, G_IO_ERROR_NOT_FOUND)) return {How::fresh, ref(target)};
+    if (!existing && !is(error, G_IO_ERROR_NOT_FOUND)) {
         failWith(sourcePath, error);
         return {How::refuse, nullptr};
     }
-    if (existing->id == info.id) {
-        fail(sourcePath, copying() ? "kendi üzerine kopyalanamaz, zaten bu klasörde" : "zaten bu klasörde", nullptr);
-        return {How::refuse, nullptr};
+    TargetFacts facts{info.isFolder()};
+    if (existing) {
+        facts.there = existing->isFolder() ? AtTarget::folder : AtTarget::file;
+        facts.isTheSource = existing->id == info.id;
     }
-    Conflict answer;
-    if (remembered_) {
-        answer = *remembered_;
-    } else {
+    Placing decided = placing(facts, remembered_);
+    if (decided == Placing::ask) {
         // The window shows where the work stands while the question waits, not a moment before.
         report(true);
-        answer = observer_.resolve({{sourcePath, info.isFolder(), info.size, info.modified},
-                                    {pathOf(target), existing->isFolder(), existing->size, existing->modified}});
-        if (answer.applyToAll) remembered_ = answer;
+        const Conflict answer = observer_.resolve({{sourcePath, info.isFolder(), info.size, info.modified},
+                                                   {pathOf(target), existing->isFolder(), existing->size, existing->modified}});
         if (stopped()) return {How::refuse, nullptr};
+        if (answer.applyToAll) remembered_ = answer;
+        decided = placing(facts, answer);
     }
-    switch (answer.choice) {
-        case ConflictChoice::skip: return {How::skip, nullptr};
-        case ConflictChoice::replace:
-            if (info.isFolder() && existing->isFolder()) return {How::merge, ref(target)};
-            if (info.isFolder() || existing->isFolder()) {
-                fail(sourcePath, "bir dosya ile bir klasör birbirinin yerine konmaz, " + shown(pathOf(target)) +
-                                     " yerinde bırakıldı",
-                     nullptr);
-                return {How::refuse, nullptr};
-            }
-            return {How::replace, ref(target)};
-        case ConflictChoice::keepBoth: break;
+    switch (decided) {
+        case Placing::fresh: return {How::fresh, ref(target)};
+        case Placing::replace: return {How::replace, ref(target)};
+        case Placing::merge: return {How::merge, ref(target)};
+        case Placing::skip: return {How::skip, nullptr};
+        case Placing::keepBoth: break;
+        case Placing::ask:  // never once the person has answered
+        case Placing::refuseItself: fail(sourcePath, reason::ontoItself(request_.operation), nullptr); return {How::refuse, nullptr};
+        case Placing::refuseKinds: fail(sourcePath, reason::fileForFolder(pathOf(target)), nullptr); return {How::refuse, nullptr};
+        case Placing::refuseFolded: fail(sourcePath, reason::folded(), nullptr); return {How::refuse, nullptr};
     }
     // The next name that is free now; taken again before the rename, it is asked again then.
     for (std::string name = nameOf(target);;) {
@@ -754,11 +451,11 @@ Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measure
     }
     // Another file system: the source goes only once all of it is copied.
     const Outcome copied = copyTo(source, info, placement);
-    if (copied == Outcome::partly) fail(pathOf(source), "bir kısmı kopyalanamadığından kaynak yerinde bırakıldı", nullptr);
+    if (copied == Outcome::partly) fail(pathOf(source), reason::partlyCopiedKept(), nullptr);
     if (copied != Outcome::done) return copied;
     removeTree(source, info.isFolder());
     if (g_file_query_exists(source, nullptr)) {
-        fail(pathOf(source), "kopyalandı ama kaynağı silinemedi; iki yerde de duruyor", nullptr);
+        fail(pathOf(source), reason::copiedNotRemoved(), nullptr);
     }
     return Outcome::done;
 }
@@ -805,22 +502,11 @@ void Transfer::fail(const std::string& path, const std::string& why, const GErro
     }
     // A full disk or a read-only destination fails every file after this one too.
     if (is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY)) stop();
-    result_.errors.push_back({shown(path) + " " + (copying() ? "kopyalanamadı" : "taşınamadı") + ": " + why + ".",
-                              error ? error->message : ""});
+    result_.errors.push_back({notDoneMessage(path, request_.operation, why), error ? error->message : ""});
 }
 
 // A failure as GIO reported it, with the reason in the person's words where one fits.
-void Transfer::failWith(const std::string& path, const GErrorPtr& error) {
-    std::string why = "bir hata oluştu";
-    if (is(error, G_IO_ERROR_NO_SPACE)) why = "hedefte yer kalmadı; kaynak yerinde duruyor";
-    else if (is(error, G_IO_ERROR_READ_ONLY)) why = "hedef salt okunur";
-    else if (is(error, G_IO_ERROR_NOT_FOUND)) why = "artık yerinde yok";
-    else if (is(error, G_IO_ERROR_PERMISSION_DENIED)) why = "izin yok";
-    else if (is(error, G_IO_ERROR_FILENAME_TOO_LONG) || is(error, G_IO_ERROR_INVALID_FILENAME))
-        why = "bu ad hedefte kullanılamıyor";
-    else if (is(error, G_IO_ERROR_NOT_SUPPORTED)) why = "bu türden bir dosya kopyalanamıyor";
-    fail(path, why, error);
-}
+void Transfer::failWith(const std::string& path, const GErrorPtr& error) { fail(path, reasonFor(error.get()), error); }
 
 // The pool, made when the first folder is measured.
 FilePool& Transfer::pool() {
@@ -882,9 +568,10 @@ void Transfer::onBytes(goffset current, goffset, gpointer self) {
 }
 
 }  // namespace
+}  // namespace transfer
 
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
-    return Transfer(request, observer, cancellable).run();
+    return transfer::Transfer(request, observer, cancellable).run();
 }
 
 std::string nextName(const std::string& name) {
@@ -906,32 +593,6 @@ std::string nextName(const std::string& name) {
         stem.resize(space);
     }
     return stem + " " + std::to_string(number + 1) + extension;
-}
-
-std::string summary(const TransferResult& result, TransferOperation operation) {
-    const bool copy = operation == TransferOperation::copy;
-    std::uint64_t counts[4] = {};
-    for (const auto& source : result.sources) ++counts[static_cast<int>(source.state)];
-    const char* verbs[4] = {copy ? "kopyalandı" : "taşındı", copy ? "kısmen kopyalandı" : "kısmen taşındı", "atlandı",
-                            copy ? "kopyalanmadı" : "taşınmadı"};
-    std::string text;
-    for (int state = 0; state < 4; ++state) {
-        if (counts[state] == 0) continue;
-        if (!text.empty()) text += ", ";
-        // One source is named; more are counted.
-        std::string subject = std::to_string(counts[state]) + " öğe";
-        if (result.sources.size() == 1) subject = shown(result.sources.front().source);
-        text += subject + " " + verbs[state];
-    }
-    if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
-    text += ".";
-    if (result.cancelled) text += " İşlem iptal edildi.";
-    if (!result.errors.empty()) {
-        text += " " + result.errors.front().message;
-        if (result.errors.size() > 1) text += " (ve " + std::to_string(result.errors.size() - 1) + " hata daha)";
-    }
-    text[0] = static_cast<char>(g_ascii_toupper(text[0]));
-    return text;
 }
 
 }  // namespace orv::app

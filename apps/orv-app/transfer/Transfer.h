@@ -128,9 +128,6 @@ struct TransferResult {
 // failure on one of them is reported as if it had happened on the calling thread.
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable);
 
-// The result in one Turkish sentence or two for a notification: what was done, what was not.
-std::string summary(const TransferResult& result, TransferOperation operation);
-
 // The next name after `name` for "keep both": "a.txt" → "a 2.txt", "a 2.txt" → "a 3.txt",
 // "Klasör" → "Klasör 2", "arşiv.tar.gz" → "arşiv 2.tar.gz", ".bashrc" → ".bashrc 2".
 std::string nextName(const std::string& name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/windows/ConflictDialog.h"
 #include "apps/orv-app/windows/MainLoopObserver.h"
 #include "apps/orv-app/windows/ProgressWindow.h"

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/Transfer.h"
 #include "tests/platform/TestSupport.h"
 

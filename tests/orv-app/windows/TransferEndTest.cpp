@@ -2,6 +2,8 @@
 // engine's summary (naming the first failure's file) and GIO's words for the log.
 #include "apps/orv-app/windows/TransferJob.h"
 
+#include "apps/orv-app/transfer/Messages.h"
+
 #include <gtest/gtest.h>
 
 namespace orv::app {

@@ -1,0 +1,104 @@
+// A few threads that measure folders and copy small files into folders that the engine has just
+// made. One after another, a small file costs some twenty-five system calls of GIO's (opening, a pipe
+// and its splices, the metadata) and the scan one per entry; spread over a few threads they come close
+// to what `cp -r` pays (past four, GIO's own lock around attribute names is what they wait for). A
+// folder just made holds no name that could be taken, so these copies ask nothing and need no
+// temporary names: they go straight to their targets, which the folder's own temporary name hides
+// until it is complete. The files come in batches of one folder's, so that the threads seldom meet on
+// a lock, GIO's (around attributes named by strings) or the kernel's (each folder's own, taken to
+// create a file).
+//
+// Only the engine's thread calls it; the workers touch their own files, the counters, and, under the
+// lock, the queue, the measure and the failures. After the first failure that stops everything (a
+// full disk, a read-only destination, a cancel) the workers begin no other copy and report no other
+// failure: the folder being built is removed whole, as the rest of the operation is not done.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "apps/orv-app/transfer/GioTree.h"
+
+namespace orv::app::transfer {
+
+class FilePool {
+public:
+    struct File {
+        FilePtr source;
+        FilePtr target;    // in a folder just made; must not exist
+        std::string path;  // the source's
+        std::uint64_t size;
+    };
+    using Batch = std::vector<File>;
+    struct Failure {
+        std::string path;
+        GErrorPtr error;
+    };
+    // What the workers dealt with since the last take().
+    struct Done {
+        std::uint64_t bytes = 0;
+        std::uint64_t files = 0;   // copied or failed
+        std::uint64_t placed = 0;  // copied
+        std::vector<Failure> failures;
+    };
+    // Larger files stay with the engine's thread, whose single copy runs at disk speed and reports
+    // its bytes as they go.
+    static constexpr std::uint64_t largestFile = 1 << 20;
+    static constexpr std::size_t batchLength = 64;
+
+    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick);
+    ~FilePool();
+    FilePool(const FilePool&) = delete;
+    FilePool& operator=(const FilePool&) = delete;
+
+    // What `folder` holds below it, measured by every worker at once (each takes the next folder
+    // found). A folder that cannot be read counts as itself alone; its failure is reported when the
+    // work reaches it.
+    Measure measure(GFile* folder);
+    // Queues the batch; while the queue is full, calls `waiting` every tick.
+    void copy(Batch batch, const std::function<void()>& waiting);
+    // Returns once every queued file is dealt with, calling `waiting` every tick meanwhile.
+    void finish(const std::function<void()>& waiting);
+    // Begins no other file; the ones being copied end (at once, if the operation's cancellable is
+    // what stops it).
+    void halt();
+    bool halted() const { return halted_; }
+    Done take();
+
+private:
+    struct Job {
+        Batch files;
+        FilePtr folder;  // to measure, instead
+    };
+    static constexpr std::size_t queueLength = 16;
+
+    void work();
+    void measureFolder(GFile* folder);
+    void copyFile(File& file);
+
+    GCancellable* const cancellable_;
+    const std::chrono::milliseconds tick_;
+    std::atomic<std::uint64_t> bytes_ = 0, files_ = 0, placed_ = 0;
+    std::atomic<bool> halted_ = false;  // set under the lock
+    std::mutex mutex_;
+    std::condition_variable jobReady_;    // to the workers
+    std::condition_variable progressed_;  // to the engine's thread
+    std::deque<Job> jobs_;
+    std::size_t busy_ = 0;
+    Measure measured_;
+    std::vector<Failure> failures_;
+    bool waitingForRoom_ = false;
+    bool closing_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// A failure that ends the whole operation: every later file would fail the same way.
+bool stopsEverything(const GErrorPtr& error);
+
+}  // namespace orv::app::transfer

@@ -1,0 +1,89 @@
+#include "apps/orv-app/transfer/Messages.h"
+
+#include <cstdint>
+
+#include "platform/linux/GObjectPtr.h"
+
+namespace orv::app {
+
+using linux_platform::GCharPtr;
+
+namespace {
+
+bool copying(TransferOperation operation) { return operation == TransferOperation::copy; }
+
+bool is(const GError* error, int code) { return error != nullptr && g_error_matches(error, G_IO_ERROR, code); }
+
+}  // namespace
+
+std::string shown(const std::string& path) {
+    return "“" + std::string(GCharPtr(g_filename_display_basename(path.c_str())).get()) + "”";
+}
+
+std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why) {
+    return shown(path) + " " + (copying(operation) ? "kopyalanamadı" : "taşınamadı") + ": " + why + ".";
+}
+
+std::string reasonFor(const GError* error) {
+    if (is(error, G_IO_ERROR_NO_SPACE)) return "hedefte yer kalmadı; kaynak yerinde duruyor";
+    if (is(error, G_IO_ERROR_READ_ONLY)) return "hedef salt okunur";
+    if (is(error, G_IO_ERROR_NOT_FOUND)) return "artık yerinde yok";
+    if (is(error, G_IO_ERROR_PERMISSION_DENIED)) return "izin yok";
+    if (is(error, G_IO_ERROR_FILENAME_TOO_LONG) || is(error, G_IO_ERROR_INVALID_FILENAME))
+        return "bu ad hedefte kullanılamıyor";
+    if (is(error, G_IO_ERROR_NOT_SUPPORTED)) return "bu türden bir dosya kopyalanamıyor";
+    return "bir hata oluştu";
+}
+
+namespace reason {
+std::string intoItself(TransferOperation operation) {
+    return copying(operation) ? "bir klasör kendi içine kopyalanamaz" : "bir klasör kendi içine taşınamaz";
+}
+std::string ontoItself(TransferOperation operation) {
+    return copying(operation) ? "kendi üzerine kopyalanamaz, zaten bu klasörde" : "zaten bu klasörde";
+}
+std::string fileForFolder(const std::string& target) {
+    return "bir dosya ile bir klasör birbirinin yerine konmaz, " + shown(target) + " yerinde bırakıldı";
+}
+std::string gone() { return "artık yerinde yok"; }
+std::string folded() {
+    return "hedefte bu ad, aynı işlemde oraya konan başka bir öğenin adıyla aynı sayılıyor; bu dosya sisteminde "
+           "büyük/küçük harf ayrımı yok";
+}
+std::string partlyCopiedKept() { return "bir kısmı kopyalanamadığından kaynak yerinde bırakıldı"; }
+std::string copiedNotRemoved() { return "kopyalandı ama kaynağı silinemedi; iki yerde de duruyor"; }
+}  // namespace reason
+
+std::string destinationMessage(const std::string& folder, bool found, bool isFolder, TransferOperation operation) {
+    const std::string why = !found ? "bulunamadı" : !isFolder ? "bir klasör değil" : "okunamadı";
+    return "Hedef klasör " + shown(folder) + " " + why + "; hiçbir şey " +
+           (copying(operation) ? "kopyalanmadı." : "taşınmadı.");
+}
+
+std::string summary(const TransferResult& result, TransferOperation operation) {
+    const bool copy = copying(operation);
+    std::uint64_t counts[4] = {};
+    for (const auto& source : result.sources) ++counts[static_cast<int>(source.state)];
+    const char* verbs[4] = {copy ? "kopyalandı" : "taşındı", copy ? "kısmen kopyalandı" : "kısmen taşındı", "atlandı",
+                            copy ? "kopyalanmadı" : "taşınmadı"};
+    std::string text;
+    for (int state = 0; state < 4; ++state) {
+        if (counts[state] == 0) continue;
+        if (!text.empty()) text += ", ";
+        // One source is named; more are counted.
+        std::string subject = std::to_string(counts[state]) + " öğe";
+        if (result.sources.size() == 1) subject = shown(result.sources.front().source);
+        text += subject + " " + verbs[state];
+    }
+    if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
+    text += ".";
+    if (result.cancelled) text += " İşlem iptal edildi.";
+    if (!result.errors.empty()) {
+        text += " " + result.errors.front().message;
+        if (result.errors.size() > 1) text += " (ve " + std::to_string(result.errors.size() - 1) + " hata daha)";
+    }
+    text[0] = static_cast<char>(g_ascii_toupper(text[0]));
+    return text;
+}
+
+}  // namespace orv::app

@@ -1,0 +1,39 @@
+// What the engine tells the person, in Turkish: why one file was not copied or moved, and the whole
+// result in a sentence or two for a notification.
+#pragma once
+
+#include <string>
+
+#include <gio/gio.h>
+
+#include "apps/orv-app/transfer/Transfer.h"
+
+namespace orv::app {
+
+// The file's name as the person reads it (bytes that are not UTF-8 shown as U+FFFD), in quotes.
+std::string shown(const std::string& path);
+
+// "“a.txt” kopyalanamadı: izin yok." — `why` is one of the reasons below, or reasonFor's.
+std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why);
+
+// A failure as GIO reports it, in the person's words where one fits.
+std::string reasonFor(const GError* error);
+
+// The reasons the engine finds itself.
+namespace reason {
+std::string intoItself(TransferOperation operation);
+std::string ontoItself(TransferOperation operation);
+std::string fileForFolder(const std::string& target);  // either way round; the target stays
+std::string gone();
+std::string folded();            // a name that this transfer's own file there takes for its own
+std::string partlyCopiedKept();  // a moved folder whose copy is not whole stays where it was
+std::string copiedNotRemoved();
+}  // namespace reason
+
+// The destination folder cannot take anything: "Hedef klasör “x” bulunamadı; hiçbir şey taşınmadı."
+std::string destinationMessage(const std::string& folder, bool found, bool isFolder, TransferOperation operation);
+
+// The result in one Turkish sentence or two for a notification: what was done, what was not.
+std::string summary(const TransferResult& result, TransferOperation operation);
+
+}  // namespace orv::app
