@@ -3,34 +3,39 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace orv {
 
-FileURL templatesDirectoryURL(const Platform& platform) {
+FileURL templatesDirectoryURL(const Platform& platform) { return templatesDirectoryURL(platform.users); }
+
+FileURL templatesDirectoryURL(const UserDatabase& users) {
     // The user database names the real home even inside a sandbox, where the process's own home is
     // its container; that home is only the fallback.
-    const auto entry = platform.users.userEntry(platform.users.realUserID());
-    const std::string home =
-        entry && entry->homeDirectory ? *entry->homeDirectory : platform.users.processHomeDirectory();
+    const auto entry = users.userEntry(users.realUserID());
+    const std::string home = entry && entry->homeDirectory ? *entry->homeDirectory : users.processHomeDirectory();
     return FileURL::fileURLWithPath(home, true).appendingPathComponent(templatesRelativePath, true);
 }
 
 std::vector<std::string> templateNames(const Platform& platform) {
     auto listing = platform.fileManager.contentsOfDirectory(templatesDirectoryURL(platform).path());
     if (!listing) return {};
+    return templateNamesOf(std::move(*listing), platform.collator);
+}
 
+std::vector<std::string> templateNamesOf(std::vector<std::string> listing, const Collator& collator) {
     // The host waits for the menu while this runs, and the folder may hold far more names than the
     // menu shows. Rather than sorting them all, the walk keeps the names that sort first so far, in
     // sorted order: a name that does not sort before the last of them costs one comparison; one
     // that does is placed by binary search. The comparison is a total order, so this keeps exactly
     // the names, and the order, that sorting everything and then cutting would.
     const auto before = [&](const std::string& a, const std::string& b) {
-        return platform.collator.localizedStandardCompare(a, b) < 0;
+        return collator.localizedStandardCompare(a, b) < 0;
     };
     const auto named = [](const std::string* name) -> const std::string& { return *name; };
     std::vector<std::string*> first;
     first.reserve(maxTemplateItems);
-    for (auto& name : *listing) {
+    for (auto& name : listing) {
         if (name.starts_with('.')) continue;
         if (first.size() == maxTemplateItems) {
             if (!before(name, *first.back())) continue;

@@ -26,13 +26,15 @@ HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& paste
       // that does not read stalls nothing of the file manager.
       notifications_(options.bus, linux_platform::PostWriteOut::byTheBusThread),
       fileManager_(mounts_),
-      bundle_(options.modulePath) {
-    const Platform platform{host_, workspace_, notifications_, pasteboard, fileManager_, users_, bundle_,
+      bundle_(options.modulePath),
+      templates_(fileManager_, collator_, templatesDirectoryURL(users_).path()) {
+    const Platform platform{host_, workspace_, notifications_, pasteboard, templates_, users_, bundle_,
                             mainQueue_, collator_, symbols_};
     // Asked now, without waiting, so that the answer is there when the first command is picked.
     busNames_.watch(mainAppBundleIdentifier);
     finderSync_ = FinderSync::init(platform);
-    templatesWatch_.emplace(templatesDirectoryURL(platform).path(), options.itemsChanged);
+    // The watch starts before the first listing, so that no change goes unheard between the two.
+    templatesWatch_.emplace(templatesDirectoryURL(users_).path(), [this] { templates_.forget(); }, options.itemsChanged);
 }
 
 Menu HostedExtension::menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const {

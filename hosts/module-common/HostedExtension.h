@@ -3,7 +3,8 @@
 // its host, the file manager's own GLib main loop as its main queue, the file manager's session-bus
 // connection for the running check and the posts, the display's clipboard as its pasteboard (through
 // the module's own GTK), what the file manager tells of each file for its directory flag, the
-// process's own home folder, and the bundle that holds the module's file as its own. What is the same
+// templates folder's listing kept between its watch's changes, the process's own home folder, and the
+// bundle that holds the module's file as its own. What is the same
 // for the three modules lives here; each module maps its library's files and menu items onto it.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "extension/CommandTag.h"
 #include "extension/FinderSync.h"
 #include "hosts/module-common/FileManagerHost.h"
+#include "hosts/module-common/KeptTemplatesListing.h"
 #include "hosts/module-common/ModuleComponents.h"
 #include "hosts/module-common/TemplatesWatch.h"
 #include "platform/icu/IcuCollator.h"
@@ -77,6 +79,7 @@ private:
     ProcessHomeUserDatabase users_;
     linux_platform::LinuxBundle bundle_;
     icu::IcuCollator collator_;
+    KeptTemplatesListing templates_;
     linux_platform::FreedesktopSymbols symbols_;
     // After the components, so destroyed before them: the tasks it still holds go before anything
     // they could reach.

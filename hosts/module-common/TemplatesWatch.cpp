@@ -4,7 +4,8 @@
 
 namespace orv::module_common {
 
-TemplatesWatch::TemplatesWatch(const std::string& path, std::function<void()> changed) : changed_(std::move(changed)) {
+TemplatesWatch::TemplatesWatch(const std::string& path, std::function<void()> forget, std::function<void()> changed)
+    : forget_(std::move(forget)), changed_(std::move(changed)) {
     linux_platform::GObjectPtr<GFile> folder(g_file_new_for_path(path.c_str()));
     // With the moves watched, a rename within the folder is one event, not a removal and an addition.
     monitor_.reset(g_file_monitor_directory(folder.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
@@ -31,6 +32,8 @@ void TemplatesWatch::onEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent ev
     default:
         return;  // a template's content or attributes changed: the list of names did not
     }
+    // At once: a right-click already waiting on the main context comes before the idle call.
+    self->forget_();
     if (self->pending_ == 0) self->pending_ = g_idle_add(&TemplatesWatch::onIdle, self);
 }
 

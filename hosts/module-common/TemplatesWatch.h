@@ -1,7 +1,8 @@
-// The watch on the templates folder. GNOME Files, Nemo and Caja keep the menus they were given until
-// the selection or the folder shown changes; the module tells them that its items changed whenever the
-// folder's list of names may have, so that the next right-click asks again and lists what the folder
-// holds then.
+// The watch on the templates folder. The module keeps the folder's listing between its changes
+// (KeptTemplatesListing.h), and GNOME Files, Nemo and Caja keep the menus they were given until the
+// selection or the folder shown changes; whenever the folder's list of names may have changed, the
+// module forgets its listing and tells them that its items changed, so that the next right-click asks
+// again and lists what the folder holds then.
 #pragma once
 
 #include <functional>
@@ -18,12 +19,13 @@ namespace orv::module_common {
 // its events to the main context.
 class TemplatesWatch {
 public:
-    // Calls `changed` on the main context after an entry of the folder at `path` is added, removed or
-    // renamed, and when the folder itself appears or goes; once for all the changes that come in by
-    // the main loop's next turn. A folder that does not exist yet is watched all the same: GIO looks
-    // for it again every few seconds on its own thread, and its appearing counts as a change. Nothing
-    // thrown by `changed` leaves through GLib.
-    TemplatesWatch(const std::string& path, std::function<void()> changed);
+    // Calls `forget` on the main context as each entry of the folder at `path` is added, removed or
+    // renamed, and when the folder itself appears or goes, before anything else runs there; then
+    // `changed`, once for all the changes that come in by the main loop's next turn. A folder that
+    // does not exist yet is watched all the same: GIO looks for it again every few seconds on its own
+    // thread, and its appearing counts as a change. `forget` must not throw; nothing thrown by
+    // `changed` leaves through GLib.
+    TemplatesWatch(const std::string& path, std::function<void()> forget, std::function<void()> changed);
     ~TemplatesWatch();
     TemplatesWatch(const TemplatesWatch&) = delete;
     TemplatesWatch& operator=(const TemplatesWatch&) = delete;
@@ -32,6 +34,7 @@ private:
     static void onEvent(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event, gpointer self);
     static gboolean onIdle(gpointer self);
 
+    std::function<void()> forget_;
     std::function<void()> changed_;
     linux_platform::GObjectPtr<GFileMonitor> monitor_;
     guint pending_ = 0;  // the idle source that calls `changed_`, or 0

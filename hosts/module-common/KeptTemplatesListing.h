@@ -1,0 +1,49 @@
+// The templates folder's listing inside a file manager, kept between the changes its watch reports.
+// The file managers ask for a folder's menu far more often than a person opens one (GNOME Files, Nemo
+// and Caja on every change of the selection, Thunar on every key press, for its actions' shortcuts),
+// and listing a folder of 100,000 names and picking the 30 that sort first takes tens of
+// milliseconds on the file manager's thread. Kept, a menu costs the same with 100,000 templates as
+// with 3. It includes no GLib, so that a module whose toolkit's headers clash with GLib's (Qt's) can
+// use it where it sees only its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Collator.h"
+#include "platform/FileManager.h"
+
+namespace orv::module_common {
+
+// The module's file manager with the templates folder's listing kept: the first listing of the folder
+// after it was made, or after `forget`, reads the folder through `files`; every later one answers from
+// memory. What it keeps, and answers, are the names the menus offer of the folder (`templateNamesOf`
+// its whole listing), which the menus' own choice of names keeps as they are; a folder that cannot be
+// listed is kept as one too, until the watch reports that it appeared. Everything else is `files`'s
+// answer. Use it on the file manager's main thread only.
+class KeptTemplatesListing final : public FileManager {
+public:
+    // `files` and `collator` must outlive it.
+    KeptTemplatesListing(const FileManager& files, const Collator& collator, std::string templatesFolder)
+        : files_(files), collator_(collator), templatesFolder_(std::move(templatesFolder)) {}
+
+    // The folder's names may have changed: the next listing reads it again. Call it from the watch, as
+    // soon as it hears of the change, before anything asks for a menu.
+    void forget() { kept_.reset(); }
+
+    std::optional<std::vector<FileURL>> mountedVolumeURLs(VolumeEnumerationOptions options) const override {
+        return files_.mountedVolumeURLs(options);
+    }
+    std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const override;
+    std::optional<bool> isDirectory(const FileURL& url) const override { return files_.isDirectory(url); }
+
+private:
+    const FileManager& files_;
+    const Collator& collator_;
+    std::string templatesFolder_;
+    // The kept listing, or none: no listing since the last change.
+    mutable std::optional<std::optional<std::vector<std::string>>> kept_;
+};
+
+}  // namespace orv::module_common
