@@ -5,15 +5,23 @@
 # `orv_build_quietly DIR "TARGET..." [CMAKE_OPTION...]` configures the project (Ninja, no tests) into
 # DIR and builds the targets, keeping the output in DIR/build.log; on failure it shows it and exits.
 
+# The Debian release whose package names the lists use: this machine's, or the one that `orv_release` names
+# (scripts/debian13.sh reads the lists for 13). Its LLVM is Debian's: 14 in Debian 12, 19 in Debian 13.
+orv_release="${orv_release:-$(. /etc/os-release && echo "${VERSION_ID%%.*}")}"
+case "$orv_release" in
+    13) orv_llvm=19 ;;
+    *) orv_llvm=14 ;;
+esac
+
 # Orv for Linux also writes the Office packages with libzip and shows its windows with GTK 4.
 orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon
                     libzip-dev libgtk-4-dev)
 # LibreOffice opens the Office files that Orv makes; libxml2 reads their parts in the tests.
-orv_test_packages=(libgtest-dev libgmock-dev clang libclang-rt-14-dev python3 libxml2-dev
+orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" python3 libxml2-dev
                    libreoffice-writer-nogui libreoffice-calc-nogui)
-# The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: Debian 12's LLVM.
+# The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM.
 # The tests of the checks themselves run in every test run.
-orv_mac_packages=(clang-14 lld-14 llvm-14)
+orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")
 # The file managers' modules and their tests in real windows: GNOME Files, Nemo and Caja with their
 # extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja) for the clipboard, a virtual
 # display, pointer and clipboard tools, screenshots, and the accessibility tree through which the
@@ -24,6 +32,11 @@ orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libn
 # The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
 # library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
 orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian libnemo-extension-dev libcaja-extension-dev libgtk-3-dev)
+# Debian 13's root in which the test command also builds and tests (scripts/debian13.sh).
+orv_debian13_packages=(mmdebstrap)
+# Everything the test command needs, on this machine and in Debian 13's root alike.
+orv_test_command_packages=("${orv_build_packages[@]}" "${orv_test_packages[@]}" "${orv_nautilus_packages[@]}"
+                           "${orv_mac_packages[@]}" "${orv_package_packages[@]}" "${orv_debian13_packages[@]}")
 
 orv_require_packages() {
     local missing=() pkg

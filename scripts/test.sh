@@ -3,8 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-orv_require_packages "${orv_build_packages[@]}" "${orv_test_packages[@]}" "${orv_nautilus_packages[@]}" \
-    "${orv_mac_packages[@]}" "${orv_package_packages[@]}"
+orv_require_packages "${orv_test_command_packages[@]}"
 
 # The Debian package, which tests/package installs into a throwaway root and uses there.
 bash scripts/package.sh
