@@ -1,5 +1,7 @@
 #include "apps/orv-app/transfer/FilePool.h"
 
+#include "apps/orv-app/transfer/MovedSources.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -9,7 +11,8 @@ bool stopsEverything(const GErrorPtr& error) {
     return is(error, G_IO_ERROR_CANCELLED) || is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY);
 }
 
-FilePool::FilePool(GCancellable* cancellable, std::chrono::milliseconds tick) : cancellable_(cancellable), tick_(tick) {
+FilePool::FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, bool noteSources)
+    : cancellable_(cancellable), tick_(tick), noteSources_(noteSources) {
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -66,8 +69,8 @@ void FilePool::halt() {
 FilePool::Done FilePool::take() {
     Done done{bytes_.exchange(0), files_.exchange(0), placed_.exchange(0), {}};
     std::lock_guard lock(mutex_);
-    done.failures = std::move(failures_);
-    failures_.clear();
+    done.failures = std::exchange(failures_, {});
+    done.copied = std::exchange(copied_, {});
     return done;
 }
 
@@ -114,6 +117,7 @@ void FilePool::measureFolder(GFile* folder) {
 }
 
 void FilePool::copyFile(File& file) {
+    const auto before = noteSources_ ? MovedSources::stamp(file.path) : std::nullopt;
     GError* raw = nullptr;
     const bool copied =
         g_file_copy(file.source.get(), file.target.get(), copyFlags, cancellable_, nullptr, nullptr, &raw);
@@ -128,6 +132,10 @@ void FilePool::copyFile(File& file) {
             jobs_.clear();
         }
         failures_.push_back({std::move(file.path), std::move(error)});
+    }
+    if (copied && before) {
+        std::lock_guard lock(mutex_);
+        copied_.emplace_back(std::move(file.path), *before);
     }
     bytes_ += file.size;
     ++files_;

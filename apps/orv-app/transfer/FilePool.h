@@ -14,6 +14,8 @@
 // failure: the folder being built is removed whole, as the rest of the operation is not done.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,13 +48,15 @@ public:
         std::uint64_t files = 0;   // copied or failed
         std::uint64_t placed = 0;  // copied
         std::vector<Failure> failures;
+        std::vector<std::pair<std::string, struct stat>> copied;  // the sources copied, as they were before
     };
     // Larger files stay with the engine's thread, whose single copy runs at disk speed and reports
     // its bytes as they go.
     static constexpr std::uint64_t largestFile = 1 << 20;
     static constexpr std::size_t batchLength = 64;
 
-    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick);
+    // `noteSources`: a move's copy, which tells what it copied (Done::copied) for the sources' removal.
+    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, bool noteSources);
     ~FilePool();
     FilePool(const FilePool&) = delete;
     FilePool& operator=(const FilePool&) = delete;
@@ -84,6 +88,7 @@ private:
 
     GCancellable* const cancellable_;
     const std::chrono::milliseconds tick_;
+    const bool noteSources_;
     std::atomic<std::uint64_t> bytes_ = 0, files_ = 0, placed_ = 0;
     std::atomic<bool> halted_ = false;  // set under the lock
     std::mutex mutex_;
@@ -93,6 +98,7 @@ private:
     std::size_t busy_ = 0;
     Measure measured_;
     std::vector<Failure> failures_;
+    std::vector<std::pair<std::string, struct stat>> copied_;
     bool waitingForRoom_ = false;
     bool closing_ = false;
     std::vector<std::thread> workers_;

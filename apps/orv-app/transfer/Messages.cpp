@@ -50,8 +50,16 @@ std::string folded() {
     return "hedefte bu ad, aynı işlemde oraya konan başka bir öğenin adıyla aynı sayılıyor; bu dosya sisteminde "
            "büyük/küçük harf ayrımı yok";
 }
+std::string placedTwice() { return "aynı adda bir öğe bu işlemde oraya az önce kondu, o yerinde bırakıldı"; }
 std::string partlyCopiedKept() { return "bir kısmı kopyalanamadığından kaynak yerinde bırakıldı"; }
 std::string copiedNotRemoved() { return "kopyalandı ama kaynağı silinemedi; iki yerde de duruyor"; }
+std::string changedAfterCopy() {
+    return "kopyalandıktan sonra değişti; yeni hâli kaynakta duruyor, hedefteki kopya değişiklikten önceki hâli";
+}
+std::string newItemsInFolder() {
+    return "taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor";
+}
+std::string notWrittenOut() { return "kopyası diske yazılamadı; kaynak yerinde bırakıldı, kopyası hedefte"; }
 }  // namespace reason
 
 std::string destinationMessage(const std::string& folder, bool found, bool isFolder, TransferOperation operation) {

@@ -3,9 +3,12 @@
 // where a name is taken is ConflictRule's; the small files of a folder built anew go to the FilePool.
 #include "apps/orv-app/transfer/Transfer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,6 +18,7 @@
 #include "apps/orv-app/transfer/FilePool.h"
 #include "apps/orv-app/transfer/GioTree.h"
 #include "apps/orv-app/transfer/Messages.h"
+#include "apps/orv-app/transfer/MovedSources.h"
 
 namespace orv::app {
 namespace transfer {
@@ -103,9 +107,14 @@ private:
     Outcome skip(GFile* source, const Info& info, const Measure* measured);
     FilePtr temporaryIn(GFile* folder, bool makeFolder, GErrorPtr& error);
     bool copyData(GFile* source, const Info& info, GFile* target, GErrorPtr& error);
+    void notePlaced(GFile* target);
+    std::optional<std::string> placedHere(GFile* target) const;
+    void noteCopied(const std::string& path, const std::optional<struct stat>& before);
+    void removeMovedSources(SourceOutcome& outcome);
 
     void fail(const std::string& path, const std::string& why, const GErrorPtr& error);
     void failWith(const std::string& path, const GErrorPtr& error);
+    void failInNewFolder(const std::string& path, const GErrorPtr& error);
     FilePool& pool();
     Measure measure(GFile* file, const Info& info);
     void handOut(FilePool::Batch& batch);
@@ -126,6 +135,13 @@ private:
     std::optional<Conflict> remembered_;
     bool stopped_ = false;
     std::unique_ptr<FilePool> pool_;  // made for the first folder measured
+    // What this transfer put in place (device and inode): a name the target's file system takes for
+    // one of these is never asked about, nor replaced.
+    std::map<std::pair<dev_t, ino_t>, std::string> placed_;  // with the name it was given
+    // A move across file systems: what its copy took, while it copies (null otherwise), and what is
+    // to be removed once the source being moved is done.
+    MovedSources* copying_ = nullptr;
+    MovedSources moved_;
 };
 
 TransferResult Transfer::run() {
@@ -166,6 +182,7 @@ TransferResult Transfer::run() {
             const FilePtr source = fileFor(path);
             outcome.state =
                 stateOf(transferInto(source.get(), *infos[i], destination.get(), &measures[i], outcome.target));
+            removeMovedSources(outcome);
         }
         // Whatever became of it, this source's share of the work is dealt with.
         before.bytes += measures[i].bytes;
@@ -232,9 +249,12 @@ Transfer::Placement Transfer::place(GFile* source, const Info& info, GFile* fold
         return {How::refuse, nullptr};
     }
     TargetFacts facts{info.isFolder()};
+    std::optional<std::string> placedAs;
     if (existing) {
         facts.there = existing->isFolder() ? AtTarget::folder : AtTarget::file;
         facts.isTheSource = existing->id == info.id;
+        placedAs = facts.isTheSource ? std::nullopt : placedHere(target);
+        facts.placedByThisTransfer = placedAs.has_value();
     }
     Placing decided = placing(facts, remembered_);
     if (decided == Placing::ask) {
@@ -255,7 +275,9 @@ Transfer::Placement Transfer::place(GFile* source, const Info& info, GFile* fold
         case Placing::ask:  // never once the person has answered
         case Placing::refuseItself: fail(sourcePath, reason::ontoItself(request_.operation), nullptr); return {How::refuse, nullptr};
         case Placing::refuseKinds: fail(sourcePath, reason::fileForFolder(pathOf(target)), nullptr); return {How::refuse, nullptr};
-        case Placing::refuseFolded: fail(sourcePath, reason::folded(), nullptr); return {How::refuse, nullptr};
+        case Placing::refuseFolded:
+            fail(sourcePath, *placedAs == nameOf(target) ? reason::placedTwice() : reason::folded(), nullptr);
+            return {How::refuse, nullptr};
     }
     // The next name that is free now; taken again before the rename, it is asked again then.
     for (std::string name = nameOf(target);;) {
@@ -286,12 +308,15 @@ Outcome Transfer::copyFile(GFile* source, const Info& info, Placement& placement
     const FilePtr folder(g_file_get_parent(placement.target.get()));
     GErrorPtr error;
     const FilePtr temporary = temporaryIn(folder.get(), false, error);
+    const auto before = copying_ ? MovedSources::stamp(pathOf(source)) : std::nullopt;
     if (temporary && copyData(source, info, temporary.get(), error)) {
         for (;;) {
             GError* raw = nullptr;
             if (g_file_move(temporary.get(), placement.target.get(), renameFlags(placement.how == How::replace),
                             cancellable_, nullptr, nullptr, &raw)) {
                 ++result_.filesDone;
+                notePlaced(placement.target.get());
+                noteCopied(pathOf(source), before);
                 return Outcome::done;
             }
             error.reset(raw);
@@ -325,12 +350,17 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
     const std::uint64_t filesBefore = result_.filesDone;
     const std::size_t errorsBefore = result_.errors.size();
     Folders filled;
+    // A move's sources are noted apart until the folder is in place: a folder removed again leaves them.
+    MovedSources* const moving = copying_;
+    MovedSources inThisFolder;
+    if (moving) copying_ = &inThisFolder;
     Outcome outcome = fill(source, temporary.get(), filled);
     // The workers' files first: the folder may be renamed, or removed, only once they are all dealt with.
     if (pool_) {
         pool_->finish([this] { report(); });
         absorb();
     }
+    copying_ = moving;
     if (!stopped() && outcome != Outcome::failed) {
         if (outcome == Outcome::done && result_.errors.size() > errorsBefore) outcome = Outcome::partly;
         // Each folder's own times and mode once nothing more is written into it, the inner ones first.
@@ -344,6 +374,11 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
             if (g_file_move(temporary.get(), placement.target.get(), renameFlags(false), cancellable_, nullptr,
                             nullptr, &raw)) {
                 ++result_.filesDone;
+                notePlaced(placement.target.get());
+                if (moving) {
+                    inThisFolder.copiedFolder(pathOf(source));
+                    moving->add(std::move(inThisFolder));
+                }
                 return outcome;
             }
             error.reset(raw);
@@ -376,22 +411,28 @@ Outcome Transfer::fill(GFile* source, GFile* copy, Folders& filled) {
         if (info.isFolder()) {
             GError* raw = nullptr;
             if (!g_file_make_directory(target.get(), cancellable_, &raw)) {
-                failWith(path, GErrorPtr(raw));
+                failInNewFolder(path, GErrorPtr(raw));
                 whole = false;
                 continue;
             }
             account({0, 1});
             whole = fill(child.get(), target.get(), filled) == Outcome::done && whole;
             filled.emplace_back(ref(child.get()), ref(target.get()));
+            if (copying_) copying_->copiedFolder(path);
             ++result_.filesDone;
         } else if (info.type == G_FILE_TYPE_REGULAR && info.size <= FilePool::largestFile) {
             small.push_back({ref(child.get()), ref(target.get()), path, info.size});
             if (small.size() == FilePool::batchLength) handOut(small);
-        } else if (copyData(child.get(), info, target.get(), error)) {
-            ++result_.filesDone;
         } else {
-            g_file_delete(target.get(), nullptr, nullptr);
-            failWith(path, error);
+            const auto before = copying_ ? MovedSources::stamp(path) : std::nullopt;
+            if (copyData(child.get(), info, target.get(), error)) {
+                ++result_.filesDone;
+                noteCopied(path, before);
+                continue;
+            }
+            // What stands at a name that was taken is not this copy's to remove.
+            if (!is(error, G_IO_ERROR_EXISTS)) g_file_delete(target.get(), nullptr, nullptr);
+            failInNewFolder(path, error);
             whole = false;
         }
     }
@@ -421,7 +462,7 @@ Outcome Transfer::merge(GFile* source, GFile* target) {
     if (children.error()) failWith(pathOf(source), children.error());
     if (children.error() || stopped()) return gather(outcome, Outcome::failed, first);
     // A moved folder that is empty now has gone whole; one that still holds skipped names stays.
-    if (!copying() && outcome == Outcome::done) g_file_delete(source, nullptr, nullptr);
+    if (!copying() && outcome == Outcome::done) moved_.copiedFolder(pathOf(source));
     return outcome;
 }
 
@@ -431,6 +472,7 @@ Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measure
     GError* raw = nullptr;
     if (g_file_move(source, placement.target.get(), renameFlags(placement.how == How::replace), cancellable_, nullptr,
                     nullptr, &raw)) {
+        notePlaced(placement.target.get());
         const Measure moved = measured ? *measured : measure(placement.target.get(), info);
         result_.filesDone += moved.files;
         account(moved);
@@ -449,14 +491,14 @@ Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measure
         failWith(pathOf(source), error);
         return Outcome::failed;
     }
-    // Another file system: the source goes only once all of it is copied.
-    const Outcome copied = copyTo(source, info, placement);
-    if (copied == Outcome::partly) fail(pathOf(source), reason::partlyCopiedKept(), nullptr);
-    if (copied != Outcome::done) return copied;
-    removeTree(source, info.isFolder());
-    if (g_file_query_exists(source, nullptr)) {
-        fail(pathOf(source), reason::copiedNotRemoved(), nullptr);
-    }
+    // Another file system: the source goes only once all of it is copied, and only what was copied.
+    MovedSources copied;
+    copying_ = &copied;
+    const Outcome outcome = copyTo(source, info, placement);
+    copying_ = nullptr;
+    if (outcome == Outcome::partly) fail(pathOf(source), reason::partlyCopiedKept(), nullptr);
+    if (outcome != Outcome::done) return outcome;
+    moved_.add(std::move(copied));
     return Outcome::done;
 }
 
@@ -508,9 +550,42 @@ void Transfer::fail(const std::string& path, const std::string& why, const GErro
 // A failure as GIO reported it, with the reason in the person's words where one fits.
 void Transfer::failWith(const std::string& path, const GErrorPtr& error) { fail(path, reasonFor(error.get()), error); }
 
+// In a folder this transfer has just made every name is its own: one that is taken is one the file
+// system takes for another of them.
+void Transfer::failInNewFolder(const std::string& path, const GErrorPtr& error) {
+    if (is(error, G_IO_ERROR_EXISTS)) fail(path, reason::folded(), error);
+    else failWith(path, error);
+}
+
+void Transfer::notePlaced(GFile* target) {
+    struct stat status {};
+    if (::lstat(pathOf(target).c_str(), &status) == 0) placed_[{status.st_dev, status.st_ino}] = nameOf(target);
+}
+
+std::optional<std::string> Transfer::placedHere(GFile* target) const {
+    struct stat status {};
+    if (::lstat(pathOf(target).c_str(), &status) != 0) return std::nullopt;
+    const auto found = placed_.find({status.st_dev, status.st_ino});
+    if (found == placed_.end()) return std::nullopt;
+    return found->second;
+}
+
+void Transfer::noteCopied(const std::string& path, const std::optional<struct stat>& before) {
+    if (copying_ && before) copying_->copiedFile(path, *before);
+}
+
+// Once a source's move is over, whatever became of it: the sources of the copies that are in place go,
+// each only if it is still what was copied.
+void Transfer::removeMovedSources(SourceOutcome& outcome) {
+    for (const auto& kept : moved_.remove(request_.destinationFolder)) {
+        result_.errors.push_back({notDoneMessage(kept.path, request_.operation, kept.why), kept.detail});
+        if (outcome.state == SourceState::done) outcome.state = SourceState::partlyDone;
+    }
+}
+
 // The pool, made when the first folder is measured.
 FilePool& Transfer::pool() {
-    if (!pool_) pool_ = std::make_unique<FilePool>(cancellable_, std::max(interval_, std::chrono::milliseconds(1)));
+    if (!pool_) pool_ = std::make_unique<FilePool>(cancellable_, std::max(interval_, std::chrono::milliseconds(1)), !copying());
     return *pool_;
 }
 
@@ -538,7 +613,8 @@ void Transfer::absorb() {
     progress_.bytesDone = std::min(progress_.bytesDone + done.bytes, progress_.bytesTotal);
     progress_.filesDone += done.files;
     result_.filesDone += done.placed;
-    for (const auto& failure : done.failures) failWith(failure.path, failure.error);
+    for (const auto& failure : done.failures) failInNewFolder(failure.path, failure.error);
+    for (const auto& [path, before] : done.copied) noteCopied(path, before);
 }
 
 void Transfer::begin(const std::string& path) {

@@ -569,6 +569,60 @@ TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
     });
 }
 
+// What appears at the source while a move runs is never removed with it: a file put into a folder
+// that is already copied, and a file written to after its copy, stay at the source and are named;
+// the rest goes.
+TEST(TransferAcrossFileSystemsTest, AMoveRemovesOnlyWhatItCopied) {
+    inTwoFileSystems("32m", "32m", [](const fs::path& first, const fs::path& second) {
+        // Two folders with a large file each (copied on the engine's thread, one after the other).
+        const std::string content = largeContent(2);
+        makeFolder(first / "tree");
+        for (const char* name : {"p", "q"}) {
+            makeFolder(first / "tree" / name);
+            writeFile(first / "tree" / name / "big.bin", content);
+            writeFile(first / "tree" / name / "small.txt", name);
+        }
+        // As the walk enters the second folder, the first one is copied: a file is added to it, and
+        // its large file written to.
+        ScriptedObserver observer;
+        std::optional<fs::path> firstFolder, changed;
+        observer.onProgress = [&](const TransferProgress& progress) {
+            const fs::path current(progress.currentFile);
+            if (current.parent_path().parent_path() != first / "tree" || changed) return;
+            if (!firstFolder) firstFolder = current.parent_path();
+            if (current.parent_path() == *firstFolder) return;
+            writeFile(*firstFolder / "important.txt", "new");
+            std::ofstream(*firstFolder / "big.bin", std::ios::app) << "appended";
+            changed = *firstFolder;
+        };
+        const auto result =
+            runTransfer(requestFor(TransferOperation::move, {first / "tree"}, second), observer, nullptr);
+        ASSERT_TRUE(changed);
+        const fs::path other = first / "tree" / (changed->filename() == "p" ? "q" : "p");
+        const std::string name = changed->filename();
+
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
+        ASSERT_EQ(result.errors.size(), 2u) << errorsOf(result);
+        EXPECT_EQ(result.errors[0].message,
+                  "“big.bin” taşınamadı: kopyalandıktan sonra değişti; yeni hâli kaynakta duruyor, hedefteki kopya "
+                  "değişiklikten önceki hâli.");
+        EXPECT_EQ(result.errors[1].message,
+                  "“" + name + "” taşınamadı: taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor.");
+        // Every byte is somewhere: the changed file and the new one at the source, the copies at the
+        // destination, the untouched folder moved.
+        EXPECT_EQ(readFile(*changed / "important.txt"), "new");
+        EXPECT_EQ(readFile(*changed / "big.bin"), content + "appended");
+        EXPECT_FALSE(fs::exists(*changed / "small.txt"));
+        EXPECT_FALSE(fs::exists(other));
+        EXPECT_TRUE(readFile(second / "tree" / name / "big.bin") == content);
+        for (const char* folder : {"p", "q"}) {
+            EXPECT_EQ(readFile(second / "tree" / folder / "small.txt"), folder);
+            EXPECT_TRUE(readFile(second / "tree" / folder / "big.bin").starts_with(content));
+        }
+        EXPECT_FALSE(fs::exists(second / "tree" / name / "important.txt"));
+    });
+}
+
 TEST(TransferAcrossFileSystemsTest, ACancelInsideAMoveLeavesEverySourceWhole) {
     const std::string content = largeContent(64);
     for (const bool inFolder : {false, true}) {
