@@ -16,9 +16,10 @@ esac
 # Orv for Linux also writes the Office packages with libzip and shows its windows with GTK 4.
 orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon
                     libzip-dev libgtk-4-dev)
-# LibreOffice opens the Office files that Orv makes; libxml2 reads their parts in the tests.
+# LibreOffice opens the Office files that Orv makes; libxml2 reads their parts in the tests. The copy
+# engine's tests copy onto exFAT, where names differ not in case, through exfat-fuse.
 orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" python3 libxml2-dev
-                   libreoffice-writer-nogui libreoffice-calc-nogui)
+                   libreoffice-writer-nogui libreoffice-calc-nogui exfat-fuse exfatprogs)
 # The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM.
 # The tests of the checks themselves run in every test run.
 orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")

@@ -41,6 +41,12 @@ void removeTree(GFile* file, bool isFolder) {
     g_file_delete(file, nullptr, nullptr);
 }
 
+// A name with its case folded, for names that differ only in case; a name that is not UTF-8 as it is.
+std::string folded(const std::string& name) {
+    if (!g_utf8_validate(name.c_str(), static_cast<gssize>(name.size()), nullptr)) return name;
+    return GCharPtr(g_utf8_casefold(name.c_str(), static_cast<gssize>(name.size()))).get();
+}
+
 // How an item ended; a folder's is gathered from its children's.
 enum class Outcome { done, partly, skipped, failed };
 
@@ -138,6 +144,7 @@ private:
     // What this transfer put in place (device and inode): a name the target's file system takes for
     // one of these is never asked about, nor replaced.
     std::map<std::pair<dev_t, ino_t>, std::string> placed_;  // with the name it was given
+    std::map<std::string, std::map<std::string, std::string>> placedNames_;  // folder → case-folded name → name
     // A move across file systems: what its copy took, while it copies (null otherwise), and what is
     // to be removed once the source being moved is done.
     MovedSources* copying_ = nullptr;
@@ -558,16 +565,32 @@ void Transfer::failInNewFolder(const std::string& path, const GErrorPtr& error) 
 }
 
 void Transfer::notePlaced(GFile* target) {
+    const std::string path = pathOf(target), name = nameOf(target);
     struct stat status {};
-    if (::lstat(pathOf(target).c_str(), &status) == 0) placed_[{status.st_dev, status.st_ino}] = nameOf(target);
+    if (::lstat(path.c_str(), &status) == 0) placed_[{status.st_dev, status.st_ino}] = name;
+    placedNames_[pathOf(FilePtr(g_file_get_parent(target)).get())][folded(name)] = name;
 }
 
+// What this transfer placed that a name reaches: the same file, or, where a file system of FUSE's
+// gives each name a number of its own, a file of another name in the same folder that differs from it
+// only in case and that the kernel shows with the same size, mode and times to the nanosecond.
 std::optional<std::string> Transfer::placedHere(GFile* target) const {
-    struct stat status {};
-    if (::lstat(pathOf(target).c_str(), &status) != 0) return std::nullopt;
-    const auto found = placed_.find({status.st_dev, status.st_ino});
-    if (found == placed_.end()) return std::nullopt;
-    return found->second;
+    const std::string path = pathOf(target), name = nameOf(target);
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) != 0) return std::nullopt;
+    if (const auto found = placed_.find({there.st_dev, there.st_ino}); found != placed_.end()) return found->second;
+    const auto folder = placedNames_.find(pathOf(FilePtr(g_file_get_parent(target)).get()));
+    if (folder == placedNames_.end()) return std::nullopt;
+    const auto same = folder->second.find(folded(name));
+    if (same == folder->second.end() || same->second == name) return std::nullopt;
+    struct stat placed {};
+    const std::string placedPath = path.substr(0, path.size() - name.size()) + same->second;
+    if (::lstat(placedPath.c_str(), &placed) != 0) return std::nullopt;
+    const auto at = [](const timespec& time) { return std::pair(time.tv_sec, time.tv_nsec); };
+    if (placed.st_dev != there.st_dev || placed.st_size != there.st_size || placed.st_mode != there.st_mode ||
+        at(placed.st_mtim) != at(there.st_mtim) || at(placed.st_ctim) != at(there.st_ctim))
+        return std::nullopt;
+    return same->second;
 }
 
 void Transfer::noteCopied(const std::string& path, const std::optional<struct stat>& before) {

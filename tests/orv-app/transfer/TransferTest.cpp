@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -512,28 +513,63 @@ constexpr int skipStatus = 77;
 // Runs `body` in a forked child with two fresh tmpfs file systems of the given sizes mounted on
 // `first` and `second` in a mount namespace of its own, so this process's mounts are never touched
 // and nothing stays mounted whatever the body does. Skips where the namespace cannot be made.
-void inTwoFileSystems(const std::string& firstSize, const std::string& secondSize,
-                      const std::function<void(const fs::path& first, const fs::path& second)>& body) {
-    TempTree tree;
-    const fs::path first = tree.source(), second = tree.destination();
+// Runs `mount` and then `body` in a forked child, in a mount namespace of its own, so this process's
+// mounts are never touched and nothing stays mounted whatever the body does; `unmount` runs after the
+// body. Skips where the namespace or the file systems cannot be made.
+void inMountNamespace(const std::function<bool()>& mount, const std::function<void()>& body,
+                      const std::function<void()>& unmount = [] {}) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0) ::_exit(skipStatus);
-        const bool mounted = ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                             ::mount("tmpfs", first.c_str(), "tmpfs", 0, ("size=" + firstSize).c_str()) == 0 &&
-                             ::mount("tmpfs", second.c_str(), "tmpfs", 0, ("size=" + secondSize).c_str()) == 0;
-        if (!mounted) ::_exit(skipStatus);
-        body(first, second);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !mount())
+            ::_exit(skipStatus);
+        body();
+        unmount();
         std::fflush(nullptr);
         ::_exit(testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == skipStatus) GTEST_SKIP() << "no mount namespace with tmpfs here (it needs root)";
+    if (WEXITSTATUS(status) == skipStatus) GTEST_SKIP() << "no mount namespace with these file systems here (it needs root)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are above";
+}
+
+bool mountTmpfs(const fs::path& at, const std::string& size) {
+    return ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+// Two fresh tmpfs file systems of the given sizes on `first` and `second`.
+void inTwoFileSystems(const std::string& firstSize, const std::string& secondSize,
+                      const std::function<void(const fs::path& first, const fs::path& second)>& body) {
+    TempTree tree;
+    const fs::path first = tree.source(), second = tree.destination();
+    inMountNamespace([&] { return mountTmpfs(first, firstSize) && mountTmpfs(second, secondSize); },
+                     [&] { body(first, second); });
+}
+
+// A tmpfs on `first`, and on `second` an exFAT file system (through exfat-fuse, on a loop device),
+// where "Readme" and "README" are one name, as on the memory cards and disks people carry around.
+void fromTmpfsToExfat(const std::function<void(const fs::path& first, const fs::path& second)>& body) {
+    TempTree tree;
+    const fs::path first = tree.source(), second = tree.destination(), image = tree.root() / "exfat.img";
+    std::string loop;
+    const auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
+    inMountNamespace(
+        [&] {
+            if (!mountTmpfs(first, "32m") || !run("truncate -s 32M '" + image.string() + "' && mkfs.exfat '" + image.string() + "'"))
+                return false;
+            std::unique_ptr<FILE, int (*)(FILE*)> attached(::popen(("losetup -f --show '" + image.string() + "' 2>/dev/null").c_str(), "r"), ::pclose);
+            char line[64] = {};
+            if (!attached || std::fgets(line, sizeof line, attached.get()) == nullptr) return false;
+            loop = std::string(line).substr(0, std::string(line).find('\n'));
+            if (run("mount.exfat-fuse " + loop + " '" + second.string() + "'")) return true;
+            run("losetup -d " + loop);
+            return false;
+        },
+        [&] { body(first, second); },
+        [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
 }
 
 TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
@@ -621,6 +657,63 @@ TEST(TransferAcrossFileSystemsTest, AMoveRemovesOnlyWhatItCopied) {
         }
         EXPECT_FALSE(fs::exists(second / "tree" / name / "important.txt"));
     });
+}
+
+// Names that a file system takes for one: the first of each pair arrives, the second is named and
+// stays at the source, and nothing that arrived is removed for it, nor asked about, whatever the
+// person answered before.
+TEST(TransferAcrossFileSystemsTest, NamesTheTargetFoldIntoOneLoseNothing) {
+    const std::string big = largeContent(2), other = largeContent(3);
+    const std::string folded = "bu dosya sisteminde büyük/küçük harf ayrımı yok.";
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        for (const bool merge : {false, true}) {
+            SCOPED_TRACE(std::string(nameOf(operation)) + (merge ? ", merged into a folder there" : ", a new folder"));
+            fromTmpfsToExfat([&](const fs::path& first, const fs::path& second) {
+                makeFolder(first / "d");
+                // Small files go through the engine's threads, large ones through its own thread.
+                writeFile(first / "d" / "Readme", "first");
+                writeFile(first / "d" / "README", "second");
+                writeFile(first / "d" / "Big.bin", big);
+                writeFile(first / "d" / "BIG.bin", other);
+                if (merge) {
+                    ASSERT_TRUE(fs::create_directory(second / "d"));
+                    writeFile(second / "d" / "kept.txt", "kept");
+                }
+                const auto before = describe(first / "d");
+                ScriptedObserver observer(std::vector<Conflict>{{ConflictChoice::replace, true}});
+                const auto result = runTransfer(requestFor(operation, {first / "d"}, second), observer, nullptr);
+
+                EXPECT_EQ(observer.questions.size(), merge ? 1u : 0u);
+                EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
+                ASSERT_EQ(result.errors.size(), operation == TransferOperation::move && !merge ? 3u : 2u)
+                    << errorsOf(result);
+                std::set<std::string> named;
+                for (std::size_t i = 0; i < 2; ++i) {
+                    EXPECT_TRUE(result.errors[i].message.ends_with(folded)) << result.errors[i].message;
+                    named.insert(result.errors[i].message.substr(0, result.errors[i].message.find(' ')));
+                }
+                // Which of a pair arrives is the order the folder is read in; the other is named.
+                std::map<std::string, std::string> arrived;
+                for (const auto& entry : fs::directory_iterator(second / "d"))
+                    arrived[entry.path().filename()] = readFile(entry.path());
+                EXPECT_EQ(arrived.size(), merge ? 3u : 2u);
+                const std::map<std::string, std::string> contents{
+                    {"Readme", "first"}, {"README", "second"}, {"Big.bin", big}, {"BIG.bin", other}, {"kept.txt", "kept"}};
+                for (const auto& [name, content] : arrived) EXPECT_TRUE(content == contents.at(name)) << name;
+                // The sources of the files not copied are all still there; a move left the folder.
+                for (const char* pair : {"Readme", "Big.bin"}) {
+                    std::string upper = pair;
+                    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    if (upper == "BIG.BIN") upper = "BIG.bin";
+                    const std::string notCopied = arrived.contains(pair) ? upper : pair;
+                    EXPECT_TRUE(named.contains("“" + notCopied + "”")) << notCopied;
+                    EXPECT_TRUE(fs::exists(first / "d" / notCopied)) << notCopied;
+                }
+                if (operation == TransferOperation::copy) { EXPECT_EQ(describe(first / "d"), before); }
+                EXPECT_EQ(leftovers(second), std::vector<std::string>{});
+            });
+        }
+    }
 }
 
 TEST(TransferAcrossFileSystemsTest, ACancelInsideAMoveLeavesEverySourceWhole) {
