@@ -23,12 +23,12 @@ orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" p
 # The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM.
 # The tests of the checks themselves run in every test run.
 orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")
-# The file managers' modules and their tests in real windows: GNOME Files, Nemo and Caja with their
-# extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja) for the clipboard, a virtual
-# display, pointer and clipboard tools, screenshots, and the accessibility tree through which the
-# tests read the menus.
+# The file managers' modules and their tests in real windows: GNOME Files, Nemo, Caja and Thunar with
+# their extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja, Thunar) for the clipboard, a
+# virtual display, pointer and clipboard tools, screenshots, and the accessibility tree through which
+# the tests read the menus.
 orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libnemo-extension-dev
-                       caja libcaja-extension-dev libgtk-3-dev xvfb xdotool xclip imagemagick
+                       caja libcaja-extension-dev thunar libthunarx-3-dev libgtk-3-dev xvfb xdotool xclip imagemagick
                        at-spi2-core gir1.2-atspi-2.0 python3-gi)
 # The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
 # library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.

@@ -1,12 +1,17 @@
 // The one object type a module adds to its file manager: a menu provider that holds the module's
-// extension. The file manager makes one provider when it loads the module and calls it on its main
-// thread. Nothing thrown inside the extension may leave through the file manager's C frames: a request
-// that fails offers nothing, as the extension absorbs its own failures, and a provider whose extension
-// could not be made offers nothing at all.
+// extension. GNOME Files, Nemo and Caja make one provider when they load the module; Thunar makes one
+// when it asks for menus, drops it when it has not asked for a while and makes another when it asks
+// again, so there the providers share one extension, kept for the module's life
+// (`Library::dropsIdleProviders`). Each is called on the file manager's main thread. Nothing thrown
+// inside the extension may leave through the file manager's C frames: a request that fails offers
+// nothing, as the extension absorbs its own failures, and a provider whose extension could not be made
+// offers nothing at all.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <gio/gio.h>
 
@@ -15,6 +20,11 @@
 #include "platform/linux/GObjectPtr.h"
 
 namespace orv::module_common {
+
+// Whether the file manager drops its idle providers and makes new ones (`static constexpr bool
+// dropsIdleProviders = true;` in its library's description); the others keep theirs.
+template <class Library>
+inline constexpr bool dropsIdleProviders = requires { requires Library::dropsIdleProviders; };
 
 template <class Library>
 class MenuProvider {
@@ -25,12 +35,28 @@ public:
     // which `initInterface` fills in. Called from the module's initialize entry point.
     static void registerType(GTypeModule* module, const char* typeName, GType menuProviderInterface,
                              GInterfaceInitFunc initInterface) {
+        registerType(module, &g_type_module_register_type, &g_type_module_add_interface, typeName,
+                     menuProviderInterface, initInterface);
+    }
+    // The same through the file manager's own calls for its modules' types (Thunar's plugin), which
+    // take what GLib's type module calls take.
+    template <class Module>
+    static void registerType(Module* module, GType (*registerIn)(Module*, GType, const gchar*, const GTypeInfo*, GTypeFlags),
+                             void (*addInterfaceIn)(Module*, GType, GType, const GInterfaceInfo*), const char* typeName,
+                             GType menuProviderInterface, GInterfaceInitFunc initInterface) {
         const GTypeInfo info{
             sizeof(Class), nullptr, nullptr, &initClass, nullptr, nullptr, sizeof(Instance), 0, &initInstance, nullptr,
         };
-        type_ = g_type_module_register_type(module, G_TYPE_OBJECT, typeName, &info, static_cast<GTypeFlags>(0));
+        type_ = registerIn(module, G_TYPE_OBJECT, typeName, &info, static_cast<GTypeFlags>(0));
         const GInterfaceInfo menuProvider{initInterface, nullptr, nullptr};
-        g_type_module_add_interface(module, type_, menuProviderInterface, &menuProvider);
+        addInterfaceIn(module, type_, menuProviderInterface, &menuProvider);
+    }
+    // The module's shutdown entry point: the extension its providers shared goes (the providers that
+    // are left offer nothing more).
+    static void shutdown() {
+        if (moduleExtension_ == nullptr) return;
+        delete moduleExtension_;
+        moduleExtension_ = nullptr;
     }
     // The module's types, for its list_types entry point: the provider type alone.
     static const GType* types() { return &type_; }
@@ -63,18 +89,30 @@ private:
         auto* self = reinterpret_cast<Instance*>(instance);
         new (&self->extension) std::shared_ptr<Extension>();
         try {
-            // The file manager's own session-bus connection, already open for its application. Without
-            // one there is no bus for the extension either: it is never connected to on its own.
-            linux_platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-            ModuleOptions options;
-            options.bus = bus.get();
-            options.modulePath = loadedModulePath();
-            // The provider owns the extension, so the extension never outlives it.
-            options.itemsChanged = [instance] { Library::emitItemsUpdated(instance); };
-            self->extension = Extension::make(options);
+            if constexpr (dropsIdleProviders<Library>) {
+                // Such a file manager asks for menus again and again whatever changed, so it has no
+                // signal to be told of a change.
+                if (moduleExtension_ == nullptr)
+                    moduleExtension_ = new std::shared_ptr<Extension>(makeExtension([] {}));
+                self->extension = *moduleExtension_;
+            } else {
+                // The provider owns the extension, so the extension never outlives it.
+                self->extension = makeExtension([instance] { Library::emitItemsUpdated(instance); });
+            }
         } catch (...) {
             self->extension.reset();
         }
+    }
+
+    static std::shared_ptr<Extension> makeExtension(std::function<void()> itemsChanged) {
+        // The file manager's own session-bus connection, already open for its application. Without
+        // one there is no bus for the extension either: it is never connected to on its own.
+        linux_platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        ModuleOptions options;
+        options.bus = bus.get();
+        options.modulePath = loadedModulePath();
+        options.itemsChanged = std::move(itemsChanged);
+        return Extension::make(options);
     }
 
     static void finalize(GObject* object) {
@@ -90,6 +128,9 @@ private:
 
     static inline GType type_ = 0;
     static inline GObjectClass* parentClass_ = nullptr;
+    // The extension the providers share where the file manager drops them, or null. Never destroyed
+    // as the process exits: the file manager's bus and main loop may be gone by then.
+    static inline std::shared_ptr<Extension>* moduleExtension_ = nullptr;
 };
 
 }  // namespace orv::module_common

@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace orv::test {
 
 struct TestLibrary {
     using FileInfo = CajaFileInfo;
     using FileInfoInterface = CajaFileInfoIface;
     using Provider = CajaMenuProvider;
-    static constexpr const char* prefix = "caja";
+    static constexpr const char* entryPointPrefix = "caja_module_";
+    static constexpr bool emitsItemsUpdated = true;
 
     static GType fileInfoType() { return CAJA_TYPE_FILE_INFO; }
     static GType providerInterface() { return CAJA_TYPE_MENU_PROVIDER; }
@@ -34,15 +33,6 @@ struct TestLibrary {
     // Caja's own menus hold "Paste" on a background and "Cut", "Copy To" and "Move To" on a selection.
     static std::vector<std::string> containerTitles() { return {"Yeni dosya", "Yolu kopyala", "Burada terminal aç"}; }
     static std::vector<std::string> itemsTitles() { return {"Yolu kopyala", "Burada terminal aç"}; }
-    // Caja has no separator item: a blank row that cannot be picked.
-    static void expectSeparator(GObject* item) {
-        gchar* label = nullptr;
-        gboolean sensitive = TRUE;
-        g_object_get(item, "label", &label, "sensitive", &sensitive, nullptr);
-        EXPECT_STREQ(label, " ");
-        EXPECT_FALSE(sensitive);
-        g_free(label);
-    }
 };
 
 }  // namespace orv::test

@@ -1,4 +1,4 @@
-// The built module of a GTK 3 file manager (Nemo's or Caja's), loaded as its file manager loads it,
+// The built module of a GTK 3 file manager (Nemo's, Caja's or Thunar's), loaded as its file manager loads it,
 // with the real extension library: one set of cases for both, compiled once for each with its
 // library's description (ORV_TEST_LIBRARY names the header, ORV_TEST_MODULE the built module). The
 // menus its provider gives for a folder's background and for selected files, the locations it leaves
@@ -58,20 +58,36 @@ struct TestFileInfoClass {
 
 TestFileInfo* self(FileInfo* info) { return reinterpret_cast<TestFileInfo*>(info); }
 
-void initFileInfo(gpointer iface, gpointer) {
-    auto* fileInfo = static_cast<Library::FileInfoInterface*>(iface);
-    fileInfo->is_gone = [](FileInfo*) -> gboolean { return FALSE; };
+// What each library asks of a file: the location, the type and, by its own call, whether it can be
+// written (Thunar reads it from the file's GIO attributes).
+template <class Interface>
+void answerFileInfo(Interface* fileInfo) {
     fileInfo->get_name = [](FileInfo* info) { return g_file_get_basename(self(info)->location); };
     fileInfo->get_uri = [](FileInfo* info) { return g_file_get_uri(self(info)->location); };
     fileInfo->get_uri_scheme = [](FileInfo* info) { return g_file_get_uri_scheme(self(info)->location); };
     fileInfo->is_directory = [](FileInfo* info) { return self(info)->directory; };
     fileInfo->get_location = [](FileInfo* info) { return G_FILE(g_object_ref(self(info)->location)); };
-    fileInfo->get_parent_location = [](FileInfo* info) { return g_file_get_parent(self(info)->location); };
-    fileInfo->can_write = [](FileInfo* info) { return self(info)->writable; };
-    fileInfo->get_file_type = [](FileInfo* info) {
-        return self(info)->directory ? G_FILE_TYPE_DIRECTORY : G_FILE_TYPE_REGULAR;
-    };
+    if constexpr (requires { fileInfo->is_gone; }) fileInfo->is_gone = [](FileInfo*) -> gboolean { return FALSE; };
+    if constexpr (requires { fileInfo->get_parent_location; })
+        fileInfo->get_parent_location = [](FileInfo* info) { return g_file_get_parent(self(info)->location); };
+    if constexpr (requires { fileInfo->get_parent_uri; })
+        fileInfo->get_parent_uri = [](FileInfo* info) {
+            GObjectPtr<GFile> parent(g_file_get_parent(self(info)->location));
+            return parent ? g_file_get_uri(parent.get()) : nullptr;
+        };
+    if constexpr (requires { fileInfo->can_write; }) fileInfo->can_write = [](FileInfo* info) { return self(info)->writable; };
+    if constexpr (requires { fileInfo->get_file_info; })
+        fileInfo->get_file_info = [](FileInfo* info) {
+            GFileInfo* attributes = g_file_info_new();
+            g_file_info_set_attribute_boolean(attributes, G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, self(info)->writable);
+            return attributes;
+        };
+    if constexpr (requires { fileInfo->get_file_type; })
+        fileInfo->get_file_type = [](FileInfo* info) {
+            return self(info)->directory ? G_FILE_TYPE_DIRECTORY : G_FILE_TYPE_REGULAR;
+        };
 }
+void initFileInfo(gpointer iface, gpointer) { answerFileInfo(static_cast<Library::FileInfoInterface*>(iface)); }
 
 GType testFileInfoType() {
     static const GType type = [] {
@@ -111,7 +127,9 @@ FileInfoPtr fileAt(const std::string& uri, bool isDirectory = false) {
 
 // A type module whose loading loads the built module through a link in a folder of its own (the file
 // manager's extensions folder holds such a link), with lazy, local binding, as the file managers'
-// own type modules do: the entry points are looked up by the library's prefix.
+// own type modules do: the entry points are looked up by the library's prefix ("nemo_module_",
+// "thunar_extension_"), and the module is handed the type module itself, which is also whatever
+// else the library's modules are handed (Thunar's provider plugin).
 struct TestTypeModule {
     GTypeModule parent;
 };
@@ -120,6 +138,21 @@ struct TestTypeModuleClass {
 };
 
 GType loadedProviderType = 0;
+// The module's shutdown entry point. Each test ends with it, as the file manager would unload the
+// module, so that no test finds what the one before left (Thunar's providers share an extension for
+// the module's life, with the bus of the test that made it).
+void (*shutdownModule)() = nullptr;
+
+// The interfaces of the library's own that its modules are handed, where it has any (Thunar's plugin),
+// with the properties they declare.
+template <class L>
+void addModuleInterfaces(GType moduleType) {
+    if constexpr (requires { L::addModuleInterfaces(moduleType); }) L::addModuleInterfaces(moduleType);
+}
+template <class L>
+void initModuleClass(GObjectClass* moduleClass) {
+    if constexpr (requires { L::initModuleClass(moduleClass); }) L::initModuleClass(moduleClass);
+}
 
 gboolean loadModule(GTypeModule* module) {
     static const TemporaryFolder folder;
@@ -128,13 +161,13 @@ gboolean loadModule(GTypeModule* module) {
     std::filesystem::create_symlink(ORV_TEST_MODULE, link);
     void* handle = ::dlopen(link.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) return FALSE;
-    const std::string prefix = Library::prefix;
+    const std::string prefix = Library::entryPointPrefix;
     using Initialize = void (*)(GTypeModule*);
     using ListTypes = void (*)(const GType**, int*);
-    auto initialize = reinterpret_cast<Initialize>(::dlsym(handle, (prefix + "_module_initialize").c_str()));
-    auto listTypes = reinterpret_cast<ListTypes>(::dlsym(handle, (prefix + "_module_list_types").c_str()));
-    if (initialize == nullptr || listTypes == nullptr || ::dlsym(handle, (prefix + "_module_shutdown").c_str()) == nullptr)
-        return FALSE;
+    auto initialize = reinterpret_cast<Initialize>(::dlsym(handle, (prefix + "initialize").c_str()));
+    auto listTypes = reinterpret_cast<ListTypes>(::dlsym(handle, (prefix + "list_types").c_str()));
+    shutdownModule = reinterpret_cast<void (*)()>(::dlsym(handle, (prefix + "shutdown").c_str()));
+    if (initialize == nullptr || listTypes == nullptr || shutdownModule == nullptr) return FALSE;
     initialize(module);
     const GType* types = nullptr;
     int count = 0;
@@ -152,11 +185,13 @@ GType providerType() {
                 auto* moduleClass = static_cast<GTypeModuleClass*>(klass);
                 moduleClass->load = &loadModule;
                 moduleClass->unload = [](GTypeModule*) {};
+                initModuleClass<Library>(G_OBJECT_CLASS(klass));
             },
             nullptr, nullptr, sizeof(TestTypeModule), 0, nullptr, nullptr,
         };
         const GType moduleType =
             g_type_register_static(G_TYPE_TYPE_MODULE, "OrvTestTypeModule", &info, static_cast<GTypeFlags>(0));
+        addModuleInterfaces<Library>(moduleType);
         // Kept for the process: a type module never gives its types back.
         auto* module = G_TYPE_MODULE(g_object_new(moduleType, nullptr));
         if (g_type_module_use(module) == FALSE) throw std::runtime_error("the module cannot be loaded: " ORV_TEST_MODULE);
@@ -220,6 +255,18 @@ private:
     GList* items_;
 };
 
+// A library's own separator item (Nemo's), or, where it has none (Caja, Thunar), a blank row that
+// cannot be picked.
+template <class L = Library>
+void expectSeparator(GObject* item) {
+    if constexpr (requires { L::expectSeparator(item); }) {
+        L::expectSeparator(item);
+    } else {
+        EXPECT_EQ(MenuItems::stringProperty(item, "label"), " ");
+        EXPECT_FALSE(MenuItems::booleanProperty(item, "sensitive"));
+    }
+}
+
 // The test plays the file manager: it owns the process's shared session-bus connection, which the
 // module uses as it finds it, and it chooses that the bus going away at a test's end does not end it.
 class Gtk3ModuleTest : public PrivateBusTest {
@@ -236,6 +283,7 @@ protected:
     }
     ~Gtk3ModuleTest() override {
         provider.reset();
+        shutdownModule();
         std::filesystem::remove_all(home.path() / "Library");
     }
 
@@ -338,7 +386,7 @@ TEST_F(Gtk3ModuleTest, ListsTheTemplatesWithTheirTitlesAsTheyAreAfterASeparator)
         ASSERT_EQ(labels.size(), kindTitles.size() + 1 + 2);
         EXPECT_EQ(std::vector<std::string>(labels.end() - 2, labels.end()),
                   (std::vector<std::string>{"Haftalık__rapor.docx", "Not.md"}));
-        Library::expectSeparator(kinds.items()[kindTitles.size()]);
+        expectSeparator(kinds.items()[kindTitles.size()]);
         EXPECT_EQ(MenuItems::booleanProperty(kinds.item("Not.md"), "sensitive"), writable);
     }
     const auto here = localFile(shown(), true);
@@ -352,20 +400,26 @@ TEST_F(Gtk3ModuleTest, ListsTheTemplatesWithTheirTitlesAsTheyAreAfterASeparator)
     EXPECT_EQ(waitForPosts(expected.size()), expected);
 }
 
-// The file manager keeps a folder's menu until the folder or the selection changes: the module tells
-// it when the templates folder's names change, so that the next right-click lists them.
-TEST_F(Gtk3ModuleTest, TellsTheFileManagerWhenTheTemplatesChange) {
+// The module keeps the templates folder's listing between the changes its watch reports, and tells a
+// file manager that keeps a folder's menu until the folder or the selection changes (Nemo, Caja) that
+// its items changed, so that the next right-click lists what the folder holds then.
+TEST_F(Gtk3ModuleTest, ListsTheTemplatesAsTheFolderHoldsThemAfterEachChange) {
     int updated = 0;
-    const gulong handler = g_signal_connect(
-        provider.get(), "items-updated", G_CALLBACK(+[](gpointer, gpointer counter) { ++*static_cast<int*>(counter); }),
-        &updated);
+    gulong handler = 0;
+    if constexpr (Library::emitsItemsUpdated)
+        handler = g_signal_connect(provider.get(), "items-updated",
+                                   G_CALLBACK(+[](gpointer, gpointer counter) { ++*static_cast<int*>(counter); }), &updated);
     const auto here = localFile(shown(), true);
+    const auto lastTemplate = [&] { return background(here.get()).submenu("Yeni dosya").labels().back(); };
     EXPECT_EQ(background(here.get()).submenu("Yeni dosya").labels(), kindTitles);
     std::filesystem::create_directories(templatesFolder());
     std::ofstream{templatesFolder() / "Sunum.key"};
-    ASSERT_TRUE(runMainContextUntil([&] { return updated > 0; }));
-    EXPECT_EQ(background(here.get()).submenu("Yeni dosya").labels().back(), "Sunum.key");
-    g_signal_handler_disconnect(provider.get(), handler);
+    EXPECT_TRUE(runMainContextUntil([&] { return lastTemplate() == "Sunum.key" && (!Library::emitsItemsUpdated || updated > 0); }));
+    std::filesystem::rename(templatesFolder() / "Sunum.key", templatesFolder() / "Teklif.key");
+    EXPECT_TRUE(runMainContextUntil([&] { return lastTemplate() == "Teklif.key"; }));
+    std::filesystem::remove(templatesFolder() / "Teklif.key");
+    EXPECT_TRUE(runMainContextUntil([&] { return lastTemplate() == kindTitles.back(); }));
+    if (handler != 0) g_signal_handler_disconnect(provider.get(), handler);
 }
 
 // A single selected folder opens the terminal in itself by the file manager's word, never by a look

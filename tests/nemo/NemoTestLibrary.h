@@ -17,7 +17,8 @@ struct TestLibrary {
     using FileInfo = NemoFileInfo;
     using FileInfoInterface = NemoFileInfoInterface;
     using Provider = NemoMenuProvider;
-    static constexpr const char* prefix = "nemo";
+    static constexpr const char* entryPointPrefix = "nemo_module_";
+    static constexpr bool emitsItemsUpdated = true;
 
     static GType fileInfoType() { return NEMO_TYPE_FILE_INFO; }
     static GType providerInterface() { return NEMO_TYPE_MENU_PROVIDER; }
