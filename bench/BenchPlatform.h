@@ -1,6 +1,6 @@
-// The Linux platform as orv-host builds it, for the benchmarks: the real listing, collation, user
-// database lookup and session bus, with the user's home folder answered as a benchmark folder so that
-// the real one is never read.
+// The Linux platform as orv-host builds it, for the benchmarks: the real listing, collation and
+// session bus, with the user's home folder answered as a benchmark folder so that the real one is
+// never read.
 #pragma once
 
 #include <filesystem>
@@ -21,36 +21,17 @@ public:
     std::optional<std::vector<FileURL>> selectedItemURLs() const override { return std::nullopt; }
 };
 
-// Looks the user up in the real database, so every call pays what the extension pays, then answers
-// `home` as the home folder.
-class BenchUserDatabase final : public UserDatabase {
-public:
-    BenchUserDatabase(const UserDatabase& users, std::string home) : users_(users), home_(std::move(home)) {}
-
-    uid_t realUserID() const override { return users_.realUserID(); }
-    std::optional<UserEntry> userEntry(uid_t userID) const override {
-        auto entry = users_.userEntry(userID);
-        if (entry) entry->homeDirectory = home_;
-        return entry;
-    }
-    std::string processHomeDirectory() const override { return home_; }
-
-private:
-    const UserDatabase& users_;
-    std::string home_;
-};
-
 // Make it on the main thread (the Linux platform's rule).
 class BenchPlatform {
 public:
     explicit BenchPlatform(const std::filesystem::path& home)
-        : users_(linux_.users(), home.string()),
+        : applicationSupport_(home.string(), std::nullopt),
           platform_{host_,
                     linux_.workspace(),
                     linux_.notifications(),
                     linux_.pasteboard(),
                     linux_.fileManager(),
-                    users_,
+                    applicationSupport_,
                     linux_.bundle(),
                     linux_.mainQueue(),
                     linux_.collator(),
@@ -65,7 +46,7 @@ public:
 private:
     linux_platform::LinuxPlatform linux_;
     IdleHost host_;
-    BenchUserDatabase users_;
+    linux_platform::XdgApplicationSupport applicationSupport_;
     Platform platform_;
 };
 

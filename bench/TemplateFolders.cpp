@@ -43,7 +43,7 @@ public:
             root_ = pattern;
         }
         const fs::path home = root_ / std::to_string(visible);
-        const fs::path folder = home / templatesRelativePath;
+        const fs::path folder = templatesFolderIn(home);
         fs::create_directories(folder);
         for (const auto& name : templateFolderNames(visible)) std::ofstream{folder / name};
         ::sync();
@@ -71,6 +71,8 @@ Folders& folders() {
 }  // namespace
 
 const fs::path& homeWithTemplates(std::size_t visible) { return folders().home(visible); }
+
+fs::path templatesFolderIn(const fs::path& home) { return home / ".local/share" / templatesSubfolder; }
 
 std::vector<std::string> templateFolderNames(std::size_t visible) {
     std::mt19937 random(static_cast<std::mt19937::result_type>(visible) + 1);

@@ -18,6 +18,8 @@ inline constexpr std::size_t hiddenEntries = 8;
 // numbers of varying width and a handful of extensions, as a user's templates look. A new folder is
 // flushed to disk before this returns, so that no benchmark runs while the kernel still writes it.
 const std::filesystem::path& homeWithTemplates(std::size_t visible);
+// The templates folder below `home`, where the Linux platform finds it without XDG_DATA_HOME.
+std::filesystem::path templatesFolderIn(const std::filesystem::path& home);
 
 // The names `homeWithTemplates(visible)` holds, visible and hidden, in creation order.
 std::vector<std::string> templateFolderNames(std::size_t visible);

@@ -12,7 +12,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string templatesFolder(std::size_t visible) { return (homeWithTemplates(visible) / templatesRelativePath).string(); }
+std::string templatesFolder(std::size_t visible) { return templatesFolderIn(homeWithTemplates(visible)).string(); }
 
 void registerSizes(benchmark::internal::Benchmark* b) {
     for (const auto size : folderSizes) b->Arg(static_cast<std::int64_t>(size));

@@ -52,7 +52,7 @@ struct World {
     orv::Platform platform = [this] {
         const orv::Platform p = fake.platform();
         return orv::Platform{p.host,  p.workspace, p.notifications, p.pasteboard, files,
-                             p.users, p.bundle,    p.mainQueue,     p.collator,   p.symbols};
+                             p.applicationSupport, p.bundle, p.mainQueue, p.collator, p.symbols};
     }();
     std::shared_ptr<orv::FinderSync> finder;
 };

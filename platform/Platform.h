@@ -2,6 +2,7 @@
 // component; an implementation supplies all of them and outlives every object that holds this.
 #pragma once
 
+#include "platform/ApplicationSupport.h"
 #include "platform/Bundle.h"
 #include "platform/Collator.h"
 #include "platform/DistributedNotificationCenter.h"
@@ -10,7 +11,6 @@
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/SystemSymbols.h"
-#include "platform/UserDatabase.h"
 #include "platform/Workspace.h"
 
 namespace orv {
@@ -21,7 +21,7 @@ struct Platform {
     DistributedNotificationCenter& notifications;
     Pasteboard& pasteboard;
     FileManager& fileManager;
-    UserDatabase& users;
+    const ApplicationSupport& applicationSupport;
     Bundle& bundle;
     MainQueue& mainQueue;
     const Collator& collator;

@@ -7,18 +7,23 @@
 
 namespace orv {
 
-FileURL templatesDirectoryURL(const Platform& platform) { return templatesDirectoryURL(platform.users); }
-
-FileURL templatesDirectoryURL(const UserDatabase& users) {
-    // The user database names the real home even inside a sandbox, where the process's own home is
-    // its container; that home is only the fallback.
-    const auto entry = users.userEntry(users.realUserID());
-    const std::string home = entry && entry->homeDirectory ? *entry->homeDirectory : users.processHomeDirectory();
-    return FileURL::fileURLWithPath(home, true).appendingPathComponent(templatesRelativePath, true);
+std::vector<FileURL> templatesDirectoryURLs(const ApplicationSupport& applicationSupport) {
+    std::vector<FileURL> folders;
+    for (const auto& support : applicationSupport.applicationSupportDirectories())
+        folders.push_back(support.appendingPathComponent(templatesSubfolder, true));
+    return folders;
 }
 
+std::vector<FileURL> templatesDirectoryURLs(const Platform& platform) {
+    return templatesDirectoryURLs(platform.applicationSupport);
+}
+
+FileURL templatesDirectoryURL(const Platform& platform) { return templatesDirectoryURLs(platform).front(); }
+
 std::vector<std::string> templateNames(const Platform& platform) {
-    auto listing = platform.fileManager.contentsOfDirectory(templatesDirectoryURL(platform).path());
+    std::optional<std::vector<std::string>> listing;
+    for (const auto& folder : templatesDirectoryURLs(platform))
+        if ((listing = platform.fileManager.contentsOfDirectory(folder.path()))) break;
     if (!listing) return {};
     return templateNamesOf(std::move(*listing), platform.collator);
 }

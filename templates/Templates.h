@@ -9,19 +9,25 @@
 #include "platform/Collator.h"
 #include "platform/FileURL.h"
 #include "platform/Platform.h"
-#include "platform/UserDatabase.h"
 
 namespace orv {
 
-inline constexpr std::string_view templatesRelativePath = "Library/Application Support/Orv/Templates";
+// Below the platform's application support folder: on the Mac, "Library/Application Support" below
+// the user's real home folder; on Linux, the XDG data folder (ApplicationSupport.h).
+inline constexpr std::string_view templatesSubfolder = "Orv/Templates";
 inline constexpr std::size_t maxTemplateItems = 30;
 
-// Below the user's real home folder (the user database's, not a sandbox container's).
+// The folders the templates may lie in, in the order they are looked for: the templates folder in
+// each of the platform's application support folders. The first is where they belong; one after it
+// is read only while none before it can be listed, so that templates a person keeps where this
+// system looked for them before are still offered.
+std::vector<FileURL> templatesDirectoryURLs(const ApplicationSupport& applicationSupport);
+std::vector<FileURL> templatesDirectoryURLs(const Platform& platform);
+// The first of them.
 FileURL templatesDirectoryURL(const Platform& platform);
-FileURL templatesDirectoryURL(const UserDatabase& users);
 
-// The visible entries' names, in the Finder's order, at most `maxTemplateItems`: the ones that sort
-// first. A folder that cannot be listed gives the empty list.
+// The visible entries' names of the first of those folders that can be listed, in the Finder's order,
+// at most `maxTemplateItems`: the ones that sort first. Where none can be listed, the empty list.
 std::vector<std::string> templateNames(const Platform& platform);
 
 // What `templateNames` keeps of a folder's `listing`. Its result, taken as a listing, comes back as

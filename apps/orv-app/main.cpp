@@ -57,7 +57,7 @@ struct Shell {
           lifetime(application),
           teller(application, log, echo),
           transfers(makeWindowTransferActions(application)),
-          newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolder())),
+          newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),
           cutAndPaste(makeCutPastePiece(desktop, *transfers)),

@@ -17,7 +17,9 @@ const char* const usageText =
     "                       call handle: with a bare item of that tag and title\n"
     "  help                 this text\n"
     "Without a command, on a terminal: an interactive session in the current folder.\n"
-    "--home DIR answers DIR as the user's home folder (the templates are below it).\n"
+    "--home DIR answers DIR as the user's home folder, whatever XDG_DATA_HOME says: the templates are\n"
+    "  in DIR/.local/share/Orv/Templates, or in DIR/Library/Application Support/Orv/Templates while\n"
+    "  the first is not there.\n"
     "pick and handle print one line per effect (pasteboard, launch, post) and wait for pending posts.\n";
 
 namespace {

@@ -49,9 +49,4 @@ void StandInHost::notePicked() {
     pickedSelected_ = selected_;
 }
 
-std::optional<UserEntry> HomeFolderUserDatabase::userEntry(uid_t userID) const {
-    if (home_) return UserEntry{*home_};
-    return users_.userEntry(userID);
-}
-
 }  // namespace orv::host

@@ -1,6 +1,5 @@
 // The file manager's side of the extension on Linux: the host's controller, whose targeted folder and
-// selection are whatever the person or the command line chose, and the user database as the host
-// answers it (a different home folder, to try templates without touching the real one).
+// selection are whatever the person or the command line chose.
 #pragma once
 
 #include <functional>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "platform/HostController.h"
-#include "platform/UserDatabase.h"
 
 namespace orv::host {
 
@@ -49,21 +47,6 @@ private:
     std::vector<FileURL> pickedSelected_;
     std::vector<std::string> directories_;
     std::function<void(const std::vector<std::string>&)> listener_;
-};
-
-// Answers `home` as the user's home folder when given; else the database as it is.
-class HomeFolderUserDatabase final : public UserDatabase {
-public:
-    HomeFolderUserDatabase(const UserDatabase& users, std::optional<std::string> home)
-        : users_(users), home_(std::move(home)) {}
-
-    uid_t realUserID() const override { return users_.realUserID(); }
-    std::optional<UserEntry> userEntry(uid_t userID) const override;
-    std::string processHomeDirectory() const override { return users_.processHomeDirectory(); }
-
-private:
-    const UserDatabase& users_;
-    std::optional<std::string> home_;
 };
 
 }  // namespace orv::host

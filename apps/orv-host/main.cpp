@@ -92,9 +92,11 @@ int run(const Invocation& invocation) {
     ReportingWorkspace workspace(linuxPlatform.workspace(), printer);
     ReportingNotificationCenter notifications(linuxPlatform.notifications(), printer);
     ReportingPasteboard pasteboard(linuxPlatform.pasteboard(), printer);
-    HomeFolderUserDatabase users(linuxPlatform.users(), invocation.home ? std::optional(absolutePath(*invocation.home, currentFolder()))
-                                                                : std::nullopt);
-    const Platform platform{host,  workspace,  notifications, pasteboard, linuxPlatform.fileManager(), users, linuxPlatform.bundle(),
+    // Another home folder, to try templates without touching the real ones.
+    const linux_platform::XdgApplicationSupport applicationSupport =
+        invocation.home ? linux_platform::XdgApplicationSupport(absolutePath(*invocation.home, currentFolder()), std::nullopt)
+                        : linuxPlatform.applicationSupport();
+    const Platform platform{host,  workspace,  notifications, pasteboard, linuxPlatform.fileManager(), applicationSupport, linuxPlatform.bundle(),
                             linuxPlatform.mainQueue(), linuxPlatform.collator(), linuxPlatform.symbols()};
     auto finderSync = FinderSync::init(platform);
     // Orv asks the sender of a cut or a paste what it concerns: the object is on the connection the

@@ -18,6 +18,16 @@ Menu withoutHostsOwnCommands(Menu menu, const std::vector<CommandTag>& hostsOwn)
     return menu;
 }
 
+namespace {
+
+std::vector<std::string> templatesFolders(const ApplicationSupport& applicationSupport) {
+    std::vector<std::string> paths;
+    for (const auto& folder : templatesDirectoryURLs(applicationSupport)) paths.push_back(folder.path());
+    return paths;
+}
+
+}  // namespace
+
 HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& pasteboard)
     : busNames_(options.bus),
       launcher_(busNames_, g_main_context_default()),
@@ -27,14 +37,14 @@ HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& paste
       notifications_(options.bus, linux_platform::PostWriteOut::byTheBusThread),
       fileManager_(mounts_),
       bundle_(options.modulePath),
-      templates_(fileManager_, collator_, templatesDirectoryURL(users_).path()) {
-    const Platform platform{host_, workspace_, notifications_, pasteboard, templates_, users_, bundle_,
+      templates_(fileManager_, collator_, templatesFolders(applicationSupport_)) {
+    const Platform platform{host_, workspace_, notifications_, pasteboard, templates_, applicationSupport_, bundle_,
                             mainQueue_, collator_, symbols_};
     // Asked now, without waiting, so that the answer is there when the first command is picked.
     busNames_.watch(mainAppBundleIdentifier);
     finderSync_ = FinderSync::init(platform);
     // The watch starts before the first listing, so that no change goes unheard between the two.
-    templatesWatch_.emplace(templatesDirectoryURL(users_).path(), [this] { templates_.forget(); }, options.itemsChanged);
+    templatesWatch_.emplace(templatesFolders(applicationSupport_), [this] { templates_.forget(); }, options.itemsChanged);
 }
 
 Menu HostedExtension::menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const {

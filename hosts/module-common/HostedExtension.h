@@ -30,6 +30,7 @@
 #include "platform/linux/GLibMainQueue.h"
 #include "platform/linux/GioWorkspace.h"
 #include "platform/linux/LinuxBundle.h"
+#include "platform/linux/XdgApplicationSupport.h"
 
 namespace orv::module_common {
 
@@ -76,7 +77,7 @@ private:
     linux_platform::GioWorkspace workspace_;
     linux_platform::DbusNotificationCenter notifications_;
     ModuleFileManager fileManager_;
-    ProcessHomeUserDatabase users_;
+    linux_platform::XdgApplicationSupport applicationSupport_ = linux_platform::XdgApplicationSupport::ofThisProcess();
     linux_platform::LinuxBundle bundle_;
     icu::IcuCollator collator_;
     KeptTemplatesListing templates_;

@@ -7,6 +7,8 @@
 // use it where it sees only its own.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,21 +18,21 @@
 
 namespace orv::module_common {
 
-// The module's file manager with the templates folder's listing kept: the first listing of the folder
-// after it was made, or after `forget`, reads the folder through `files`; every later one answers from
-// memory. What it keeps, and answers, are the names the menus offer of the folder (`templateNamesOf`
-// its whole listing), which the menus' own choice of names keeps as they are; a folder that cannot be
-// listed is kept as one too, until the watch reports that it appeared. Everything else is `files`'s
-// answer. Use it on the file manager's main thread only.
+// The module's file manager with the templates folders' listings kept: the first listing of one of
+// them after it was made, or after `forget`, reads the folder through `files`; every later one answers
+// from memory. What it keeps, and answers, are the names the menus offer of the folder
+// (`templateNamesOf` its whole listing), which the menus' own choice of names keeps as they are; a
+// folder that cannot be listed is kept as one too, until the watch reports that it appeared.
+// Everything else is `files`'s answer. Use it on the file manager's main thread only.
 class KeptTemplatesListing final : public FileManager {
 public:
     // `files` and `collator` must outlive it.
-    KeptTemplatesListing(const FileManager& files, const Collator& collator, std::string templatesFolder)
-        : files_(files), collator_(collator), templatesFolder_(std::move(templatesFolder)) {}
+    KeptTemplatesListing(const FileManager& files, const Collator& collator, std::vector<std::string> templatesFolders)
+        : files_(files), collator_(collator), templatesFolders_(std::move(templatesFolders)) {}
 
-    // The folder's names may have changed: the next listing reads it again. Call it from the watch, as
-    // soon as it hears of the change, before anything asks for a menu.
-    void forget() { kept_.reset(); }
+    // The folders' names may have changed: the next listing of each reads it again. Call it from the
+    // watch, as soon as it hears of the change, before anything asks for a menu.
+    void forget() { kept_.clear(); }
 
     std::optional<std::vector<FileURL>> mountedVolumeURLs(VolumeEnumerationOptions options) const override {
         return files_.mountedVolumeURLs(options);
@@ -41,9 +43,9 @@ public:
 private:
     const FileManager& files_;
     const Collator& collator_;
-    std::string templatesFolder_;
-    // The kept listing, or none: no listing since the last change.
-    mutable std::optional<std::optional<std::vector<std::string>>> kept_;
+    std::vector<std::string> templatesFolders_;
+    // The kept listing of each templates folder listed since the last change.
+    mutable std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> kept_;
 };
 
 }  // namespace orv::module_common

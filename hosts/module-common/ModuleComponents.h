@@ -1,6 +1,6 @@
 // The components of a module's platform that answer from what the file manager has already told the
-// module, or from the process itself, instead of from the disk or the user database. GNOME Files, Nemo
-// and Caja call their modules on their one main thread, where anything that waits freezes every window.
+// module instead of from the disk. GNOME Files, Nemo and Caja call their modules on their one main
+// thread, where anything that waits freezes every window.
 #pragma once
 
 #include <functional>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/FileManager.h"
-#include "platform/UserDatabase.h"
 #include "platform/linux/GioMountSource.h"
 #include "platform/linux/GioWorkspace.h"
 
@@ -37,20 +36,6 @@ public:
 
 private:
     linux_platform::LinuxFileManager linux_;
-};
-
-// The user database inside the file manager: every user's entry names the home folder of this process
-// as GLib resolves it (g_get_home_dir: $HOME, resolved once for the process), which is the folder the
-// file manager itself shows as Home and has resolved when it started. The system's user database is never
-// asked: where it is remote (LDAP, sssd) a lookup can stall, and the templates folder is looked up on
-// every background right-click. The templates folder keeps its rule, the user database's home before
-// the process's, for the Mac, where the process's home is the sandbox's container; the file managers
-// run in no sandbox, so for them the two are one folder. Any thread.
-class ProcessHomeUserDatabase final : public UserDatabase {
-public:
-    uid_t realUserID() const override;
-    std::optional<UserEntry> userEntry(uid_t userID) const override;
-    std::string processHomeDirectory() const override;
 };
 
 // The module's mount source: no mounts, and never a change. The core monitors "/" whatever else is

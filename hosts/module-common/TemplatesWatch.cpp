@@ -4,19 +4,25 @@
 
 namespace orv::module_common {
 
-TemplatesWatch::TemplatesWatch(const std::string& path, std::function<void()> forget, std::function<void()> changed)
+TemplatesWatch::TemplatesWatch(const std::vector<std::string>& paths, std::function<void()> forget,
+                               std::function<void()> changed)
     : forget_(std::move(forget)), changed_(std::move(changed)) {
-    linux_platform::GObjectPtr<GFile> folder(g_file_new_for_path(path.c_str()));
-    // With the moves watched, a rename within the folder is one event, not a removal and an addition.
-    monitor_.reset(g_file_monitor_directory(folder.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
-    if (monitor_) g_signal_connect(monitor_.get(), "changed", G_CALLBACK(&TemplatesWatch::onEvent), this);
+    for (const auto& path : paths) {
+        linux_platform::GObjectPtr<GFile> folder(g_file_new_for_path(path.c_str()));
+        // With the moves watched, a rename within the folder is one event, not a removal and an addition.
+        linux_platform::GObjectPtr<GFileMonitor> monitor(
+            g_file_monitor_directory(folder.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
+        if (!monitor) continue;
+        g_signal_connect(monitor.get(), "changed", G_CALLBACK(&TemplatesWatch::onEvent), this);
+        monitors_.push_back(std::move(monitor));
+    }
 }
 
 TemplatesWatch::~TemplatesWatch() {
     if (pending_ != 0) g_source_remove(pending_);
-    if (monitor_) {
-        g_signal_handlers_disconnect_by_data(monitor_.get(), this);
-        g_file_monitor_cancel(monitor_.get());
+    for (const auto& monitor : monitors_) {
+        g_signal_handlers_disconnect_by_data(monitor.get(), this);
+        g_file_monitor_cancel(monitor.get());
     }
 }
 

@@ -1,12 +1,14 @@
-// The watch on the templates folder. The module keeps the folder's listing between its changes
+// The watch on the templates folders. The module keeps their listings between their changes
 // (KeptTemplatesListing.h), and GNOME Files, Nemo and Caja keep the menus they were given until the
-// selection or the folder shown changes; whenever the folder's list of names may have changed, the
-// module forgets its listing and tells them that its items changed, so that the next right-click asks
-// again and lists what the folder holds then.
+// selection or the folder shown changes; whenever a folder's list of names may have changed, the
+// module forgets its listings and tells them that its items changed, so that the next right-click
+// asks again and lists what the folders hold then. Every folder the templates may be read from is
+// watched: the new one's appearing changes which folder the menu lists.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gio/gio.h>
 
@@ -19,13 +21,13 @@ namespace orv::module_common {
 // its events to the main context.
 class TemplatesWatch {
 public:
-    // Calls `forget` on the main context as each entry of the folder at `path` is added, removed or
-    // renamed, and when the folder itself appears or goes, before anything else runs there; then
-    // `changed`, once for all the changes that come in by the main loop's next turn. A folder that
-    // does not exist yet is watched all the same: GIO looks for it again every few seconds on its own
-    // thread, and its appearing counts as a change. `forget` must not throw; nothing thrown by
-    // `changed` leaves through GLib.
-    TemplatesWatch(const std::string& path, std::function<void()> forget, std::function<void()> changed);
+    // Calls `forget` on the main context as each entry of a folder at one of `paths` is added,
+    // removed or renamed, and when such a folder itself appears or goes, before anything else runs
+    // there; then `changed`, once for all the changes that come in by the main loop's next turn. A
+    // folder that does not exist yet is watched all the same: GIO looks for it again every few
+    // seconds on its own thread, and its appearing counts as a change. `forget` must not throw;
+    // nothing thrown by `changed` leaves through GLib.
+    TemplatesWatch(const std::vector<std::string>& paths, std::function<void()> forget, std::function<void()> changed);
     ~TemplatesWatch();
     TemplatesWatch(const TemplatesWatch&) = delete;
     TemplatesWatch& operator=(const TemplatesWatch&) = delete;
@@ -36,7 +38,7 @@ private:
 
     std::function<void()> forget_;
     std::function<void()> changed_;
-    linux_platform::GObjectPtr<GFileMonitor> monitor_;
+    std::vector<linux_platform::GObjectPtr<GFileMonitor>> monitors_;
     guint pending_ = 0;  // the idle source that calls `changed_`, or 0
 };
 

@@ -23,7 +23,7 @@ bool isUtf8(const std::string& text) {
 FakePlatform::FakePlatform() = default;
 
 Platform FakePlatform::platform() {
-    return Platform{*this, *this, *this, *this, *this, *this, *this, mainQueue_, collator_, *this};
+    return Platform{*this, *this, *this, *this, *this, applicationSupport_, *this, mainQueue_, collator_, *this};
 }
 
 void FakePlatform::targetFolder(std::optional<std::string> path) {

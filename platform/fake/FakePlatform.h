@@ -139,6 +139,7 @@ private:
 
     ManualMainQueue mainQueue_;
     icu::IcuCollator collator_{""};
+    HomeLibraryApplicationSupport applicationSupport_{*this};  // the Mac's, on this user database
 
     std::optional<FileURL> targeted_;
     std::optional<std::vector<FileURL>> selected_ = std::vector<FileURL>{};

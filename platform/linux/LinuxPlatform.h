@@ -1,5 +1,5 @@
 // The platform of a Linux host: every component the extension reaches, on GLib, GIO and the D-Bus
-// session bus, with the POSIX user database, directory listing and ICU collation. The host supplies
+// session bus, with the XDG data folder, the POSIX directory listing and ICU collation. The host supplies
 // its own controller (the targeted folder and the selection are the host's).
 #pragma once
 
@@ -19,6 +19,7 @@
 #include "platform/linux/GioWorkspace.h"
 #include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxPasteboard.h"
+#include "platform/linux/XdgApplicationSupport.h"
 #include "platform/posix/Posix.h"
 
 namespace orv::linux_platform {
@@ -69,7 +70,7 @@ public:
     DbusNotificationCenter& notifications() { return notifications_; }
     LinuxPasteboard& pasteboard() { return pasteboard_; }
     LinuxFileManager& fileManager() { return fileManager_; }
-    posix::PosixUserDatabase& users() { return users_; }
+    const XdgApplicationSupport& applicationSupport() const { return applicationSupport_; }
     LinuxBundle& bundle() { return bundle_; }
     const icu::IcuCollator& collator() const { return collator_; }
     const FreedesktopSymbols& symbols() const { return symbols_; }
@@ -84,7 +85,7 @@ private:
     DbusNotificationCenter notifications_;
     LinuxPasteboard pasteboard_;
     LinuxFileManager fileManager_;
-    posix::PosixUserDatabase users_;
+    XdgApplicationSupport applicationSupport_ = XdgApplicationSupport::ofThisProcess();
     LinuxBundle bundle_;
     icu::IcuCollator collator_;
     FreedesktopSymbols symbols_;

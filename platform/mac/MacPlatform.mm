@@ -242,6 +242,7 @@ struct MacPlatform {
     GeneralPasteboard pasteboard;
     DefaultFileManager fileManager;
     MacUserDatabase users;
+    HomeLibraryApplicationSupport applicationSupport{users};
     MainBundle bundle;
     DispatchMainQueue mainQueue;
     FoundationCollator collator;
@@ -256,8 +257,8 @@ std::unique_ptr<Workspace> notificationCenterWorkspace() {
 
 Platform processPlatform(Workspace& workspace) {
     static MacPlatform* const c = new MacPlatform;
-    return Platform{c->host,  workspace, c->notifications, c->pasteboard, c->fileManager,
-                    c->users, c->bundle, c->mainQueue,     c->collator,   c->symbols};
+    return Platform{c->host,  workspace,         c->notifications, c->pasteboard, c->fileManager,
+                    c->applicationSupport, c->bundle, c->mainQueue,    c->collator,   c->symbols};
 }
 
 }  // namespace orv::mac

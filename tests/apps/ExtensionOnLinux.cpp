@@ -69,7 +69,7 @@ void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions o
     workspace.emplace(linuxPlatform->workspace());
     notifications.emplace(linuxPlatform->notifications());
     platform.emplace(Platform{host, *workspace, *notifications, linuxPlatform->pasteboard(), linuxPlatform->fileManager(),
-                              users, linuxPlatform->bundle(), linuxPlatform->mainQueue(), linuxPlatform->collator(),
+                              applicationSupport, linuxPlatform->bundle(), linuxPlatform->mainQueue(), linuxPlatform->collator(),
                               linuxPlatform->symbols()});
     finderSync = FinderSync::init(*platform);
     host.targeted = FileURL::fileURLWithPath(folder.path().string(), true);

@@ -34,18 +34,6 @@ public:
     std::vector<std::vector<std::string>> registrations;  // each sorted
 };
 
-// The user database's answer, with `home` as the user's home folder.
-class HomeUsers final : public UserDatabase {
-public:
-    explicit HomeUsers(std::string home) : home_(std::move(home)) {}
-    uid_t realUserID() const override { return 0; }
-    std::optional<UserEntry> userEntry(uid_t) const override { return UserEntry{home_}; }
-    std::string processHomeDirectory() const override { return home_; }
-
-private:
-    std::string home_;
-};
-
 // Passes everything on to the real workspace, noting the running checks and the launch requests on
 // the main thread, and each launch's completion, on whatever thread it comes, under a lock.
 class NotingWorkspace final : public Workspace {
@@ -117,7 +105,7 @@ protected:
     [[nodiscard]] bool waitUntilHeard(std::size_t count) const;
 
     std::filesystem::path home = folder.path() / "home";
-    std::filesystem::path templatesFolder = home / "Library/Application Support/Orv/Templates";
+    std::filesystem::path templatesFolder = home / ".local/share/Orv/Templates";
     std::string defaultExecutable = extensionBundle + "/Contents/MacOS/orv-host";
 
     linux_platform::GObjectPtr<GDBusConnection> platformBus = bus.connect();
@@ -130,7 +118,7 @@ protected:
 
     MountTableFile mountTable{folder.path() / "mounts"};
     TestHost host;
-    HomeUsers users{home.string()};
+    linux_platform::XdgApplicationSupport applicationSupport{home.string(), std::nullopt};
     // Declared before the platform, so destroyed after it: nothing the platform does as it goes can
     // reach a decorator that is already gone.
     std::optional<NotingWorkspace> workspace;

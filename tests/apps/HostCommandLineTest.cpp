@@ -34,7 +34,7 @@ protected:
     }
 
     std::string templatesHome() {
-        const auto templates = std::filesystem::path("home/Library/Application Support/Orv/Templates");
+        const auto templates = std::filesystem::path("home/.local/share/Orv/Templates");
         for (const char* name : {".DS_Store", "c.txt", "b.docx", "Markdown"}) folder.addFile(templates / name);
         folder.addFolder(templates / "Alt");
         return (folder.path() / "home").string();
@@ -83,6 +83,9 @@ TEST_F(HostCommandLineTest, RefusesBadInputWithOneLineAndStatusTwoPostingNothing
 
 TEST_F(HostCommandLineTest, ShowsTheToolbarTemplatesAndDirectories) {
     const std::string home = templatesHome();
+    // Templates where Orv kept them on Linux before, and no templates folder in the data folder.
+    folder.addFile("former/Library/Application Support/Orv/Templates/Eski.md");
+    const std::string former = (folder.path() / "former").string();
     MountTableFile table(folder.path() / "mounts");
     table.mount("/media/orv-usb");
     environment.set("ORV_MOUNT_TABLE", table.path().string());
@@ -97,6 +100,7 @@ TEST_F(HostCommandLineTest, ShowsTheToolbarTemplatesAndDirectories) {
         {{"--home", home, "--json", "templates"}, "[\"Alt\",\"b.docx\",\"c.txt\",\"Markdown\"]\n"},
         {{"templates", "--home", home}, "Alt\nb.docx\nc.txt\nMarkdown\n"},
         {{"--home", folder.path().string(), "templates"}, ""},
+        {{"--home", former, "templates"}, "Eski.md\n"},
         {{"--json", "dirs"}, "[\"/\",\"/media/orv-usb\"]\n"},
         {{"dirs"}, "/\n/media/orv-usb\n"},
     };

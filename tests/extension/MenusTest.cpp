@@ -49,7 +49,7 @@ protected:
     ~MenusTest() override { std::filesystem::remove_all(home_); }
 
     void addTemplates(const std::vector<std::string>& names) {
-        auto folder = home_ / std::string(templatesRelativePath);
+        auto folder = home_ / "Library/Application Support/Orv/Templates";
         std::filesystem::create_directories(folder);
         for (const auto& name : names) std::ofstream(folder / name).put('x');
     }

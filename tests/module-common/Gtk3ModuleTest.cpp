@@ -38,12 +38,13 @@ const std::vector<std::string> kindTitles{"Metin belgesi", "Markdown",    "Word 
                                           "Python betiği", "Kabuk betiği"};
 
 // Before main, so before anything of GLib runs in the process: a home folder of the test's own, which
-// GLib resolves once, and settings in memory, never the user's.
+// GLib resolves once, with the XDG data folder below it, and settings in memory, never the user's.
 const TemporaryFolder home;
-[[maybe_unused]] const bool environmentSet =
-    ::setenv("HOME", home.path().c_str(), 1) == 0 && ::setenv("GSETTINGS_BACKEND", "memory", 1) == 0;
+[[maybe_unused]] const bool environmentSet = ::setenv("HOME", home.path().c_str(), 1) == 0 &&
+                                             ::unsetenv("XDG_DATA_HOME") == 0 &&
+                                             ::setenv("GSETTINGS_BACKEND", "memory", 1) == 0;
 
-std::filesystem::path templatesFolder() { return home.path() / templatesRelativePath; }
+std::filesystem::path templatesFolder() { return home.path() / ".local/share" / templatesSubfolder; }
 
 // The file as the file manager would describe it; only what a module reads of a file is answered.
 struct TestFileInfo {

@@ -42,14 +42,15 @@ public:
     mutable std::map<std::string, int> listings;
 };
 
-const std::string templates = "/home/ayşe/Library/Application Support/Orv/Templates";
+const std::string templates = "/home/ayşe/.local/share/Orv/Templates";
+const std::string formerTemplates = "/home/ayşe/Library/Application Support/Orv/Templates";
 
 TEST(KeptTemplatesListingTest, ListsTheTemplatesFolderOnceBetweenTwoChangesAndEveryOtherFolderEachTime) {
     CountingFileManager files;
     files.folders[templates] = {"Not.md", "Fatura.xlsx"};
     files.folders["/tmp"] = {"a"};
     const icu::IcuCollator collator("");
-    KeptTemplatesListing kept(files, collator, templates);
+    KeptTemplatesListing kept(files, collator, {templates});
 
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(kept.contentsOfDirectory(templates), (Names{"Fatura.xlsx", "Not.md"}));
@@ -68,13 +69,34 @@ TEST(KeptTemplatesListingTest, ListsTheTemplatesFolderOnceBetweenTwoChangesAndEv
 TEST(KeptTemplatesListingTest, AFolderThatCannotBeListedIsKeptAsOneUntilItChanges) {
     CountingFileManager files;
     const icu::IcuCollator collator("");
-    KeptTemplatesListing kept(files, collator, templates);
+    KeptTemplatesListing kept(files, collator, {templates});
     EXPECT_EQ(kept.contentsOfDirectory(templates), std::nullopt);
     files.folders[templates] = {"Not.md"};
     EXPECT_EQ(kept.contentsOfDirectory(templates), std::nullopt);
     EXPECT_EQ(files.listings[templates], 1);
     kept.forget();
     EXPECT_EQ(kept.contentsOfDirectory(templates), Names{"Not.md"});
+}
+
+// The templates folder that is not there yet and the former one that the menus read meanwhile are
+// each listed once between two changes.
+TEST(KeptTemplatesListingTest, KeepsTheListingOfEachTemplatesFolder) {
+    CountingFileManager files;
+    files.folders[formerTemplates] = {"Eski.md"};
+    const icu::IcuCollator collator("");
+    KeptTemplatesListing kept(files, collator, {templates, formerTemplates});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(kept.contentsOfDirectory(templates), std::nullopt);
+        EXPECT_EQ(kept.contentsOfDirectory(formerTemplates), Names{"Eski.md"});
+    }
+    EXPECT_EQ(files.listings[templates], 1);
+    EXPECT_EQ(files.listings[formerTemplates], 1);
+
+    files.folders[templates] = {"Yeni.md"};
+    kept.forget();
+    EXPECT_EQ(kept.contentsOfDirectory(templates), Names{"Yeni.md"});
+    EXPECT_EQ(kept.contentsOfDirectory(formerTemplates), Names{"Eski.md"});
+    EXPECT_EQ(files.listings[formerTemplates], 2);
 }
 
 // What the menus offer through the kept listing is what they offer from the folder itself: the
@@ -87,7 +109,7 @@ TEST(KeptTemplatesListingTest, TheMenusOfferTheSameNamesThroughItAsFromTheFolder
     for (const Names& folder : {Names{}, Names{".gitkeep"}, Names{"b", "a", "B"}, many}) {
         CountingFileManager files;
         files.folders[templates] = folder;
-        KeptTemplatesListing kept(files, collator, templates);
+        KeptTemplatesListing kept(files, collator, {templates});
         const auto listing = kept.contentsOfDirectory(templates);
         ASSERT_TRUE(listing);
         EXPECT_EQ(*listing, templateNamesOf(folder, collator));
@@ -105,10 +127,10 @@ TEST(KeptTemplatesListingTest, TheWatchForgetsTheListingAtOnceAndThenTellsTheFil
     const module_common::NoMounts mounts;
     const module_common::ModuleFileManager disk(mounts);
     const icu::IcuCollator collator("");
-    KeptTemplatesListing kept(disk, collator, folder.string());
+    KeptTemplatesListing kept(disk, collator, {folder.string()});
     std::vector<std::string> heard;
     const TemplatesWatch watch(
-        folder.string(), [&] { kept.forget(); heard.push_back("forget"); },
+        {folder.string()}, [&] { kept.forget(); heard.push_back("forget"); },
         [&] {
             heard.push_back("changed");
             heard.push_back(kept.contentsOfDirectory(folder.string())->back());

@@ -82,9 +82,9 @@ def inside(manager, args, run):
     if manager.extra_layover:
         manager.extra_layover(run, args)
     # The file manager's home folder, where it keeps its settings and state, with the folder shown and
-    # the templates folder, which the module finds below the file manager's own home.
+    # the templates folder, which the module finds in the file manager's own XDG data folder.
     home = run.path("home")
-    templates = os.path.join(home, "Library/Application Support/Orv/Templates")
+    templates = os.path.join(home, ".local/share/Orv/Templates")
     os.makedirs(templates)
     for name in TEMPLATES:
         open(os.path.join(templates, name), "w").close()

@@ -2,6 +2,7 @@
 // menus its provider gives for a folder's background and for selected files, the locations it leaves
 // alone, the templates it lists and tells GNOME Files about, and what picking an item posts to the
 // main application on a private bus.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -265,6 +266,29 @@ TEST_F(ModuleTest, ATemplatesFolderMadeLaterCountsAsAChange) {
     std::ofstream{templatesFolder() / "Not.md"};
     ASSERT_TRUE(runMainContextUntil([&] { return updated.count > 0; }));
     EXPECT_EQ(background(here.get()).submenu("Yeni dosya").labels().back(), "Not.md");
+}
+
+// Templates left where Orv kept them on Linux before are offered while the XDG data folder has no
+// templates folder; once it has one, only its own are, and the module tells GNOME Files so.
+TEST_F(ModuleTest, TemplatesOfTheFormerFolderAreOfferedUntilTheNewOneIsMade) {
+    std::filesystem::create_directories(formerTemplatesFolder());
+    std::ofstream{formerTemplatesFolder() / "Eski.md"};
+    provider = newProvider();
+    const auto here = localFile(shown(), true);
+    ItemsUpdated updated(provider.get());
+    EXPECT_EQ(background(here.get()).submenu("Yeni dosya").labels().back(), "Eski.md");
+
+    std::ofstream{formerTemplatesFolder() / "Fatura.md"};
+    ASSERT_TRUE(runMainContextUntil([&] { return updated.count > 0; })) << "a change in the former folder";
+    EXPECT_EQ(background(here.get()).submenu("Yeni dosya").labels().back(), "Fatura.md");
+
+    const int before = updated.count;
+    std::filesystem::create_directories(templatesFolder());
+    std::ofstream{templatesFolder() / "Yeni.md"};
+    ASSERT_TRUE(runMainContextUntil([&] { return updated.count > before; })) << "the new folder made";
+    const auto labels = background(here.get()).submenu("Yeni dosya").labels();
+    EXPECT_EQ(labels.back(), "Yeni.md");
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Eski.md") + std::count(labels.begin(), labels.end(), "Fatura.md"), 0);
 }
 
 // "/" is always monitored and holds every local path GNOME Files shows, so the module lists and

@@ -73,9 +73,11 @@ FileInfoPtr fileInfo(GFile* location, bool isDirectory, bool writable = true) {
     return FileInfoPtr(NAUTILUS_FILE_INFO(info));
 }
 
-// Before main, so before anything of GLib runs in the process.
+// Before main, so before anything of GLib runs in the process: the templates are in the XDG data
+// folder below it.
 const TemporaryFolder home;
-[[maybe_unused]] const bool homeSet = ::setenv("HOME", home.path().c_str(), 1) == 0;
+[[maybe_unused]] const bool homeSet =
+    ::setenv("HOME", home.path().c_str(), 1) == 0 && ::unsetenv("XDG_DATA_HOME") == 0;
 
 // A type module whose loading loads the built module, as GNOME Files' own type module does.
 struct TestTypeModule {
@@ -140,7 +142,8 @@ FileInfoPtr localFile(const std::string& path, bool isDirectory, bool writable) 
 
 const std::filesystem::path& testHome() { return home.path(); }
 
-std::filesystem::path templatesFolder() { return home.path() / templatesRelativePath; }
+std::filesystem::path templatesFolder() { return home.path() / ".local/share" / templatesSubfolder; }
+std::filesystem::path formerTemplatesFolder() { return home.path() / "Library/Application Support" / templatesSubfolder; }
 
 FileInfoPtr fileAt(const std::string& uri, bool isDirectory) { return fileInfo(g_file_new_for_uri(uri.c_str()), isDirectory); }
 

@@ -23,8 +23,9 @@ FileInfoPtr fileAt(const std::string& uri, bool isDirectory = false);
 // The home folder of the test process: a fresh folder, named in HOME before the process's first call
 // of GLib, which resolves the home once for the process (g_get_home_dir).
 const std::filesystem::path& testHome();
-// The templates folder below it.
+// The templates folder in the XDG data folder below it, and the one Orv used on Linux before.
 std::filesystem::path templatesFolder();
+std::filesystem::path formerTemplatesFolder();
 
 // The files' list as GNOME Files passes a selection; it borrows them.
 class FileList {

@@ -133,10 +133,10 @@ def inside(args):
         # The module over GNOME Files' extensions folder, seen in this namespace only.
         run.lay_over(args.extensions_dir, {os.path.basename(args.module): args.module})
         # GNOME Files' home folder, where it keeps its settings and state, with the folder shown and
-        # the templates folder: the module finds it below GNOME Files' own home, not the user
-        # database's.
+        # the templates folder: the module finds it in GNOME Files' own XDG data folder, below its
+        # home, not the user database's.
         home = run.path("home")
-        templates = os.path.join(home, "Library/Application Support/Orv/Templates")
+        templates = os.path.join(home, ".local/share/Orv/Templates")
         os.makedirs(templates)
         for name in TEMPLATES:
             open(os.path.join(templates, name), "w").close()

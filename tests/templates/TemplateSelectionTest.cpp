@@ -108,7 +108,7 @@ TEST(TemplateSelection, EqualsAFullSortThenTheCap) {
     std::mt19937 random(20240611);
     for (const auto& c : cases) {
         test::TemporaryFolder home;
-        const auto folder = home.addFolder(templatesRelativePath);
+        const auto folder = home.addFolder("Library/Application Support/Orv/Templates");
         auto names = randomFolder(c.visible, c.words, random);
         ASSERT_EQ(names.size(), c.visible) << c.what;
         for (const auto& name : names) home.addFile(folder / name);
@@ -133,7 +133,7 @@ TEST(TemplateSelection, NumbersKeepICUsOrderWhereTheyJoinWhatIsAroundThem) {
                          "re\u0301sume\u03017", "resume10", "Resume 007", "resume 7", "résumé 7.txt", "a1", "a01",
                          "A1", "á1", "2", "10", "١٠"};
     test::TemporaryFolder home;
-    const auto folder = home.addFolder(templatesRelativePath);
+    const auto folder = home.addFolder("Library/Application Support/Orv/Templates");
     for (const auto& name : names) home.addFile(folder / name);
 
     fake::FakePlatform fake;

@@ -16,11 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
+// The fake platform is the Mac's.
+constexpr const char* macTemplates = "Library/Application Support/Orv/Templates";
+
 class TemplatesTest : public ::testing::Test {
 protected:
     TemplatesTest() { fake.setUserEntry(UserEntry{home.path().string()}); }
 
-    fs::path templatesFolder() const { return home.path() / templatesRelativePath; }
+    fs::path templatesFolder() const { return home.path() / macTemplates; }
     void addTemplate(const std::string& name) const { home.addFile(templatesFolder() / name); }
     void addTemplates(const Names& names) const {
         for (const auto& name : names) addTemplate(name);
@@ -97,6 +100,65 @@ TEST_F(TemplatesTest, ListsBelowTheProcessHomeWithoutAUserEntry) {
     fake.setProcessHome(home.path().string());
     addTemplate("c.txt");
     EXPECT_EQ(names(), Names{"c.txt"});
+}
+
+// Two application support folders, as the Linux platform gives them: its own, then the former one.
+class TwoFolders final : public ApplicationSupport {
+public:
+    TwoFolders(const fs::path& first, const fs::path& second)
+        : folders_{FileURL::fileURLWithPath(first.string(), true), FileURL::fileURLWithPath(second.string(), true)} {}
+    std::vector<FileURL> applicationSupportDirectories() const override { return folders_; }
+
+private:
+    std::vector<FileURL> folders_;
+};
+
+TEST(TemplatesInTwoFolders, TheFirstFolderThatCanBeListedIsTheOneRead) {
+    const struct {
+        const char* what;
+        std::optional<Names> first;   // none: no templates folder there
+        std::optional<Names> second;
+        Names expected;
+    } cases[] = {
+        {"neither folder", std::nullopt, std::nullopt, {}},
+        {"only the former", std::nullopt, Names{"Eski.md", "Alt.txt"}, {"Alt.txt", "Eski.md"}},
+        {"only the first", Names{"Yeni.md"}, std::nullopt, {"Yeni.md"}},
+        {"both: never the former's", Names{"Yeni.md"}, Names{"Eski.md"}, {"Yeni.md"}},
+        {"the first empty: it holds no template, the former is not read", Names{}, Names{"Eski.md"}, {}},
+        {"the first hidden names only", Names{".gitkeep"}, Names{"Eski.md"}, {}},
+    };
+    for (const auto& c : cases) {
+        test::TemporaryFolder home;
+        const TwoFolders support(home.path() / ".local/share", home.path() / "Library/Application Support");
+        const auto folders = templatesDirectoryURLs(support);
+        ASSERT_EQ(folders.size(), 2u);
+        EXPECT_EQ(folders[0].path(), (home.path() / ".local/share/Orv/Templates").string()) << c.what;
+        EXPECT_EQ(folders[1].path(), (home.path() / "Library/Application Support/Orv/Templates").string()) << c.what;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& names = i == 0 ? c.first : c.second;
+            if (!names) continue;
+            const auto folder = home.addFolder(fs::path(folders[i].path()).lexically_relative(home.path()));
+            for (const auto& name : *names) home.addFile(folder / name);
+        }
+        fake::FakePlatform fake;
+        const Platform p = fake.platform();
+        const Platform platform{p.host,    p.workspace, p.notifications, p.pasteboard, p.fileManager,
+                                support,   p.bundle,    p.mainQueue,     p.collator,   p.symbols};
+        EXPECT_EQ(templateNames(platform), c.expected) << c.what;
+        EXPECT_EQ(templatesDirectoryURL(platform), folders[0]) << c.what;
+    }
+}
+
+TEST(TemplatesInTwoFolders, AFirstThatIsNotAFolderLeavesTheFormerRead) {
+    test::TemporaryFolder home;
+    const TwoFolders support(home.path() / "new", home.path() / "old");
+    home.addFile("new/Orv/Templates");
+    home.addFile("old/Orv/Templates/Eski.md");
+    fake::FakePlatform fake;
+    const Platform p = fake.platform();
+    const Platform platform{p.host,  p.workspace, p.notifications, p.pasteboard, p.fileManager,
+                            support, p.bundle,    p.mainQueue,     p.collator,   p.symbols};
+    EXPECT_EQ(templateNames(platform), Names{"Eski.md"});
 }
 
 TEST(TemplatesDirectoryURL, RealHomeFirstThenTheProcessHome) {

@@ -8,19 +8,17 @@
 #include "apps/orv-app/shell/Desktop.h"
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/SerialWorker.h"
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/XdgApplicationSupport.h"
 #include "templates/Templates.h"
 
 namespace orv::app {
-
-using linux_platform::GCharPtr;
 
 namespace {
 
 class NewFilePiece final : public ActionPiece {
 public:
-    NewFilePiece(SerialWorker& worker, Desktop& desktop, std::string templatesFolder)
-        : worker_(worker), desktop_(desktop), templatesFolder_(std::move(templatesFolder)) {}
+    NewFilePiece(SerialWorker& worker, Desktop& desktop, std::vector<std::string> templatesFolders)
+        : worker_(worker), desktop_(desktop), templatesFolders_(std::move(templatesFolders)) {}
 
     void carryOut(const OrvAction& action, const std::string&, Finished finished) override {
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
@@ -28,11 +26,11 @@ public:
         if (action.kind == OrvAction::Kind::newFile && !action.fileKind)
             return finished(ActionError{"Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.", {}});
         // The job holds copies, never the piece: the worker may outlive it.
-        worker_.post([&desktop = desktop_, templates = templatesFolder_, action, finished = std::move(finished)]() mutable -> std::function<void()> {
+        worker_.post([&desktop = desktop_, templates = templatesFolders_, action, finished = std::move(finished)]() mutable -> std::function<void()> {
             // On the worker: the engine blocks on the disk.
             NewFileResult result = action.kind == OrvAction::Kind::newFile
                                        ? createNewFile(*action.path, *action.fileKind)
-                                       : createFromTemplate(templates, action.template_.value_or(""), *action.path);
+                                       : createFromTemplate(folderInUse(templates), action.template_.value_or(""), *action.path);
             return [&desktop, result = std::move(result), finished = std::move(finished)] {
                 if (const auto* error = std::get_if<ActionError>(&result))
                     return finished(*error);
@@ -43,19 +41,34 @@ public:
     }
 
 private:
+    // The first folder that opens, as the extension's listing takes the first it can list; the first
+    // where none does, so that the refusal names the folder the template belongs in.
+    static std::string folderInUse(const std::vector<std::string>& folders) {
+        for (const auto& folder : folders)
+            if (GDir* opened = g_dir_open(folder.c_str(), 0, nullptr)) {
+                g_dir_close(opened);
+                return folder;
+            }
+        return folders.front();
+    }
+
     SerialWorker& worker_;
     Desktop& desktop_;
-    const std::string templatesFolder_;
+    const std::vector<std::string> templatesFolders_;
 };
 
 }  // namespace
 
-std::unique_ptr<ActionPiece> makeNewFilePiece(SerialWorker& worker, Desktop& desktop, std::string templatesFolder) {
-    return std::make_unique<NewFilePiece>(worker, desktop, std::move(templatesFolder));
+std::unique_ptr<ActionPiece> makeNewFilePiece(SerialWorker& worker, Desktop& desktop,
+                                              std::vector<std::string> templatesFolders) {
+    return std::make_unique<NewFilePiece>(worker, desktop, std::move(templatesFolders));
 }
 
-std::string userTemplatesFolder() {
-    return GCharPtr(g_build_filename(g_get_home_dir(), std::string(templatesRelativePath).c_str(), nullptr)).get();
+std::vector<std::string> userTemplatesFolders() {
+    std::vector<std::string> folders;
+    for (const auto& folder : templatesDirectoryURLs(linux_platform::XdgApplicationSupport::ofThisProcess()))
+        folders.push_back(folder.path());
+    return folders;
 }
 
 }  // namespace orv::app

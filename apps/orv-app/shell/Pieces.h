@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/orv-app/shell/ActionPiece.h"
 
@@ -21,10 +22,12 @@ class SerialWorker;
 class TransferActions;
 struct TerminalEnvironment;
 
-// `templatesFolder`: the user's templates folder, the one the extension lists.
-std::unique_ptr<ActionPiece> makeNewFilePiece(SerialWorker& worker, Desktop& desktop, std::string templatesFolder);
-// $HOME/Library/Application Support/Orv/Templates, with the extension's relative path.
-std::string userTemplatesFolder();
+// `templatesFolders`: the folders the user's templates may lie in, in the extension's order. A template
+// comes from the first of them that can be opened, the one whose names the extension listed.
+std::unique_ptr<ActionPiece> makeNewFilePiece(SerialWorker& worker, Desktop& desktop,
+                                              std::vector<std::string> templatesFolders);
+// The extension's templates folders on Linux, for this process's home and XDG data folder.
+std::vector<std::string> userTemplatesFolders();
 
 // The terminal is chosen in `environment` (Terminal.h), or in the user's own.
 std::unique_ptr<ActionPiece> makeTerminalPiece(SerialWorker& worker, const TerminalEnvironment& environment);

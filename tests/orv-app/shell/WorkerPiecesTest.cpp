@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ TEST_F(WorkerPiecesTest, NewFilesAreMadeInTheOrderAskedAndShownSelected) {
     const auto target = folder.addFolder("Masaüstü");
     const auto templates = folder.addFolder("Templates");
     std::ofstream(templates / "Rapor.docx") << "şablon";
-    auto piece = app::makeNewFilePiece(worker, desktop, templates.string());
+    auto piece = app::makeNewFilePiece(worker, desktop, {templates.string()});
     const std::string path = target.string();
 
     const auto outcomes = carryOut(*piece, {{.kind = Kind::newFile, .path = path, .fileKind = 0},
@@ -75,7 +76,7 @@ TEST_F(WorkerPiecesTest, ANewFileThatCannotBeMadeIsToldAndLeavesNothing) {
     const auto target = folder.addFolder("Masaüstü");
     const auto templates = folder.addFolder("Templates");
     std::ofstream(folder.path() / "secret.txt") << "not a template";
-    auto piece = app::makeNewFilePiece(worker, desktop, templates.string());
+    auto piece = app::makeNewFilePiece(worker, desktop, {templates.string()});
     const std::string path = target.string();
     const std::vector<OrvAction> actions{
         {.kind = Kind::newFile, .path = path, .fileKind = 10},
@@ -95,6 +96,33 @@ TEST_F(WorkerPiecesTest, ANewFileThatCannotBeMadeIsToldAndLeavesNothing) {
     EXPECT_EQ(outcomes[0]->message, "Bilinmeyen dosya türü (10); yeni dosya oluşturulmadı.");
     EXPECT_TRUE(entries(target).empty());
     EXPECT_TRUE(desktop.shown.empty());
+}
+
+// The template comes from the folder the extension listed: the first of the folders that is there.
+TEST_F(WorkerPiecesTest, ATemplateComesFromTheFirstTemplatesFolderThatIsThere) {
+    const auto target = folder.addFolder("Masaüstü");
+    const auto current = folder.path() / "yeni";
+    const auto former = folder.addFolder("eski");
+    std::ofstream(former / "Rapor.docx") << "eski şablon";
+    auto piece = app::makeNewFilePiece(worker, desktop, {current.string(), former.string()});
+    const OrvAction fromTemplate{.kind = Kind::newFromTemplate, .path = target.string(), .template_ = "Rapor.docx"};
+
+    auto outcomes = carryOut(*piece, {fromTemplate});
+    ASSERT_FALSE(outcomes[0]) << outcomes[0]->message;
+    std::ifstream made(target / "Rapor.docx");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), "eski şablon") << "the former folder, the first not there";
+
+    fs::create_directory(current);
+    outcomes = carryOut(*piece, {fromTemplate});
+    ASSERT_TRUE(outcomes[0]) << "once the first folder is there, a template only the former holds is not found";
+    EXPECT_EQ(entries(target), std::vector<std::string>{"Rapor.docx"});
+
+    std::ofstream(current / "Rapor.docx") << "yeni şablon";
+    outcomes = carryOut(*piece, {fromTemplate});
+    ASSERT_FALSE(outcomes[0]) << outcomes[0]->message;
+    EXPECT_EQ(entries(target), (std::vector<std::string>{"Rapor 2.docx", "Rapor.docx"}));
+    std::ifstream second(target / "Rapor 2.docx");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "yeni şablon");
 }
 
 TEST_F(WorkerPiecesTest, TheTerminalStartsFromThePlantedSettingInTheFolderOrSaysWhyNot) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "extension/FinderSync.h"
@@ -16,6 +17,7 @@
 #include "platform/linux/FreedesktopSymbols.h"
 #include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxPasteboard.h"
+#include "platform/linux/XdgApplicationSupport.h"
 #include "tests/platform/TestSupport.h"
 
 namespace orv::linux_platform {
@@ -43,6 +45,47 @@ TEST(LinuxBundleTest, IsThreeLevelsAboveAnExecutableInContentsMacOS) {
 TEST(LinuxBundleTest, OfThisProcessIsTheFolderOfItsExecutable) {
     const auto executable = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(LinuxBundle().mainBundleURL().path(), executable.parent_path().string());
+}
+
+std::vector<std::string> paths(const ApplicationSupport& support) {
+    std::vector<std::string> found;
+    for (const auto& url : support.applicationSupportDirectories()) {
+        EXPECT_TRUE(url.hasDirectoryPath()) << url.path();
+        found.push_back(url.path());
+    }
+    return found;
+}
+
+TEST(XdgApplicationSupportTest, IsTheDataHomeThenTheFormerFolderBelowTheHome) {
+    const std::string former = "/home/ayse/Library/Application Support";
+    const struct {
+        const char* what;
+        std::optional<std::string> dataHome;
+        std::string first;
+    } cases[] = {
+        {"unset", std::nullopt, "/home/ayse/.local/share"},
+        {"empty", "", "/home/ayse/.local/share"},
+        {"relative, so not valid", "veri", "/home/ayse/.local/share"},
+        {"relative with a dot", "./veri", "/home/ayse/.local/share"},
+        {"absolute", "/srv/veri/ayse", "/srv/veri/ayse"},
+        {"absolute, with a trailing slash", "/srv/veri/ayse/", "/srv/veri/ayse"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths(XdgApplicationSupport("/home/ayse", c.dataHome)), (std::vector<std::string>{c.first, former}))
+            << c.what;
+    EXPECT_EQ(paths(XdgApplicationSupport("/home/ayse/", std::nullopt)),
+              (std::vector<std::string>{"/home/ayse/.local/share", former}))
+        << "a home with a trailing slash";
+}
+
+TEST(XdgApplicationSupportTest, OfThisProcessReadsTheEnvironment) {
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", "/srv/veri/ayse");
+    const auto home = std::string(g_get_home_dir());
+    EXPECT_EQ(paths(XdgApplicationSupport::ofThisProcess()),
+              (std::vector<std::string>{"/srv/veri/ayse", FileURL::fileURLWithPath(home, true)
+                                                               .appendingPathComponent("Library/Application Support", true)
+                                                               .path()}));
 }
 
 // Every image that the menus and the toolbar ask for, as the extension builds them on a platform

@@ -97,7 +97,7 @@ TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithALaunchOrA
             auto workspace = std::make_unique<CountingWorkspace>(linuxPlatform.workspace());
             auto notifications = std::make_unique<CountingNotifications>(linuxPlatform.notifications());
             const Platform platform{host, *workspace, *notifications, linuxPlatform.pasteboard(), linuxPlatform.fileManager(),
-                                    linuxPlatform.users(), linuxPlatform.bundle(), linuxPlatform.mainQueue(),
+                                    linuxPlatform.applicationSupport(), linuxPlatform.bundle(), linuxPlatform.mainQueue(),
                                     linuxPlatform.collator(), linuxPlatform.symbols()};
 
             sendAction(platform, OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()});
