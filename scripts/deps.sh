@@ -17,9 +17,10 @@ esac
 orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon
                     libzip-dev libgtk-4-dev)
 # LibreOffice opens the Office files that Orv makes; libxml2 reads their parts in the tests. The copy
-# engine's tests copy onto exFAT, where names differ not in case, through exfat-fuse.
+# engine's tests copy onto exFAT, where names differ not in case, through exfat-fuse; the file
+# primitives' tests make a clone on an XFS image.
 orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" python3 libxml2-dev
-                   libreoffice-writer-nogui libreoffice-calc-nogui exfat-fuse exfatprogs)
+                   libreoffice-writer-nogui libreoffice-calc-nogui exfat-fuse exfatprogs xfsprogs)
 # The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM.
 # The tests of the checks themselves run in every test run.
 orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")

@@ -5,18 +5,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <system_error>
-#include <vector>
+#include <variant>
 
 #include <glib.h>
 
+#include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/FileBytes.h"
+#include "apps/orv-app/files/PendingFile.h"
 #include "apps/orv-app/newfiles/FileKinds.h"
-#include "apps/orv-app/newfiles/WholeFile.h"
 #include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
+using files::Descriptor;
+using files::StepFailure;
 using linux_platform::GCharPtr;
 
 namespace {
@@ -25,7 +30,6 @@ constexpr mode_t fileMode = 0666;
 constexpr mode_t scriptMode = 0777;
 // A template's permission bits: a copy keeps no set-user-ID, set-group-ID or sticky bit.
 constexpr mode_t keptTemplateBits = 0777;
-constexpr std::size_t copyBufferBytes = 128 * 1024;
 
 std::string systemText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
@@ -40,23 +44,6 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// An open descriptor, closed at the end of its scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 // Enough to create, rename and link entries in the folder, also one that may not be listed.
 Descriptor openFolder(const std::string& folder) {
     return Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -66,10 +53,25 @@ NewFileError folderError(const std::string& folder, int error) {
     return {shown(folder) + " klasörü açılamadı.", "open(" + folder + "): " + systemText(error)};
 }
 
-// Puts the file in the folder, and says where it went or what failed.
+enum class ModeRule {
+    withinUmask,  // created with the mode, less the umask (the kernel applies it)
+    exact,        // the mode as it is, whatever the umask
+};
+
+// Writes what `fill` writes into a new temporary file of the folder, sets its mode, and gives it the
+// first free name of `defaultName`; says where it went, or what failed.
 NewFileResult place(const std::string& folder, int folderFd, const std::string& defaultName, mode_t mode,
                     ModeRule rule, const std::function<std::optional<StepFailure>(int fd)>& fill) {
-    auto placed = placeWholeFile(folderFd, splitName(defaultName), mode, rule, fill);
+    const auto placed = [&]() -> std::variant<std::string, StepFailure> {
+        // Private while it is written when its mode is set afterwards.
+        auto created = files::PendingFile::create(folderFd, rule == ModeRule::withinUmask ? mode : S_IRUSR | S_IWUSR);
+        if (auto* failure = std::get_if<StepFailure>(&created)) return *failure;
+        auto& file = std::get<files::PendingFile>(created);
+        if (auto failure = fill(file.fd())) return *failure;
+        if (rule == ModeRule::exact && ::fchmod(file.fd(), mode) != 0)
+            return StepFailure{errno, "fchmod(" + file.temporaryName() + ")"};
+        return file.placeUnderFreeName(defaultName);
+    }();
     if (auto* name = std::get_if<std::string>(&placed)) return CreatedFile{joined(folder, *name)};
     const auto& failure = std::get<StepFailure>(placed);
     return NewFileError{shown(folder) + " klasöründe " + shown(defaultName) + " oluşturulamadı.",
@@ -85,18 +87,18 @@ std::string_view notABareName(const std::string& name) {
     return {};
 }
 
-std::optional<StepFailure> copyBytes(int from, int to, const std::string& templateName) {
-    std::vector<char> buffer(copyBufferBytes);
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0) {
+// Writes all of `size` bytes to `fd`, across short writes and interruptions; returns errno or 0.
+int writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
             if (errno == EINTR) continue;
-            return StepFailure{errno, "read(" + templateName + ")"};
+            return errno;
         }
-        if (got == 0) return std::nullopt;
-        if (const int error = writeAll(to, buffer.data(), static_cast<std::size_t>(got)); error != 0)
-            return StepFailure{error, "write"};
+        data += written;
+        size -= static_cast<std::size_t>(written);
     }
+    return 0;
 }
 
 }  // namespace
@@ -168,7 +170,12 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
     const Descriptor folderFd = openFolder(folder);
     if (!folderFd) return folderError(folder, errno);
     return place(folder, folderFd.get(), templateName, status.st_mode & keptTemplateBits, ModeRule::exact,
-                 [&](int fd) { return copyBytes(source.get(), fd, templateName); });
+                 [&](int fd) -> std::optional<StepFailure> {
+                     auto copied = files::copyFileBytes(source.get(), fd, {});
+                     if (auto* failure = std::get_if<StepFailure>(&copied))
+                         return StepFailure{failure->error, failure->step + "(" + templateName + ")"};
+                     return std::nullopt;
+                 });
 }
 
 }  // namespace orv::app

@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "apps/orv-app/files/FreeName.h"
 #include "apps/orv-app/transfer/ConflictRule.h"
 #include "apps/orv-app/transfer/FilePool.h"
 #include "apps/orv-app/transfer/GioTree.h"
@@ -24,6 +25,8 @@ namespace orv::app {
 namespace transfer {
 
 namespace {
+
+using files::nextName;
 
 // Whatever Orv builds at a destination before it is complete carries this prefix: hidden, and
 // plainly Orv's if a crash ever leaves one behind.
@@ -671,27 +674,6 @@ void Transfer::onBytes(goffset current, goffset, gpointer self) {
 
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
     return transfer::Transfer(request, observer, cancellable).run();
-}
-
-std::string nextName(const std::string& name) {
-    // The extension stays at the end: from the last dot that does not start the name, or from
-    // ".tar." where the name has one.
-    std::size_t dot = name.rfind('.');
-    if (dot == 0 || dot == std::string::npos) dot = name.size();
-    if (const std::size_t tar = name.rfind(".tar.", dot); tar != std::string::npos && tar > 0 && tar + 4 == dot) dot = tar;
-    std::string stem = name.substr(0, dot);
-    const std::string extension = name.substr(dot);
-    // "a 2" continues as "a 3"; a number that is the whole name, or too long to be ours, is part of it.
-    unsigned long number = 1;
-    const std::size_t space = stem.rfind(' ');
-    if (space != std::string::npos && space > 0 && space + 1 < stem.size() && stem.size() - space - 1 <= 9 &&
-        stem[space + 1] != '0' &&
-        std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(space) + 1, stem.end(),
-                    [](char c) { return c >= '0' && c <= '9'; })) {
-        number = std::stoul(stem.substr(space + 1));
-        stem.resize(space);
-    }
-    return stem + " " + std::to_string(number + 1) + extension;
 }
 
 }  // namespace orv::app

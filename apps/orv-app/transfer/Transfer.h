@@ -128,8 +128,4 @@ struct TransferResult {
 // failure on one of them is reported as if it had happened on the calling thread.
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable);
 
-// The next name after `name` for "keep both": "a.txt" → "a 2.txt", "a 2.txt" → "a 3.txt",
-// "Klasör" → "Klasör 2", "arşiv.tar.gz" → "arşiv 2.tar.gz", ".bashrc" → ".bashrc 2".
-std::string nextName(const std::string& name);
-
 }  // namespace orv::app

@@ -318,7 +318,7 @@ TEST(NewFile, AFailedWriteLeavesNoFile) {
             return describe(c.make());
         });
         EXPECT_NE(run.said.find("oluşturulamadı."), std::string::npos) << run.said;
-        EXPECT_NE(run.said.find("write: File too large"), std::string::npos) << run.said;
+        EXPECT_NE(run.said.find(": File too large"), std::string::npos) << run.said;
         EXPECT_TRUE(entries(folder).empty());
     }
 }

@@ -897,17 +897,7 @@ TEST(TransferManySmallFilesTest, AFullDiskAmongThemLosesNothingAndSaysSoOnce) {
     }
 }
 
-// ---- Names and words --------------------------------------------------------------------------------
-
-TEST(TransferTest, KeepBothNamesTheNextFreeNumber) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"a.txt", "a 2.txt"},           {"a 2.txt", "a 3.txt"},      {"a 9", "a 10"},
-        {"Klasör", "Klasör 2"},         {"arşiv.tar.gz", "arşiv 2.tar.gz"},
-        {".bashrc", ".bashrc 2"},       {"a 007.txt", "a 007 2.txt"}, {"2", "2 2"},
-        {"satır\nsonu.txt", "satır\nsonu 2.txt"}, {"x.", "x 2."},
-    };
-    for (const auto& [name, next] : cases) EXPECT_EQ(nextName(name), next) << name;
-}
+// ---- Words -----------------------------------------------------------------------------------------
 
 TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
     const auto outcome = [](const char* source, SourceState state) { return SourceOutcome{source, "", state}; };

@@ -1,0 +1,62 @@
+// The bytes of a local regular file copied by the kernel, as coreutils' cp copies them: a clone
+// (FICLONE) where the file system shares blocks between files (Btrfs, XFS), else copy_file_range over
+// the data that SEEK_DATA/SEEK_HOLE find, so that holes stay holes, else read and write at the same
+// offsets, which keeps the holes too. GIO copies everything else (other file systems reached through
+// GVfs, files that are not regular).
+//
+// Threads: every function here may be called on any thread, and on several at once; none holds
+// state between calls. Each blocks on the disk, so none belongs on the main thread.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/StepFailure.h"
+
+namespace orv::app::files {
+
+// What the caller learns while the bytes go, on the copying thread. Both may be empty.
+struct CopyControl {
+    // The bytes of the file dealt with so far, holes included (so that a sparse file's progress ends at
+    // its size): after each step, which is at most 8 MiB, and at the end. A clone is one step.
+    std::function<void(std::uint64_t bytesDone)> progress;
+    // Asked before each step; true stops the copy with ECANCELED. A clone, once started, is not
+    // stopped (the kernel makes it in one call, quickly).
+    std::function<bool()> cancelled;
+};
+
+enum class CopyMethod {
+    clone,       // FICLONE: the copy shares the source's blocks until either is written
+    kernelCopy,  // copy_file_range, over the data only
+    readWrite,   // read and write, over the data only (copy_file_range refused, as across some file systems)
+};
+
+struct CopiedBytes {
+    CopyMethod method;
+    std::uint64_t size;  // the length the copy has (the source's length when it was read to its end)
+};
+
+// Copies the bytes of `source` (open for reading; a regular file) into `target`, a new empty regular
+// file open for writing and not in append mode, from offset 0 to the source's end, found as the copy
+// goes: a file that grows meanwhile is copied as far as it has grown. `target` is neither flushed to
+// the disk nor closed, and on a failure holds a part of the bytes: the caller, who made it, removes
+// it (PendingFile does both). Nothing else is touched.
+std::variant<CopiedBytes, StepFailure> copyFileBytes(int source, int target, const CopyControl& control);
+
+// A source opened for copyFileBytes, and its status as it was opened.
+struct SourceFile {
+    Descriptor fd;
+    struct stat status;
+};
+
+// Opens the regular file at `path` for reading. Looked at before it is opened, so that a FIFO, a device
+// or a symbolic link is never opened (ELOOP for a link, EINVAL for anything else that is not a regular
+// file), and its descriptor looked at again, since that is what is read.
+std::variant<SourceFile, StepFailure> openRegularFile(const std::string& path);
+
+}  // namespace orv::app::files
