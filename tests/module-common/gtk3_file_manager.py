@@ -1,4 +1,4 @@
-"""The real-window test of a GTK 3 file manager's module (Nemo's, Caja's), one flow for both.
+"""The real-window test of a GTK 3 file manager's module (Nemo's, Caja's, Thunar's), one flow for all.
 
 The file manager runs under Xvfb on a private session bus in a Turkish session (LANGUAGE=tr, so that
 its own commands read as the extension's do), with the module laid over its system extensions folder
@@ -28,9 +28,15 @@ ALL_TITLES = ["Kes", "Şuraya taşı…", "Şuraya kopyala…", "Yeni dosya", "Y
 class FileManager:
     """What differs between the file managers: their name, command and accessible application name,
     the extension's items that their two menus show (in a row, in this order), the titles of the
-    commands they have of their own (each shown once, as theirs), and what else to lay over."""
+    commands they have of their own (each shown once, as theirs), what else to lay over, whether the
+    modules installed in the extensions folder stay beside the extension's (where the file manager's
+    own commands come from modules of its own, as Thunar's custom actions do), and how a file is
+    selected: through the view's accessible selection, or, where the view shows its files to the
+    accessibility tree as no children (Thunar's icon view), by typing its name into the view, as a
+    person can, until the status bar names it."""
 
-    def __init__(self, name, command, application, background_titles, items_titles, own_titles, extra_layover=None):
+    def __init__(self, name, command, application, background_titles, items_titles, own_titles, extra_layover=None,
+                 keep_installed_modules=False, selected_by_typing=None):
         self.name = name
         self.command = command
         self.application = application
@@ -38,6 +44,9 @@ class FileManager:
         self.items_titles = items_titles
         self.own_titles = own_titles
         self.extra_layover = extra_layover
+        self.keep_installed_modules = keep_installed_modules
+        # The view's role and the status bar's text for a selected file, where files are selected by typing.
+        self.selected_by_typing = selected_by_typing
 
 
 def arguments():
@@ -78,7 +87,14 @@ def main(manager, script):
 
 
 def inside(manager, args, run):
-    run.lay_over(args.extensions_dir, {os.path.basename(args.module): args.module})
+    modules = {}
+    if manager.keep_installed_modules and os.path.isdir(args.extensions_dir):
+        installed = run.path("installed-modules")
+        os.makedirs(installed)
+        run.mount("--bind", args.extensions_dir, installed)
+        modules = {name: os.path.join(installed, name) for name in os.listdir(installed)}
+    modules[os.path.basename(args.module)] = args.module
+    run.lay_over(args.extensions_dir, modules)
     if manager.extra_layover:
         manager.extra_layover(run, args)
     # The file manager's home folder, where it keeps its settings and state, with the folder shown and
@@ -105,9 +121,13 @@ def inside(manager, args, run):
     gi.require_version("Atspi", "2.0")
     screen = w.Gtk3Screen(display, args.screenshots, manager.application)
     app, frame = screen.main_window("Belgeler")
-    view = w.wait_until("the folder's icons", lambda: next(
-        (p for p in screen.nodes(frame, "layered pane", showing_only=True)
-         if "rapor.txt" in [p.get_child_at_index(i).get_name() for i in range(p.get_child_count())]), None))
+    if manager.selected_by_typing:
+        role, _ = manager.selected_by_typing
+        view = w.wait_until("the folder's view", lambda: next(iter(screen.nodes(frame, role, showing_only=True)), None))
+    else:
+        view = w.wait_until("the folder's icons", lambda: next(
+            (p for p in screen.nodes(frame, "layered pane", showing_only=True)
+             if "rapor.txt" in [p.get_child_at_index(i).get_name() for i in range(p.get_child_count())]), None))
     vx, vy, vw, vh = screen.extents(view)
     # An empty spot of the background, right of the icons, with room below it for the menu.
     background = (vx + vw * 3 // 4, vy + vh // 4)
@@ -163,10 +183,18 @@ def inside(manager, args, run):
             f"the next right-click on the same background lists the added {TEMPLATE_ADDED}: {kind_names}")
     screen.close_menus(app)
 
-    # A selected file, selected through the view's accessible selection, and its menu opened from the
-    # keyboard, as a person does with the menu key.
-    children = [view.get_child_at_index(i).get_name() for i in range(view.get_child_count())]
-    screen.Atspi.Selection.select_child(view, children.index("rapor.txt"))
+    # A selected file, selected through the view's accessible selection or by typing its name, and its
+    # menu opened from the keyboard, as a person does with the menu key.
+    if manager.selected_by_typing:
+        _, selected = manager.selected_by_typing
+        screen.click_at(*background, 1)
+        screen.xdotool("type", "rapor")
+        w.wait_until("the file selected", lambda: any(
+            selected in (bar.get_name() or "") for bar in screen.nodes(frame, "status bar", showing_only=True)))
+        screen.xdotool("key", "Escape")
+    else:
+        children = [view.get_child_at_index(i).get_name() for i in range(view.get_child_count())]
+        screen.Atspi.Selection.select_child(view, children.index("rapor.txt"))
     screen.close_menus(app)
     screen.xdotool("key", "shift+F10")
     _, items = screen.open_menu(app, holding="Yolu kopyala")
