@@ -1,0 +1,177 @@
+// The plugin Dolphin loads: a file item action plugin that holds the extension. Dolphin makes one
+// plugin object for each window, the first time the window opens a context menu, keeps it for the
+// window's life and asks it for actions on every right-click, on its GUI thread. Nothing thrown
+// inside the extension leaves through Dolphin's frames: a request that fails offers nothing.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <KAbstractFileItemActionPlugin>
+#include <KConfigGroup>
+#include <KFileItem>
+#include <KFileItemListProperties>
+#include <KPluginFactory>
+#include <KSharedConfig>
+#include <KUrlNavigator>
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include "hosts/dolphin/DolphinExtension.h"
+#include "hosts/dolphin/DolphinMenuRequest.h"
+#include "hosts/dolphin/QtClipboardPasteboard.h"
+#include "hosts/module-common/ModuleFile.h"
+
+namespace {
+
+using orv::Menu;
+using orv::MenuItem;
+using orv::dolphin::DolphinExtension;
+using orv::dolphin::DolphinItem;
+using orv::module_common::MenuContext;
+
+// Whether Qt runs its event loop on GLib's main context, which the extension's posts, launches and
+// watches are queued on. Qt does unless it was built without GLib or QT_NO_GLIB is set.
+bool qtRunsGLibsLoop() {
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher != nullptr && dispatcher->inherits("QEventDispatcherGlib") &&
+           QThread::currentThread() == dispatcher->thread();
+}
+
+// A path the extension can hand on: a local file's, whose name Qt could read. Qt reads a file name
+// that is not UTF-8 with U+FFFD in place of what it cannot read, and that name would be another file's.
+std::optional<std::string> localPath(const QUrl& url) {
+    if (!url.isLocalFile()) return std::nullopt;
+    QString path = url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments).toLocalFile();
+    if (path.isEmpty() || path.contains(QChar(QChar::ReplacementCharacter))) return std::nullopt;
+    return path.toStdString();
+}
+
+// The folder the window's active view shows: Dolphin's location bar of that view says it (with a
+// split view, each view has its own and one is active).
+std::optional<std::string> shownFolder(const QWidget* parentWidget) {
+    if (parentWidget == nullptr) return std::nullopt;
+    const QWidget* window = parentWidget->window();
+    const auto navigators = window->findChildren<KUrlNavigator*>();
+    for (const KUrlNavigator* navigator : navigators)
+        if (navigator->isActive()) return localPath(navigator->locationUrl());
+    if (navigators.size() == 1) return localPath(navigators.front()->locationUrl());
+    return std::nullopt;
+}
+
+// Dolphin's own "Copy To" and "Move To" submenus, which it shows only where a person switched them on
+// (Configure Dolphin › Context Menu). Dolphin's settings are its shared configuration, read once and
+// kept in memory, so reading them costs nothing; a change Dolphin makes to them is seen at once.
+bool dolphinShowsCopyMoveMenu() {
+    return KSharedConfig::openConfig(QStringLiteral("dolphinrc"))
+        ->group(QStringLiteral("ContextMenu"))
+        .readEntry("ShowCopyMoveMenu", false);
+}
+
+class OrvFileItemActions final : public KAbstractFileItemActionPlugin {
+    Q_OBJECT
+
+public:
+    OrvFileItemActions(QObject* parent, const QVariantList&) : KAbstractFileItemActionPlugin(parent) {
+        if (!qtRunsGLibsLoop()) {
+            static bool told = false;
+            if (!told)
+                qWarning("Orv: Qt does not run GLib's main loop in this process (QT_NO_GLIB is set, or Qt is "
+                         "built without GLib): the extension offers nothing here");
+            told = true;
+            return;
+        }
+        try {
+            extension_ = std::make_unique<DolphinExtension>(pasteboard_, orv::module_common::loadedModulePath());
+        } catch (...) {
+            extension_.reset();
+        }
+    }
+    ~OrvFileItemActions() override {
+        // The submenus have no parent to go with.
+        for (const QPointer<QObject>& object : lastMenu_) delete object.data();
+    }
+
+    QList<QAction*> actions(const KFileItemListProperties& properties, QWidget* parentWidget) override {
+        // The actions of the menu before are gone with that menu; Dolphin opens one at a time.
+        dropLastMenu();
+        if (!extension_) return {};
+        try {
+            std::vector<DolphinItem> items;
+            const KFileItemList fileItems = properties.items();
+            for (const KFileItem& item : fileItems) items.push_back({localPath(item.url()), item.isDir()});
+            auto request = orv::dolphin::menuRequest(extension_->host(), items, shownFolder(parentWidget));
+            if (!request) return {};
+            const Menu menu = extension_->menu(request->kind, dolphinShowsCopyMoveMenu());
+            // The items menu creates nothing in the folder; the background's item is the folder itself,
+            // whose permissions Dolphin has read already.
+            const bool writable =
+                request->kind != orv::menu_kind::contextualMenuForContainer || properties.supportsWriting();
+            auto context = std::make_shared<const MenuContext>(std::move(request->context));
+            return qtActions(menu, context, writable);
+        } catch (...) {
+            dropLastMenu();
+            return {};
+        }
+    }
+
+private:
+    QList<QAction*> qtActions(const Menu& menu, const std::shared_ptr<const MenuContext>& context, bool writable) {
+        QList<QAction*> actions;
+        for (const MenuItem& item : menu.items) actions.append(qtAction(item, context, writable));
+        return actions;
+    }
+
+    QAction* qtAction(const MenuItem& item, const std::shared_ptr<const MenuContext>& context, bool writable) {
+        auto* action = new QAction(this);
+        lastMenu_.push_back(action);
+        if (item.isSeparator) {
+            action->setSeparator(true);
+            return action;
+        }
+        action->setText(QString::fromStdString(orv::dolphin::actionText(item.title)));
+        const std::string icon = DolphinExtension::iconName(item);
+        if (!icon.empty()) action->setIcon(QIcon::fromTheme(QString::fromStdString(icon)));
+        if (!writable && DolphinExtension::creates(item)) action->setEnabled(false);
+        if (item.submenu) {
+            auto* submenu = new QMenu();
+            lastMenu_.push_back(submenu);
+            submenu->addActions(qtActions(*item.submenu, context, writable));
+            action->setMenu(submenu);
+        }
+        if (item.action == MenuItem::Action::handle) {
+            MenuItem picked = item;
+            picked.submenu.reset();
+            connect(action, &QAction::triggered, this, [this, picked, context] {
+                try {
+                    if (extension_) extension_->activate(picked, *context);
+                } catch (...) {
+                    // A command that fails does nothing, as the extension absorbs its failures.
+                }
+            });
+        }
+        return action;
+    }
+
+    void dropLastMenu() {
+        for (const QPointer<QObject>& object : lastMenu_)
+            if (object) object->deleteLater();
+        lastMenu_.clear();
+    }
+
+    orv::dolphin::QtClipboardPasteboard pasteboard_;
+    // Null where the extension cannot run here; after the pasteboard, so destroyed before it.
+    std::unique_ptr<DolphinExtension> extension_;
+    std::vector<QPointer<QObject>> lastMenu_;  // the actions and submenus of the last menu
+};
+
+}  // namespace
+
+K_PLUGIN_CLASS_WITH_JSON(OrvFileItemActions, "orv-dolphin.json")
+
+#include "Module.moc"
