@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include "extension/CommandTag.h"
 #include "hosts/dolphin/DolphinMenuRequest.h"
 #include "hosts/module-common/HostedExtension.h"
 #include "hosts/module-common/MenuMapping.h"
@@ -67,7 +68,8 @@ Menu DolphinExtension::menu(MenuKind kind, bool showsCopyMoveMenu) const {
 }
 
 void DolphinExtension::activate(const MenuItem& item, const module_common::MenuContext& context) {
-    if (state_->busPending) {
+    // Copying the path needs no bus: the clipboard holds it at once.
+    if (state_->busPending && item.tag != command_tag::copyPath) {
         state_->pickedBeforeBus.emplace_back(item, context);
         return;
     }

@@ -5,7 +5,8 @@
 // Qt runs its main loop on GLib's default main context (Debian's Qt), so the Linux platform's posts,
 // launches and watches run inside Dolphin unchanged. Dolphin has no GDBus connection of its own (its
 // bus is Qt's, through libdbus): the extension asks GIO for the session bus without waiting, builds
-// its menus meanwhile, and carries out a command picked before the bus is there once it is.
+// its menus meanwhile, copies a path at once, and carries out any other command picked before the
+// bus is there once it is.
 #pragma once
 
 #include <memory>
