@@ -8,9 +8,12 @@
 # The Debian release whose package names the lists use: this machine's, or the one that `orv_release` names
 # (scripts/debian13.sh reads the lists for 13). Its LLVM is Debian's: 14 in Debian 12, 19 in Debian 13.
 orv_release="${orv_release:-$(. /etc/os-release && echo "${VERSION_ID%%.*}")}"
+# Dolphin's plugin builds on KDE Frameworks 5 and Qt 5 in Debian 12, on 6 in Debian 13.
 case "$orv_release" in
-    13) orv_llvm=19 ;;
-    *) orv_llvm=14 ;;
+    13) orv_llvm=19
+        orv_kde_packages=(libkf6kio-dev libkf6config-dev libkf6coreaddons-dev qt6-base-dev) ;;
+    *) orv_llvm=14
+       orv_kde_packages=(libkf5kio-dev libkf5config-dev libkf5coreaddons-dev qtbase5-dev) ;;
 esac
 
 # Orv for Linux also writes the Office packages with libzip and shows its windows with GTK 4.
@@ -25,12 +28,15 @@ orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" p
 # The tests of the checks themselves run in every test run.
 orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")
 # The file managers' modules and their tests in real windows: GNOME Files, Nemo, Caja and Thunar with
-# their extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja, Thunar) for the clipboard, a
-# virtual display, pointer and clipboard tools, screenshots, and the accessibility tree through which
-# the tests read the menus.
+# their extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja, Thunar) for the clipboard,
+# Dolphin with KIO, KDE Frameworks' CMake modules and Qt for its plugin, a virtual display, pointer
+# and clipboard tools, screenshots, the accessibility tree through which the tests read the menus, and
+# xprop and gdbus, which name the accessibility bus on the display for Qt.
 orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libnemo-extension-dev
                        caja libcaja-extension-dev thunar libthunarx-3-dev libgtk-3-dev xvfb xdotool xclip imagemagick
-                       at-spi2-core gir1.2-atspi-2.0 python3-gi)
+                       at-spi2-core gir1.2-atspi-2.0 python3-gi
+                       dolphin "${orv_kde_packages[@]}" extra-cmake-modules
+                       x11-utils libglib2.0-bin)
 # The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
 # library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
 orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian libnemo-extension-dev libcaja-extension-dev libgtk-3-dev)

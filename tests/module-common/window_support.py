@@ -63,7 +63,9 @@ def outside(what, tools, laid_over, script, manager="the file manager", laid_ove
     except (ImportError, ValueError) as error:
         skip(what, f"the accessibility bindings are not installed ({error})")
     if os.geteuid() != 0:
-        skip(what, f"laying the module over {owners} system extensions folder needs root (a private mount namespace)")
+        if laid_over:
+            skip(what, f"laying the module over {owners} system extensions folder needs root (a private mount namespace)")
+        skip(what, "keeping what the run starts in a private mount namespace of its own needs root")
     for folder in laid_over if laid_over_exists else []:
         if not os.path.isdir(folder):
             skip(what, f"{owners} extensions folder {folder} does not exist")
@@ -210,9 +212,10 @@ def private_bus(run, services=("org.a11y.Bus.service", "org.gtk.vfs.Daemon.servi
     return daemon.stdout.readline().strip(), daemon
 
 
-def virtual_display(run):
+def virtual_display(run, arguments=()):
+    """A virtual display of the run's own, started with Xvfb's further `arguments`: its name."""
     read, write = os.pipe()
-    run.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    run.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", *arguments],
               pass_fds=[write], stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
