@@ -51,7 +51,7 @@ const TemporaryFolder home;
     ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1) == 0 &&
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
 
-std::filesystem::path templatesFolder() { return home.path() / templatesRelativePath; }
+std::filesystem::path templatesFolder() { return home.path() / ".local/share" / templatesSubfolder; }
 
 // What Qt's logging was given, in order, also handed on to Qt's own handler.
 std::vector<std::string> qtMessages;

@@ -194,7 +194,7 @@ def inside(args, run):
     os.makedirs(os.path.join(plugins, args.extensions_dir))
     os.symlink(args.module, os.path.join(plugins, args.extensions_dir, os.path.basename(args.module)))
     home = run.path("home")
-    templates = os.path.join(home, "Library/Application Support/Orv/Templates")
+    templates = os.path.join(home, ".local/share/Orv/Templates")
     os.makedirs(templates)
     for name in TEMPLATES:
         open(os.path.join(templates, name), "w").close()
