@@ -18,6 +18,7 @@
 #include "apps/orv-app/transfer/ConflictRule.h"
 #include "apps/orv-app/transfer/FilePool.h"
 #include "apps/orv-app/transfer/GioTree.h"
+#include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/MovedSources.h"
 
@@ -27,22 +28,6 @@ namespace transfer {
 namespace {
 
 using files::nextName;
-
-// Whatever Orv builds at a destination before it is complete carries this prefix: hidden, and
-// plainly Orv's if a crash ever leaves one behind.
-constexpr const char* temporaryPrefix = ".orv-transfer-";
-
-// Removes what Orv built, children first. Not cancellable: a cleanup stopped half-way would leave
-// the half it was there to remove.
-void removeTree(GFile* file, bool isFolder) {
-    if (isFolder) {
-        Children children(file, nullptr);
-        FilePtr child;
-        Info info;
-        while (children.next(child, info)) removeTree(child.get(), info.isFolder());
-    }
-    g_file_delete(file, nullptr, nullptr);
-}
 
 // A name with its case folded, for names that differ only in case; a name that is not UTF-8 as it is.
 std::string folded(const std::string& name) {
@@ -75,9 +60,10 @@ SourceState stateOf(Outcome outcome) {
 
 class Transfer {
 public:
-    Transfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable)
+    Transfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable,
+             TemporariesJournal* journal)
         : request_(request), observer_(observer), cancellable_(cancellable),
-          interval_(observer.progressInterval()) {}
+          interval_(observer.progressInterval()), temporaries_(journal) {}
 
     TransferResult run();
 
@@ -144,6 +130,7 @@ private:
     std::optional<Conflict> remembered_;
     bool stopped_ = false;
     std::unique_ptr<FilePool> pool_;  // made for the first folder measured
+    TemporariesJournal::List temporaries_;
     // What this transfer put in place (device and inode): a name the target's file system takes for
     // one of these is never asked about, nor replaced.
     std::map<std::pair<dev_t, ino_t>, std::string> placed_;  // with the name it was given
@@ -373,10 +360,6 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
     copying_ = moving;
     if (!stopped() && outcome != Outcome::failed) {
         if (outcome == Outcome::done && result_.errors.size() > errorsBefore) outcome = Outcome::partly;
-        // Each folder's own times and mode once nothing more is written into it, the inner ones first.
-        for (const auto& [folderSource, copy] : filled)
-            g_file_copy_attributes(folderSource.get(), copy.get(), copyFlags, cancellable_, nullptr);
-        g_file_copy_attributes(source, temporary.get(), copyFlags, cancellable_, nullptr);
         // A name taken while the folder was built: merging into it now would go beyond what the
         // person answered, so the folder gets the next free name, as "keep both" would give it.
         for (std::string name = nameOf(placement.target.get());;) {
@@ -384,6 +367,14 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
             if (g_file_move(temporary.get(), placement.target.get(), renameFlags(false), cancellable_, nullptr,
                             nullptr, &raw)) {
                 ++result_.filesDone;
+                // Each folder's own times and mode once it is in place, the inner ones first: a
+                // read-only folder inside the temporary one would keep its cleanup from removing it.
+                for (const auto& [folderSource, copy] : filled) {
+                    const GCharPtr relative(g_file_get_relative_path(temporary.get(), copy.get()));
+                    const FilePtr placed(g_file_resolve_relative_path(placement.target.get(), relative.get()));
+                    g_file_copy_attributes(folderSource.get(), placed.get(), copyFlags, nullptr, nullptr);
+                }
+                g_file_copy_attributes(source, placement.target.get(), copyFlags, nullptr, nullptr);
                 notePlaced(placement.target.get());
                 if (moving) {
                     inThisFolder.copiedFolder(pathOf(source));
@@ -398,7 +389,7 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
         }
         failWith(pathOf(source), error);
     }
-    removeTree(temporary.get(), true);
+    removeBuilt(pathOf(temporary.get()));
     result_.filesDone = filesBefore;
     return Outcome::failed;
 }
@@ -519,6 +510,7 @@ FilePtr Transfer::temporaryIn(GFile* folder, bool makeFolder, GErrorPtr& error) 
         char suffix[17];
         g_snprintf(suffix, sizeof suffix, "%08x%08x", g_random_int(), g_random_int());
         FilePtr candidate = childOf(folder, std::string(temporaryPrefix) + suffix);
+        temporaries_.made(pathOf(candidate.get()));
         if (!makeFolder) {
             if (!query(candidate.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error) &&
                 is(error, G_IO_ERROR_NOT_FOUND)) {
@@ -673,7 +665,12 @@ void Transfer::onBytes(goffset current, goffset, gpointer self) {
 }  // namespace transfer
 
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
-    return transfer::Transfer(request, observer, cancellable).run();
+    return transfer::Transfer(request, observer, cancellable, nullptr).run();
+}
+
+TransferResult runJournaledTransfer(const TransferRequest& request, TransferObserver& observer,
+                                    GCancellable* cancellable, TemporariesJournal& journal) {
+    return transfer::Transfer(request, observer, cancellable, &journal).run();
 }
 
 }  // namespace orv::app

@@ -24,7 +24,9 @@
 // - A source onto itself (its own folder as the destination) and a folder into itself or into one
 //   of its sub-folders are refused for that source, with a message; the others go on.
 // - Symbolic links are copied as links, never followed; permissions, times and owners are kept as
-//   GIO's G_FILE_COPY_ALL_METADATA keeps them (a folder's own are set once it is filled).
+//   GIO's G_FILE_COPY_ALL_METADATA keeps them (a folder's own are set once it is in place, so that
+//   a read-only one never keeps the cleanup of a cancelled copy from removing what it holds).
+// - What a crash leaves under a temporary name, the next Orv removes (Leftovers.h).
 //
 // Renames that must not replace go through GIO's local move, which looks at the target just before
 // it renames: a file that another program creates in between at that very name could be replaced.
@@ -33,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gio/gio.h>
@@ -40,6 +43,12 @@
 #include "apps/orv-app/ActionError.h"
 
 namespace orv::app {
+
+// Whatever Orv builds at a destination before it is complete carries this prefix: hidden, and
+// plainly Orv's if a crash ever leaves one behind.
+inline constexpr std::string_view temporaryPrefix = ".orv-transfer-";
+
+class TemporariesJournal;
 
 enum class TransferOperation { copy, move };
 
@@ -127,5 +136,9 @@ struct TransferResult {
 // eight threads of its own, which have ended when it returns; they never call the observer, and a
 // failure on one of them is reported as if it had happened on the calling thread.
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable);
+// The same, each temporary it makes noted in a list of `journal`'s before anything is written into
+// it, so that an Orv that starts after a crash removes what this one left.
+TransferResult runJournaledTransfer(const TransferRequest& request, TransferObserver& observer,
+                                    GCancellable* cancellable, TemporariesJournal& journal);
 
 }  // namespace orv::app

@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <utility>
 
+#include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/windows/FolderChooser.h"
 #include "platform/linux/GObjectPtr.h"
 
@@ -50,7 +52,19 @@ struct WindowTransferActions::Call {
 };
 
 std::unique_ptr<TransferActions> makeWindowTransferActions(GApplication* application) {
-    return std::make_unique<WindowTransferActions>(application, &runTransfer);
+    // What an Orv that ended before its work did left behind goes first, away from the main thread.
+    auto journal = std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder());
+    GTask* cleanup = g_task_new(nullptr, nullptr, nullptr, nullptr);
+    g_task_set_task_data(cleanup, new std::shared_ptr<TemporariesJournal>(journal),
+                         [](gpointer data) { delete static_cast<std::shared_ptr<TemporariesJournal>*>(data); });
+    g_task_run_in_thread(cleanup, [](GTask*, gpointer, gpointer data, GCancellable*) {
+        (*static_cast<std::shared_ptr<TemporariesJournal>*>(data))->removeAbandoned();
+    });
+    g_object_unref(cleanup);
+    return std::make_unique<WindowTransferActions>(
+        application, [journal](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+            return runJournaledTransfer(request, observer, cancellable, *journal);
+        });
 }
 
 WindowTransferActions::WindowTransferActions(GApplication* application, TransferRunner run)

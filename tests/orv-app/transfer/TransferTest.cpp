@@ -3,6 +3,7 @@
 // of a large file, and, in a mount namespace of a forked child, a move across two file systems and
 // a full disk; and the same promises where many small files go through the engine's own threads.
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/Transfer.h"
 #include "tests/platform/TestSupport.h"
@@ -769,6 +772,124 @@ TEST(TransferAcrossFileSystemsTest, AFullDiskLosesNothingAndSaysSo) {
             });
         }
     }
+}
+
+// ---- What a cancel or a crash leaves --------------------------------------------------------------------
+
+// Runs `body` in a forked child as the unprivileged user "nobody", who is given `root` and all in
+// it; when the test itself runs unprivileged, as the test's own user.
+void asUnprivilegedUser(const fs::path& root, const std::function<void()>& body) {
+    constexpr uid_t nobody = 65534;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(root)) ::lchown(entry.path().c_str(), nobody, nobody);
+            if (::chown(root.c_str(), nobody, nobody) != 0 || ::chmod(root.c_str(), 0755) != 0 ||
+                ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(skipStatus);
+        }
+        body();
+        std::fflush(nullptr);
+        ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == skipStatus) GTEST_SKIP() << "cannot become the user nobody here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are above";
+}
+
+// A cancel as the copy of 4,000 read-only folders ends, whenever it comes, leaves either the whole
+// copy in place or nothing at all: never a hidden folder that its own user cannot remove.
+TEST(TransferLeftoversTest, ALateCancelAmongReadOnlyFoldersLeavesNothingTheUserCannotRemove) {
+    TempTree tree;
+    asUnprivilegedUser(tree.root(), [&] {
+        const fs::path many = tree.source() / "many";
+        makeFolder(many);
+        for (int outer = 0; outer < 40; ++outer) {
+            const fs::path folder = many / std::to_string(outer);
+            makeFolder(folder);
+            for (int inner = 0; inner < 99; ++inner) makeFolder(folder / std::to_string(inner), 0555);
+            ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        }
+        const auto before = describe(many);
+        for (const int delayMs : {0, 10, 40}) {
+            SCOPED_TRACE("cancelled " + std::to_string(delayMs) + " ms after the last folder was reached");
+            GCancellable* cancellable = g_cancellable_new();
+            std::thread canceller;
+            ScriptedObserver observer;
+            observer.onProgress = [&](const TransferProgress& progress) {
+                if (canceller.joinable() || progress.filesDone + 1 < progress.filesTotal) return;
+                canceller = std::thread([&, delayMs] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                    g_cancellable_cancel(cancellable);
+                });
+            };
+            const auto result =
+                runTransfer(requestFor(TransferOperation::copy, {many}, tree.destination()), observer, cancellable);
+            if (canceller.joinable()) canceller.join();
+            g_object_unref(cancellable);
+
+            EXPECT_EQ(leftovers(tree.destination()), std::vector<std::string>{});
+            if (result.sources[0].state == SourceState::done) {
+                EXPECT_EQ(describe(tree.destination() / "many"), before);
+            } else {
+                EXPECT_TRUE(fs::is_empty(tree.destination()));
+            }
+            removeBuilt(tree.destination() / "many");
+            EXPECT_TRUE(fs::is_empty(tree.destination())) << "the user cannot remove the copy";
+        }
+    });
+}
+
+// An Orv killed in the middle of a copy leaves its temporary file; the next Orv's journal removes
+// it, and nothing else: not what an Orv still at work has built, nor a path not of Orv's naming.
+TEST(TransferLeftoversTest, TheNextOrvRemovesWhatAKilledOneLeftAndNothingElse) {
+    TempTree tree;
+    const fs::path journal = tree.root() / "journal";
+    const std::string content = largeContent(64);
+    writeFile(tree.source() / "big.bin", content);
+    // Another Orv at work: its list is locked, and what it names stays.
+    TemporariesJournal working(journal);
+    TemporariesJournal::List held(&working);
+    const fs::path inUse = tree.destination() / ".orv-transfer-in-use";
+    makeFolder(inUse);
+    held.made(inUse);
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TemporariesJournal own(journal);
+        ScriptedObserver observer;
+        observer.onProgress = [](const TransferProgress& progress) {
+            if (progress.bytesDone > 0) ::raise(SIGKILL);
+        };
+        runJournaledTransfer(requestFor(TransferOperation::copy, {tree.source() / "big.bin"}, tree.destination()),
+                             observer, nullptr, own);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(leftovers(tree.destination()).size(), 2u) << "the killed copy left no temporary";
+
+    // A list that names what is not Orv's, and one whose temporary folder holds a read-only one.
+    writeFile(tree.destination() / "kept.txt", "kept");
+    const fs::path readOnly = tree.destination() / ".orv-transfer-read-only";
+    makeFolder(readOnly);
+    makeFolder(readOnly / "inner");
+    writeFile(readOnly / "inner" / "file", "f");
+    ::chmod((readOnly / "inner").c_str(), 0555);
+    std::ofstream(journal / "1-1.temporaries", std::ios::binary)
+        << (tree.destination() / "kept.txt").string() << '\0' << readOnly.string() << '\0';
+
+    TemporariesJournal(journal).removeAbandoned();
+    EXPECT_EQ(leftovers(tree.destination()), std::vector<std::string>{inUse.string()});
+    EXPECT_EQ(readFile(tree.destination() / "kept.txt"), "kept");
+    EXPECT_TRUE(readFile(tree.source() / "big.bin") == content);
 }
 
 // ---- Many small files (copied on the engine's own threads) -----------------------------------------
