@@ -128,6 +128,39 @@ for key, what, bound in (("OneGiB", "one 1 GiB file", 1.1), ("SmallFiles", "10,0
     lines.append(f"| {what} | {ours:,.0f} | {theirs:,.0f} | {ours / theirs:.2f}× |")
     check(f"copyTo of {what} / cp -r", f"{ours / theirs:.2f}×", f"≤ {bound}×", ours / theirs <= bound)
 lines.append("")
+lines.append("### A file's bytes by the kernel: Orv's placement against cp -a (the same file system)")
+lines.append("")
+lines.append("| file | Orv (ms) | cp -a (ms) | cp -a + fsync (ms) | Orv / cp -a | Orv / cp -a + fsync | disk use, Orv / cp -a (KiB) |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|")
+for key, what, bound in (("OneGiB", "one 1 GiB file", 1.05), ("Sparse", "a 1 GiB sparse file, 16 KiB of data", 1.2)):
+    ours = find(f"BM_FileBytes{key}_orv/")
+    theirs = find(f"BM_FileBytes{key}_cpA/")
+    flushed = find(f"BM_FileBytes{key}_cpAFsync/")
+    lines.append(f"| {what} | {ours['us'] / 1000:,.1f} | {theirs['us'] / 1000:,.1f} | {flushed['us'] / 1000:,.1f} | "
+                 f"{ours['us'] / theirs['us']:.2f}× | {ours['us'] / flushed['us']:.2f}× | "
+                 f"{ours['disk_KiB']:,.0f} / {theirs['disk_KiB']:,.0f} |")
+    # The gibibyte's bytes go to the disk before Orv names the file; cp -a leaves them in the page cache.
+    against, figure = (flushed, "cp -a + fsync") if key == "OneGiB" else (theirs, "cp -a")
+    check(f"Orv's placement of {what} / {figure}", f"{ours['us'] / against['us']:.2f}×", f"≤ {bound}×",
+          ours["us"] / against["us"] <= bound)
+    if key == "Sparse":
+        check("disk use of the sparse file's copy, Orv / cp -a", f"{ours['disk_KiB']:,.0f} / {theirs['disk_KiB']:,.0f} KiB",
+              "the same or less", ours["disk_KiB"] <= theirs["disk_KiB"])
+only = find("BM_FileBytesOneGiB_orvBytesOnly")["us"] / 1000
+lines.append("")
+lines.append(f"The bytes of the 1 GiB file alone, with no fsync and no rename: {only:,.1f} ms.")
+clones = [name for name in results if name.startswith("BM_FileBytesClone_")]
+if clones:
+    ours = find("BM_FileBytesClone_orv")["us"] / 1000
+    theirs = find("BM_FileBytesClone_cpReflinkAuto")["us"] / 1000
+    lines.append("")
+    lines.append(f"A clone of a 1 GiB file on an XFS image: Orv {ours:,.2f} ms, cp --reflink=auto {theirs:,.2f} ms, "
+                 f"{ours / theirs:.2f}×.")
+    check("Orv's clone on XFS / cp --reflink=auto", f"{ours / theirs:.2f}×", "≤ 1.2×", ours / theirs <= 1.2)
+else:
+    lines.append("")
+    lines.append("No clone on an XFS image in this run: it needs root and mkfs.xfs.")
+lines.append("")
 lines.append("### An action received → the new file on disk (Orv on the private bus)")
 lines.append("")
 lines.append("| file | actions | p50 (µs) | p99 (µs) |")

@@ -83,9 +83,21 @@ public:
             if (copied == 0) break;  // the source's end
             at += copied;
             written_ = at;
+            startWriteBack(at, static_cast<std::uint64_t>(copied));
             tell(at);
         }
         return at;
+    }
+
+    // Hands each 8 MiB written to the disk at once, without waiting for it, so that the flush before the
+    // file is named waits for the last step only, not for the whole file (which the page cache would
+    // otherwise hold until then), and the progress follows the disk. A file of less than one step is
+    // left to that flush alone, as one write.
+    void startWriteBack(off_t end, std::uint64_t copied) {
+        unflushed_ += copied;
+        if (unflushed_ < stepBytes) return;
+        ::sync_file_range(target_, end - static_cast<off_t>(unflushed_), static_cast<off_t>(unflushed_), SYNC_FILE_RANGE_WRITE);
+        unflushed_ = 0;
     }
 
     void tell(off_t at) const {
@@ -102,6 +114,7 @@ private:
     bool kernelCopied_ = false;
     bool readWritten_ = false;
     off_t written_ = 0;
+    std::uint64_t unflushed_ = 0;  // written since the last write-back started
     std::vector<char> buffer_;
 };
 

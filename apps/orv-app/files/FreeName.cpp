@@ -42,7 +42,9 @@ NumberedName numberedName(const std::string& name) {
 }
 
 std::string NumberedName::withNumber(unsigned n) const {
-    const std::string suffix = (n <= 1 ? std::string() : " " + std::to_string(n)) + extension;
+    std::string suffix;
+    if (n > 1) suffix.append(" ").append(std::to_string(n));
+    suffix += extension;
     std::size_t keep = stem.size();
     if (n > 1 && keep + suffix.size() > longestName && suffix.size() < longestName) {
         keep = longestName - suffix.size();
