@@ -224,10 +224,18 @@ def inside(args, run):
         (t for t in screen.nodes(frame, "table")
          if "rapor.txt" in [t.get_child_at_index(i).get_name() for i in range(t.get_child_count())]), None))
 
-    # Dolphin's view does not tell where its items went when the window's warning about running as
-    # root pushed them down, so items are selected as a person does from the keyboard (by typing the
-    # start of a name), and their menu is opened with the menu key; the background is clicked low in
-    # the view, where no item is, whatever the view shows above.
+    # Dolphin warns in its window that it runs as root, as the test does; the warning is closed, as a
+    # person would, so that the pictures show the folder alone.
+    warning = screen.wait_until("Dolphin's warning about running as root", lambda: next(
+        (b for b in screen.nodes(frame, "push button") if b.get_name() == "Kapat" and screen.extents(b)[2] > 0),
+        None), limit=5) if os.geteuid() == 0 else None
+    if warning:
+        screen.click_at(*(lambda x, y, width, height: (x + width // 2, y + height // 2))(*screen.extents(warning)), 1)
+        screen.pump(1)
+    # Dolphin's view does not tell where its items went when the window's warning pushed them down or
+    # its closing pulled them up, so items are selected as a person does from the keyboard (by typing
+    # the start of a name), and their menu is opened with the menu key; the background is clicked low
+    # in the view, where no item is, whatever the view shows above.
     vx, vy, vw, vh = screen.extents(view)
     background = (vx + vw // 2, vy + vh * 3 // 4)
 
