@@ -40,6 +40,13 @@
 #include "templates/Templates.h"
 #include "tests/apps/AppsTestSupport.h"
 
+// What Qt 5's offscreen display and fontconfig keep to the end of the process (the offscreen display
+// never frees its screen), none of it the plugin's: LeakSanitizer asks for this list where the test
+// runs under it.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
+}
+
 namespace orv::test {
 namespace {
 
@@ -57,22 +64,26 @@ std::filesystem::path templatesFolder() { return home.path() / ".local/share" / 
 std::vector<std::string> qtMessages;
 QtMessageHandler qtHandler = nullptr;
 
-// Kept for the process, as Dolphin's is: destroyed at exit, it would go after Qt's own statics.
-QApplication& application() {
-    static const bool logged = [] {
+// One Qt application for the test program, as Dolphin has one: made before the first test and
+// destroyed after the last, while Qt's own statics are still there.
+class QtApplication : public testing::Environment {
+public:
+    void SetUp() override {
         qtHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
             qtMessages.push_back(message.toStdString());
             qtHandler(type, context, message);
         });
-        return true;
-    }();
-    (void)logged;
-    static int argc = 1;
-    static char name[] = "dolphin";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "dolphin";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
 const std::vector<std::string> kindTitles{"Metin belgesi", "Markdown",    "Word belgesi", "Excel tablosu",
                                           "Zengin metin (RTF)", "CSV tablosu", "JSON", "HTML",
@@ -151,7 +162,6 @@ protected:
         return posted;
     }
 
-    QApplication& app = application();  // before every widget
     QWidget window;
     KUrlNavigator* navigator = new KUrlNavigator(&window);
     std::unique_ptr<KAbstractFileItemActionPlugin> plugin = loadPlugin();
@@ -202,9 +212,8 @@ TEST_F(DolphinPluginTest, LeavesOutMoveToAndCopyToWhereDolphinShowsItsOwn) {
 TEST_F(DolphinPluginTest, OffersNothingOutsideLocalFoldersNorWherePathsAreNotText) {
     const KFileItem trash(QUrl(QStringLiteral("trash:/")), QString(), S_IFDIR);
     const KFileItem remote(QUrl(QStringLiteral("sftp://host/home/a.txt")), QString(), S_IFREG);
-    navigator->setLocationUrl(QUrl(QStringLiteral("trash:/")));
     EXPECT_TRUE(actionsFor({trash}).isEmpty());
-    showing(shown());
+    EXPECT_TRUE(actionsFor({trash}, nullptr).isEmpty());
     EXPECT_TRUE(actionsFor({remote}).isEmpty());
     EXPECT_TRUE(actionsFor({item(shown() + "/a.txt", false), remote}).isEmpty());
     EXPECT_TRUE(actionsFor({item(shown() + "/a.txt", false), item(folder.path().string() + "/b", false)}).isEmpty());

@@ -13,7 +13,9 @@ The test right-clicks the folder's background and a selected folder and finds tw
 (the container menu, the items menu), each with the extension's titles exactly ("&" too, which Qt reads
 as a shortcut's mark) and none of the commands Dolphin shows itself; opens "Yeni dosya" and finds the
 kinds and the templates; adds a template and finds it on the next right-click; picks "Yolu kopyala" and
-reads the clipboard back with xclip; picks "Burada terminal aç" and finds its action in the log of Orv,
+reads the clipboard back with xclip; starts Dolphin again with its own "Kopyala" and "Taşı" switched on
+and finds the extension's "Şuraya taşı…" and "Şuraya kopyala…" left out; picks "Burada terminal aç"
+and finds its action in the log of Orv,
 which the plugin launches from the bundle that holds it. Items are picked from the keyboard, as a
 person does: Qt tells which item each key press reaches. Each menu is also saved as a picture.
 
@@ -212,36 +214,47 @@ def inside(args, run):
     os.environ.update(environment)
     accessibility_bus(run, environment)
     output = open(run.path("file-manager.log"), "w")
-    run.start(["dolphin", folder], env=environment, stdout=output, stderr=subprocess.STDOUT)
 
     import gi
     gi.require_version("Atspi", "2.0")
     screen = QtScreen(display, args.screenshots, "dolphin")
-    app = screen.wait_until("Dolphin's window", screen.application)
-    frame = screen.wait_until("the window of the folder", lambda: next(
-        (f for f in screen.nodes(app, "frame") if f.get_name().startswith("Belgeler") and screen.showing(f)), None))
-    view = screen.wait_until("the folder's items", lambda: next(
-        (t for t in screen.nodes(frame, "table")
-         if "rapor.txt" in [t.get_child_at_index(i).get_name() for i in range(t.get_child_count())]), None))
+    shown = {}  # Dolphin's process, its window's frame and a spot of the view's background
 
-    # Dolphin warns in its window that it runs as root, as the test does; the warning is closed, as a
-    # person would, so that the pictures show the folder alone.
-    warning = screen.wait_until("Dolphin's warning about running as root", lambda: next(
-        (b for b in screen.nodes(frame, "push button") if b.get_name() == "Kapat" and screen.extents(b)[2] > 0),
-        None), limit=5) if os.geteuid() == 0 else None
-    if warning:
-        screen.click_at(*(lambda x, y, width, height: (x + width // 2, y + height // 2))(*screen.extents(warning)), 1)
-        screen.pump(1)
-    # Dolphin's view does not tell where its items went when the window's warning pushed them down or
-    # its closing pulled them up, so items are selected as a person does from the keyboard (by typing
-    # the start of a name), and their menu is opened with the menu key; the background is clicked low
-    # in the view, where no item is, whatever the view shows above.
-    vx, vy, vw, vh = screen.extents(view)
-    background = (vx + vw // 2, vy + vh * 3 // 4)
+    def start_dolphin():
+        shown["process"] = run.start(["dolphin", folder], env=environment, stdout=output, stderr=subprocess.STDOUT)
+        app = screen.wait_until("Dolphin's window", screen.application)
+        frame = shown["frame"] = screen.wait_until("the window of the folder", lambda: next(
+            (f for f in screen.nodes(app, "frame") if f.get_name().startswith("Belgeler") and screen.showing(f)),
+            None))
+        view = screen.wait_until("the folder's items", lambda: next(
+            (t for t in screen.nodes(frame, "table")
+             if "rapor.txt" in [t.get_child_at_index(i).get_name() for i in range(t.get_child_count())]), None))
+        # Dolphin warns in its window that it runs as root, as the test does; the warning is closed, as
+        # a person would, so that the pictures show the folder alone.
+        warning = screen.wait_until("Dolphin's warning about running as root", lambda: next(
+            (b for b in screen.nodes(frame, "push button") if b.get_name() == "Kapat" and screen.extents(b)[2] > 0),
+            None), limit=5) if os.geteuid() == 0 else None
+        if warning:
+            x, y, width, height = screen.extents(warning)
+            screen.click_at(x + width // 2, y + height // 2, 1)
+            screen.pump(1)
+        # Dolphin's view does not tell where its items went when the window's warning pushed them down
+        # or its closing pulled them up, so items are selected as a person does from the keyboard (by
+        # typing the start of a name), and their menu is opened with the menu key; the background is
+        # clicked low in the view, where no item is, whatever the view shows above.
+        vx, vy, vw, vh = screen.extents(view)
+        shown["background"] = (vx + vw // 2, vy + vh * 3 // 4)
+
+    def quit_dolphin():
+        shown["process"].terminate()
+        shown["process"].wait(timeout=w.WAIT)
+        screen.wait_until("Dolphin to be gone", lambda: screen.application() is None)
+
+    start_dolphin()
 
     def select(name):
         screen.close_menus()
-        screen.click_at(*background, 1)
+        screen.click_at(*shown["background"], 1)
         screen.pump(0.3)
         screen.xdotool("type", "--delay", "50", name)
         screen.pump(0.5)
@@ -264,12 +277,12 @@ def inside(args, run):
         return screen.open_menu(holding)
 
     def open_background():
-        return right_click(*background, "Yolu kopyala")
+        return right_click(*shown["background"], "Yolu kopyala")
 
     _, items = open_background()
     background_names = screen.names(items)
     shows(background_names, BACKGROUND, "background menu")
-    screen.picture("dolphin-background-menu", frame)
+    screen.picture("dolphin-background-menu", shown["frame"])
 
     def new_file_submenu():
         open_background()
@@ -282,7 +295,7 @@ def inside(args, run):
     w.check(kind_names == KINDS + [""] + TEMPLATES and kinds[len(KINDS)].get_role_name() == "separator",
             f"the Yeni dosya submenu shows the ten kinds, a separator, then the templates, each title as it is: "
             f"{kind_names}")
-    screen.picture("dolphin-new-file-submenu", frame)
+    screen.picture("dolphin-new-file-submenu", shown["frame"])
 
     # Dolphin asks for the menu anew on every right-click: the next one lists a template added now.
     open(os.path.join(templates, TEMPLATE_ADDED), "w").close()
@@ -305,7 +318,7 @@ def inside(args, run):
 
     _, items = select("rapor")
     shows(screen.names(items), ITEMS, "menu of the selected file")
-    screen.picture("dolphin-items-menu", frame)
+    screen.picture("dolphin-items-menu", shown["frame"])
     screen.pick("Yolu kopyala")
     path = os.path.join(folder, "rapor.txt")
     try:
@@ -314,6 +327,20 @@ def inside(args, run):
     except AssertionError:
         text = w.clipboard_text(environment)
     w.check(text == path, f"the clipboard holds {path!r}: {text!r}")
+
+    # Where a person switched on Dolphin's own "Kopyala" and "Taşı" submenus (Dolphin reads its
+    # settings when it starts), the extension's "Şuraya taşı…" and "Şuraya kopyala…" are left out.
+    quit_dolphin()
+    with open(os.path.join(home, ".config", "dolphinrc"), "a") as settings:
+        settings.write("\n[ContextMenu]\nShowCopyMoveMenu=true\n")
+    start_dolphin()
+    _, items = select("rapor")
+    names = screen.names(items)
+    shows(names, ["Yolu kopyala", "Burada terminal aç"], "menu of the selected file with Dolphin's Copy To and Move To")
+    # "Kopyala" twice: Dolphin's copy to the clipboard, and its submenu that copies to a folder.
+    w.check(names.count("Kopyala") == 2 and names.count("Taşı") == 1,
+            f"Dolphin shows its own Kopyala and Taşı submenus: {names}")
+    screen.close_menus()
 
     # Last, as Orv opens a terminal over the window: Orv is not running, the plugin launches it from
     # the bundle, and it gets the action.
