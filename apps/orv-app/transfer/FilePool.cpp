@@ -1,6 +1,5 @@
 #include "apps/orv-app/transfer/FilePool.h"
 
-#include "apps/orv-app/transfer/MovedSources.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,8 +10,8 @@ bool stopsEverything(const GErrorPtr& error) {
     return is(error, G_IO_ERROR_CANCELLED) || is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY);
 }
 
-FilePool::FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, bool noteSources)
-    : cancellable_(cancellable), tick_(tick), noteSources_(noteSources) {
+FilePool::FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, LinkedCopies& links)
+    : cancellable_(cancellable), tick_(tick), links_(links) {
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -28,13 +27,14 @@ FilePool::~FilePool() {
 
 Measure FilePool::measure(GFile* folder) {
     std::unique_lock lock(mutex_);
-    jobs_.push_back({{}, ref(folder)});
+    jobs_.push_back({nullptr, {}, {}, ref(folder)});
     jobReady_.notify_one();
     progressed_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
     return std::exchange(measured_, {});
 }
 
-void FilePool::copy(Batch batch, const std::function<void()>& waiting) {
+void FilePool::copy(std::shared_ptr<files::Descriptor> folderFd, std::string folder, Batch batch,
+                    const std::function<void()>& waiting) {
     std::unique_lock lock(mutex_);
     while (jobs_.size() >= queueLength && !halted_) {
         waitingForRoom_ = true;
@@ -46,7 +46,7 @@ void FilePool::copy(Batch batch, const std::function<void()>& waiting) {
     }
     waitingForRoom_ = false;
     if (halted_) return;
-    jobs_.push_back({std::move(batch), nullptr});
+    jobs_.push_back({std::move(folderFd), std::move(folder), std::move(batch), nullptr});
     lock.unlock();
     jobReady_.notify_one();
 }
@@ -83,10 +83,10 @@ void FilePool::work() {
         jobs_.pop_front();
         ++busy_;
         lock.unlock();
-        if (job.folder) measureFolder(job.folder.get());
+        if (job.measured) measureFolder(job.measured.get());
         for (auto& file : job.files) {
             if (halted_) break;
-            copyFile(file);
+            copyFile({job.folderFd->get(), job.folder}, file);
         }
         job = {};
         lock.lock();
@@ -112,19 +112,15 @@ void FilePool::measureFolder(GFile* folder) {
     std::lock_guard lock(mutex_);
     measured_.bytes += here.bytes;
     measured_.files += here.files;
-    for (auto& below : folders) jobs_.push_back({{}, std::move(below)});
+    for (auto& below : folders) jobs_.push_back({nullptr, {}, {}, std::move(below)});
     if (!folders.empty()) jobReady_.notify_all();
 }
 
-void FilePool::copyFile(File& file) {
-    const auto before = noteSources_ ? MovedSources::stamp(file.path) : std::nullopt;
-    GError* raw = nullptr;
-    const bool copied =
-        g_file_copy(file.source.get(), file.target.get(), copyFlags, cancellable_, nullptr, nullptr, &raw);
-    GErrorPtr error(raw);
-    if (!copied) {
-        // What stands at a name that was taken is not this copy's to remove.
-        if (!is(error, G_IO_ERROR_EXISTS)) g_file_delete(file.target.get(), nullptr, nullptr);
+void FilePool::copyFile(const TargetFolder& folder, File& file) {
+    const auto copied = copyEntry(file.path, folder, file.name,
+                                  {nullptr, [this] { return g_cancellable_is_cancelled(cancellable_) != FALSE; }}, links_);
+    if (const auto* failure = std::get_if<StepFailure>(&copied)) {
+        GErrorPtr error = errorFrom(*failure);
         std::lock_guard lock(mutex_);
         if (halted_) return;
         if (stopsEverything(error)) {
@@ -132,14 +128,13 @@ void FilePool::copyFile(File& file) {
             jobs_.clear();
         }
         failures_.push_back({std::move(file.path), std::move(error)});
-    }
-    if (copied && before) {
+    } else {
         std::lock_guard lock(mutex_);
-        copied_.emplace_back(std::move(file.path), *before);
+        copied_.emplace_back(std::move(file.path), std::get<struct stat>(copied));
+        ++placed_;
     }
     bytes_ += file.size;
     ++files_;
-    if (copied) ++placed_;
 }
 
 }  // namespace orv::app::transfer

@@ -1,12 +1,10 @@
 // A few threads that measure folders and copy small files into folders that the engine has just
-// made. One after another, a small file costs some twenty-five system calls of GIO's (opening, a pipe
-// and its splices, the metadata) and the scan one per entry; spread over a few threads they come close
-// to what `cp -r` pays (past four, GIO's own lock around attribute names is what they wait for). A
+// made. One after another, a small file's copy waits on the disk and the kernel for each of its dozen
+// system calls (LocalFiles.h), and the scan once per entry; spread over a few threads they overlap. A
 // folder just made holds no name that could be taken, so these copies ask nothing and need no
 // temporary names: they go straight to their targets, which the folder's own temporary name hides
 // until it is complete. The files come in batches of one folder's, so that the threads seldom meet on
-// a lock, GIO's (around attributes named by strings) or the kernel's (each folder's own, taken to
-// create a file).
+// a lock, the queue's or the kernel's (each folder's own, taken to create a file).
 //
 // Only the engine's thread calls it; the workers touch their own files, the counters, and, under the
 // lock, the queue, the measure and the failures. After the first failure that stops everything (a
@@ -21,20 +19,22 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/transfer/GioTree.h"
+#include "apps/orv-app/transfer/LocalFiles.h"
 
 namespace orv::app::transfer {
 
 class FilePool {
 public:
     struct File {
-        FilePtr source;
-        FilePtr target;    // in a folder just made; must not exist
         std::string path;  // the source's
+        std::string name;  // in the folder just made; must not exist there
         std::uint64_t size;
     };
     using Batch = std::vector<File>;
@@ -55,8 +55,8 @@ public:
     static constexpr std::uint64_t largestFile = 1 << 20;
     static constexpr std::size_t batchLength = 64;
 
-    // `noteSources`: a move's copy, which tells what it copied (Done::copied) for the sources' removal.
-    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, bool noteSources);
+    // The copies keep the transfer's hard links in `links`.
+    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, LinkedCopies& links);
     ~FilePool();
     FilePool(const FilePool&) = delete;
     FilePool& operator=(const FilePool&) = delete;
@@ -65,8 +65,10 @@ public:
     // found). A folder that cannot be read counts as itself alone; its failure is reported when the
     // work reaches it.
     Measure measure(GFile* folder);
-    // Queues the batch; while the queue is full, calls `waiting` every tick.
-    void copy(Batch batch, const std::function<void()>& waiting);
+    // Queues the batch of files for the folder `folder` (of descriptor `folderFd`, kept open as long as
+    // the batch needs it); while the queue is full, calls `waiting` every tick.
+    void copy(std::shared_ptr<files::Descriptor> folderFd, std::string folder, Batch batch,
+              const std::function<void()>& waiting);
     // Returns once every queued file is dealt with, calling `waiting` every tick meanwhile.
     void finish(const std::function<void()>& waiting);
     // Begins no other file; the ones being copied end (at once, if the operation's cancellable is
@@ -77,18 +79,20 @@ public:
 
 private:
     struct Job {
+        std::shared_ptr<files::Descriptor> folderFd;
+        std::string folder;
         Batch files;
-        FilePtr folder;  // to measure, instead
+        FilePtr measured;  // a folder to measure, instead
     };
     static constexpr std::size_t queueLength = 16;
 
     void work();
     void measureFolder(GFile* folder);
-    void copyFile(File& file);
+    void copyFile(const TargetFolder& folder, File& file);
 
     GCancellable* const cancellable_;
     const std::chrono::milliseconds tick_;
-    const bool noteSources_;
+    LinkedCopies& links_;
     std::atomic<std::uint64_t> bytes_ = 0, files_ = 0, placed_ = 0;
     std::atomic<bool> halted_ = false;  // set under the lock
     std::mutex mutex_;

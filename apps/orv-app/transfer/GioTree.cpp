@@ -30,11 +30,6 @@ std::string nameOf(GFile* file) { return GCharPtr(g_file_get_basename(file)).get
 
 bool is(const GErrorPtr& error, int code) { return error && g_error_matches(error.get(), G_IO_ERROR, code); }
 
-GFileCopyFlags renameFlags(bool replace) {
-    return static_cast<GFileCopyFlags>(copyFlags | G_FILE_COPY_NO_FALLBACK_FOR_MOVE |
-                                       (replace ? G_FILE_COPY_OVERWRITE : 0));
-}
-
 std::optional<Info> query(GFile* file, GFileQueryInfoFlags how, GCancellable* cancellable, GErrorPtr& error) {
     GError* raw = nullptr;
     GObjectPtr<GFileInfo> info(g_file_query_info(file, infoAttributes, how, cancellable, &raw));

@@ -1,5 +1,6 @@
 // The engine's view of files through GIO: owning handles, what one item is (its type, size, time and
-// identity), the children of a folder one at a time, and the flags of every copy and rename.
+// identity), and the children of a folder one at a time. The files themselves are copied, renamed and
+// removed with the kernel's calls (LocalFiles.h).
 #pragma once
 
 #include <cstdint>
@@ -24,12 +25,6 @@ std::string pathOf(GFile* file);
 std::string nameOf(GFile* file);
 
 bool is(const GErrorPtr& error, int code);
-
-// Symbolic links are copied as links, never followed; permissions, times and owners as GIO keeps them.
-inline constexpr GFileCopyFlags copyFlags =
-    static_cast<GFileCopyFlags>(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA);
-// A rename within one file system; `replace` lets it take the place of an existing file.
-GFileCopyFlags renameFlags(bool replace);
 
 struct Info {
     GFileType type = G_FILE_TYPE_UNKNOWN;

@@ -13,7 +13,7 @@
 
 #include <glib.h>
 
-#include "apps/orv-app/transfer/Transfer.h"
+#include "apps/orv-app/files/PendingFile.h"
 #include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
@@ -77,7 +77,7 @@ void TemporariesJournal::removeAbandoned() {
         // An Orv that works on the list holds its lock.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             for (const auto& path : pathsIn(fd))
-                if (baseName(path).starts_with(temporaryPrefix)) removeBuilt(path);
+                if (baseName(path).starts_with(files::pendingFilePrefix)) removeBuilt(path);
             ::unlink(list.c_str());
         }
         ::close(fd);

@@ -2,7 +2,7 @@
 // Orv cannot remove it itself (a kill, a crash, a machine that goes down). Each transfer keeps a list
 // of its temporaries in a file of its own in the journal folder, locked for as long as it works; an
 // Orv that starts removes the temporaries of every list whose lock nobody holds, then the list. It
-// removes nothing but what such a list names, and only under Orv's own prefix.
+// removes nothing but what such a list names, and only under Orv's own prefix (".orv-").
 //
 // Threads: the lists' names are taken under a lock, so any thread may make one.
 #pragma once

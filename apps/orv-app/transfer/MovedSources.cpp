@@ -17,10 +17,13 @@ namespace {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// Still the file that was copied: the same file, of the same size, neither written nor changed since.
-bool unchanged(const struct stat& before, const struct stat& now) {
-    return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
-           sameTime(before.st_mtim, now.st_mtim) && sameTime(before.st_ctim, now.st_ctim);
+// Still the file that was copied: the same file, of the same size, neither written nor changed since
+// (`removed` of its names gone by this removal, which changed its ctime and nothing else).
+bool unchanged(const struct stat& before, const struct stat& now, nlink_t removed) {
+    const bool same = before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
+                      sameTime(before.st_mtim, now.st_mtim);
+    if (removed == 0) return same && sameTime(before.st_ctim, now.st_ctim);
+    return same && now.st_nlink + removed == before.st_nlink;
 }
 
 std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
@@ -74,14 +77,20 @@ std::vector<MovedSources::Kept> MovedSources::remove(const std::string& destinat
     std::map<std::string, long> keptIn;
     // The files first, wherever they were noted (the engine's threads tell theirs late), then the
     // folders, inner ones first as they were noted.
+    // The names of one file removed so far: each removal changes the file's ctime and its count of
+    // names, which the names left then show.
+    std::map<std::pair<dev_t, ino_t>, nlink_t> removedNames;
     for (const auto& entry : entries) {
         if (entry.folder) continue;
         const auto now = stamp(entry.path);
         if (!now) continue;  // gone already: nothing of it is lost, its copy is whole
-        if (!unchanged(entry.before, *now)) {
+        nlink_t& removed = removedNames[{entry.before.st_dev, entry.before.st_ino}];
+        if (!unchanged(entry.before, *now, removed)) {
             kept.push_back({entry.path, reason::changedAfterCopy(), ""});
             ++keptIn[parentOf(entry.path)];
-        } else if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT) {
+        } else if (::unlink(entry.path.c_str()) == 0) {
+            ++removed;
+        } else if (errno != ENOENT) {
             kept.push_back({entry.path, reason::copiedNotRemoved(), std::strerror(errno)});
             ++keptIn[parentOf(entry.path)];
         }

@@ -3,7 +3,9 @@
 // where a name is taken is ConflictRule's; the small files of a folder built anew go to the FilePool.
 #include "apps/orv-app/transfer/Transfer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,10 +16,12 @@
 #include <set>
 #include <utility>
 
+#include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/files/FreeName.h"
 #include "apps/orv-app/transfer/ConflictRule.h"
 #include "apps/orv-app/transfer/FilePool.h"
 #include "apps/orv-app/transfer/GioTree.h"
+#include "apps/orv-app/transfer/LocalFiles.h"
 #include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/MovedSources.h"
@@ -95,16 +99,19 @@ private:
     Outcome copyTo(GFile* source, const Info& info, Placement& placement);
     Outcome copyFile(GFile* source, const Info& info, Placement& placement);
     Outcome copyNewFolder(GFile* source, Placement& placement);
-    using Folders = std::vector<std::pair<FilePtr, FilePtr>>;  // a source folder and its copy
+    using Folders = std::vector<std::pair<std::string, std::string>>;  // a source folder and its copy
     Outcome fill(GFile* source, GFile* copy, Folders& filled);
     Outcome merge(GFile* source, GFile* target);
     Outcome moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement);
     Outcome skip(GFile* source, const Info& info, const Measure* measured);
-    FilePtr temporaryIn(GFile* folder, bool makeFolder, GErrorPtr& error);
-    bool copyData(GFile* source, const Info& info, GFile* target, GErrorPtr& error);
+    std::variant<struct stat, StepFailure> placeEntry(const std::string& source, const TargetFolder& folder,
+                                                      const std::string& name, bool replace);
+    static std::string temporaryName();
+    FilePtr temporaryFolderIn(GFile* folder, GErrorPtr& error);
+    files::CopyControl control();
     void notePlaced(GFile* target);
     std::optional<std::string> placedHere(GFile* target) const;
-    void noteCopied(const std::string& path, const std::optional<struct stat>& before);
+    void noteCopied(const std::string& path, const struct stat& before);
     void removeMovedSources(SourceOutcome& outcome);
 
     void fail(const std::string& path, const std::string& why, const GErrorPtr& error);
@@ -112,12 +119,11 @@ private:
     void failInNewFolder(const std::string& path, const GErrorPtr& error);
     FilePool& pool();
     Measure measure(GFile* file, const Info& info);
-    void handOut(FilePool::Batch& batch);
+    void handOut(FilePool::Batch& batch, const std::shared_ptr<files::Descriptor>& folderFd, const std::string& folder);
     void absorb();
     void begin(const std::string& path);
     void account(const Measure& dealtWith);
     void report(bool always = false);
-    static void onBytes(goffset current, goffset total, gpointer self);
 
     const TransferRequest& request_;
     TransferObserver& observer_;
@@ -131,6 +137,7 @@ private:
     bool stopped_ = false;
     std::unique_ptr<FilePool> pool_;  // made for the first folder measured
     TemporariesJournal::List temporaries_;
+    LinkedCopies links_;
     // What this transfer put in place (device and inode): a name the target's file system takes for
     // one of these is never asked about, nor replaced.
     std::map<std::pair<dev_t, ino_t>, std::string> placed_;  // with the name it was given
@@ -300,49 +307,83 @@ Outcome Transfer::copyTo(GFile* source, const Info& info, Placement& placement) 
     return copyFile(source, info, placement);
 }
 
-// A file or link, copied to a temporary name beside its target and renamed into place.
+// A file, link or special file, copied to a temporary name beside its target and renamed into place.
 Outcome Transfer::copyFile(GFile* source, const Info& info, Placement& placement) {
-    const FilePtr folder(g_file_get_parent(placement.target.get()));
-    GErrorPtr error;
-    const FilePtr temporary = temporaryIn(folder.get(), false, error);
-    const auto before = copying_ ? MovedSources::stamp(pathOf(source)) : std::nullopt;
-    if (temporary && copyData(source, info, temporary.get(), error)) {
-        for (;;) {
-            GError* raw = nullptr;
-            if (g_file_move(temporary.get(), placement.target.get(), renameFlags(placement.how == How::replace),
-                            cancellable_, nullptr, nullptr, &raw)) {
-                ++result_.filesDone;
-                notePlaced(placement.target.get());
-                noteCopied(pathOf(source), before);
-                return Outcome::done;
-            }
-            error.reset(raw);
-            if (!is(error, G_IO_ERROR_EXISTS)) break;
-            // Another program took the name while the copy was made: the person decides again.
-            placement = place(source, info, folder.get(), placement.target.get());
-            if (placement.how != How::fresh && placement.how != How::replace) {
-                g_file_delete(temporary.get(), nullptr, nullptr);
-                if (placement.how != How::skip) return Outcome::failed;
-                ++result_.filesSkipped;
-                return Outcome::skipped;
+    const std::string sourcePath = pathOf(source);
+    for (;;) {
+        const FilePtr folder(g_file_get_parent(placement.target.get()));
+        const std::string folderPath = pathOf(folder.get());
+        const files::Descriptor folderFd(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        std::variant<struct stat, StepFailure> copied = StepFailure{errno, "open(" + folderPath + ")"};
+        if (folderFd) {
+            const TargetFolder target{folderFd.get(), folderPath};
+            const std::string name = nameOf(placement.target.get());
+            const bool replace = placement.how == How::replace;
+            if (info.type == G_FILE_TYPE_REGULAR) {
+                copied = placeFile(sourcePath, target, name, replace, control(), links_,
+                                   [&](const std::string& temporary) { temporaries_.made(folderPath + "/" + temporary); });
+            } else {
+                copied = placeEntry(sourcePath, target, name, replace);
             }
         }
+        if (const auto* before = std::get_if<struct stat>(&copied)) {
+            account({info.size, 1});
+            ++result_.filesDone;
+            notePlaced(placement.target.get());
+            noteCopied(sourcePath, *before);
+            return Outcome::done;
+        }
+        const GErrorPtr error = errorFrom(std::get<StepFailure>(copied));
+        if (!is(error, G_IO_ERROR_EXISTS)) {
+            account({info.size, 1});
+            failWith(sourcePath, error);
+            return Outcome::failed;
+        }
+        // Another program took the name while the copy was made: the person decides again.
+        placement = place(source, info, folder.get(), placement.target.get());
+        if (placement.how == How::skip) {
+            account({info.size, 1});
+            ++result_.filesSkipped;
+            return Outcome::skipped;
+        }
+        if (placement.how != How::fresh && placement.how != How::replace) {
+            account({info.size, 1});
+            return Outcome::failed;
+        }
     }
-    // A temporary name that another program took meanwhile is not Orv's to remove.
-    if (temporary && !is(error, G_IO_ERROR_EXISTS)) g_file_delete(temporary.get(), nullptr, nullptr);
-    failWith(pathOf(source), error);
-    return Outcome::failed;
+}
+
+// A link or a special file to a name of a folder: made under a temporary name there, then renamed.
+std::variant<struct stat, StepFailure> Transfer::placeEntry(const std::string& source, const TargetFolder& folder,
+                                                            const std::string& name, bool replace) {
+    for (int attempt = 0;; ++attempt) {
+        const std::string temporary = temporaryName();
+        temporaries_.made(folder.path + "/" + temporary);
+        auto copied = copyEntry(source, folder, temporary, control(), links_);
+        if (auto* failure = std::get_if<StepFailure>(&copied)) {
+            if (failure->error == EEXIST && attempt < 100) continue;
+            return copied;
+        }
+        const std::string from = folder.path + "/" + temporary, to = folder.path + "/" + name;
+        StepResult renamed;
+        if (!replace) renamed = renameWithoutReplacing(from, to);
+        else if (::rename(from.c_str(), to.c_str()) != 0) renamed = StepFailure{errno, "rename(" + to + ")"};
+        if (!renamed) return copied;
+        ::unlink(from.c_str());
+        return *renamed;
+    }
 }
 
 // A folder that does not exist at the destination: built whole under a temporary name, then renamed.
 Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
     const FilePtr folder(g_file_get_parent(placement.target.get()));
     GErrorPtr error;
-    const FilePtr temporary = temporaryIn(folder.get(), true, error);
+    const FilePtr temporary = temporaryFolderIn(folder.get(), error);
     if (!temporary) {
         failWith(pathOf(source), error);
         return Outcome::failed;
     }
+    const std::string temporaryPath = pathOf(temporary.get());
     account({0, 1});
     const std::uint64_t filesBefore = result_.filesDone;
     const std::size_t errorsBefore = result_.errors.size();
@@ -363,18 +404,16 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
         // A name taken while the folder was built: merging into it now would go beyond what the
         // person answered, so the folder gets the next free name, as "keep both" would give it.
         for (std::string name = nameOf(placement.target.get());;) {
-            GError* raw = nullptr;
-            if (g_file_move(temporary.get(), placement.target.get(), renameFlags(false), cancellable_, nullptr,
-                            nullptr, &raw)) {
+            const std::string targetPath = pathOf(placement.target.get());
+            const StepResult renamed = renameWithoutReplacing(temporaryPath, targetPath);
+            if (!renamed) {
                 ++result_.filesDone;
+                links_.folderRenamed(temporaryPath, targetPath);
                 // Each folder's own times and mode once it is in place, the inner ones first: a
                 // read-only folder inside the temporary one would keep its cleanup from removing it.
-                for (const auto& [folderSource, copy] : filled) {
-                    const GCharPtr relative(g_file_get_relative_path(temporary.get(), copy.get()));
-                    const FilePtr placed(g_file_resolve_relative_path(placement.target.get(), relative.get()));
-                    g_file_copy_attributes(folderSource.get(), placed.get(), copyFlags, nullptr, nullptr);
-                }
-                g_file_copy_attributes(source, placement.target.get(), copyFlags, nullptr, nullptr);
+                for (const auto& [folderSource, copy] : filled)
+                    keepFolderMetadata(folderSource, targetPath + copy.substr(temporaryPath.size()));
+                keepFolderMetadata(pathOf(source), targetPath);
                 notePlaced(placement.target.get());
                 if (moving) {
                     inThisFolder.copiedFolder(pathOf(source));
@@ -382,14 +421,14 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
                 }
                 return outcome;
             }
-            error.reset(raw);
+            error = errorFrom(*renamed);
             if (!is(error, G_IO_ERROR_EXISTS)) break;
             name = nextName(name);
             placement.target = childOf(folder.get(), name);
         }
         failWith(pathOf(source), error);
     }
-    removeBuilt(pathOf(temporary.get()));
+    removeBuilt(temporaryPath);
     result_.filesDone = filesBefore;
     return Outcome::failed;
 }
@@ -399,45 +438,49 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
 // is copied here; each folder made inside is added to `filled` once its contents are handed out,
 // for the caller to give it its own metadata after the pool's last file.
 Outcome Transfer::fill(GFile* source, GFile* copy, Folders& filled) {
+    const std::string copyPath = pathOf(copy);
+    auto folderFd = std::make_shared<files::Descriptor>(::open(copyPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!*folderFd) {
+        failWith(pathOf(source), errorFrom({errno, "open(" + copyPath + ")"}));
+        return Outcome::failed;
+    }
+    const TargetFolder target{folderFd->get(), copyPath};
     Children children(source, cancellable_);
     FilePtr child;
     Info info;
     bool whole = true;
     FilePool::Batch small;
     while (!stopped() && children.next(child, info)) {
-        const std::string path = pathOf(child.get());
+        const std::string path = pathOf(child.get()), name = nameOf(child.get());
         begin(path);
-        const FilePtr target = childOf(copy, nameOf(child.get()));
-        GErrorPtr error;
         if (info.isFolder()) {
-            GError* raw = nullptr;
-            if (!g_file_make_directory(target.get(), cancellable_, &raw)) {
-                failInNewFolder(path, GErrorPtr(raw));
+            const FilePtr made = childOf(copy, name);
+            if (const auto failure = makeFolder(copyPath + "/" + name)) {
+                failInNewFolder(path, errorFrom(*failure));
                 whole = false;
                 continue;
             }
             account({0, 1});
-            whole = fill(child.get(), target.get(), filled) == Outcome::done && whole;
-            filled.emplace_back(ref(child.get()), ref(target.get()));
+            whole = fill(child.get(), made.get(), filled) == Outcome::done && whole;
+            filled.emplace_back(path, copyPath + "/" + name);
             if (copying_) copying_->copiedFolder(path);
             ++result_.filesDone;
         } else if (info.type == G_FILE_TYPE_REGULAR && info.size <= FilePool::largestFile) {
-            small.push_back({ref(child.get()), ref(target.get()), path, info.size});
-            if (small.size() == FilePool::batchLength) handOut(small);
+            small.push_back({path, name, info.size});
+            if (small.size() == FilePool::batchLength) handOut(small, folderFd, copyPath);
         } else {
-            const auto before = copying_ ? MovedSources::stamp(path) : std::nullopt;
-            if (copyData(child.get(), info, target.get(), error)) {
+            const auto copied = copyEntry(path, target, name, control(), links_);
+            account({info.size, 1});
+            if (const auto* before = std::get_if<struct stat>(&copied)) {
                 ++result_.filesDone;
-                noteCopied(path, before);
+                noteCopied(path, *before);
                 continue;
             }
-            // What stands at a name that was taken is not this copy's to remove.
-            if (!is(error, G_IO_ERROR_EXISTS)) g_file_delete(target.get(), nullptr, nullptr);
-            failInNewFolder(path, error);
+            failInNewFolder(path, errorFrom(std::get<StepFailure>(copied)));
             whole = false;
         }
     }
-    if (!small.empty() && !stopped()) handOut(small);
+    if (!small.empty() && !stopped()) handOut(small, folderFd, copyPath);
     if (children.error()) {
         failWith(pathOf(source), children.error());
         // A folder that cannot be listed yields nothing of itself.
@@ -470,17 +513,18 @@ Outcome Transfer::merge(GFile* source, GFile* target) {
 // A move: a rename where the file system allows it, else a copy and then the removal of the source.
 Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement) {
     if (placement.how == How::merge) return merge(source, placement.target.get());
-    GError* raw = nullptr;
-    if (g_file_move(source, placement.target.get(), renameFlags(placement.how == How::replace), cancellable_, nullptr,
-                    nullptr, &raw)) {
+    const std::string from = pathOf(source), to = pathOf(placement.target.get());
+    StepResult renamed;
+    if (placement.how != How::replace) renamed = renameWithoutReplacing(from, to);
+    else if (::rename(from.c_str(), to.c_str()) != 0) renamed = StepFailure{errno, "rename(" + to + ")"};
+    if (!renamed) {
         notePlaced(placement.target.get());
         const Measure moved = measured ? *measured : measure(placement.target.get(), info);
         result_.filesDone += moved.files;
         account(moved);
         return Outcome::done;
     }
-    GErrorPtr error(raw);
-    if (is(error, G_IO_ERROR_EXISTS)) {
+    if (renamed->error == EEXIST) {
         // Taken since it was looked at: the person decides again.
         const FilePtr folder(g_file_get_parent(placement.target.get()));
         placement = place(source, info, folder.get(), placement.target.get());
@@ -488,8 +532,8 @@ Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measure
         if (placement.how == How::refuse) return Outcome::failed;
         return moveTo(source, info, measured, placement);
     }
-    if (!is(error, G_IO_ERROR_NOT_SUPPORTED)) {
-        failWith(pathOf(source), error);
+    if (renamed->error != EXDEV) {
+        failWith(from, errorFrom(*renamed));
         return Outcome::failed;
     }
     // Another file system: the source goes only once all of it is copied, and only what was copied.
@@ -497,45 +541,40 @@ Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measure
     copying_ = &copied;
     const Outcome outcome = copyTo(source, info, placement);
     copying_ = nullptr;
-    if (outcome == Outcome::partly) fail(pathOf(source), reason::partlyCopiedKept(), nullptr);
+    if (outcome == Outcome::partly) fail(from, reason::partlyCopiedKept(), nullptr);
     if (outcome != Outcome::done) return outcome;
     moved_.add(std::move(copied));
     return Outcome::done;
 }
 
-// A name of Orv's own in `folder` that nothing else uses, made as an empty folder when asked for;
-// for a file only the name is chosen (the copy creates it, and fails if it exists meanwhile).
-FilePtr Transfer::temporaryIn(GFile* folder, bool makeFolder, GErrorPtr& error) {
+// A name of Orv's own for a temporary, which nothing else uses if it is free now.
+std::string Transfer::temporaryName() {
+    char suffix[17];
+    g_snprintf(suffix, sizeof suffix, "%08x%08x", g_random_int(), g_random_int());
+    return std::string(temporaryPrefix) + suffix;
+}
+
+// A new empty folder of Orv's own in `folder`, noted in the journal before it is made.
+FilePtr Transfer::temporaryFolderIn(GFile* folder, GErrorPtr& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
-        g_snprintf(suffix, sizeof suffix, "%08x%08x", g_random_int(), g_random_int());
-        FilePtr candidate = childOf(folder, std::string(temporaryPrefix) + suffix);
-        temporaries_.made(pathOf(candidate.get()));
-        if (!makeFolder) {
-            if (!query(candidate.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error) &&
-                is(error, G_IO_ERROR_NOT_FOUND)) {
-                error.reset();
-                return candidate;
-            }
-            if (error) return nullptr;
-            continue;
-        }
-        GError* raw = nullptr;
-        if (g_file_make_directory(candidate.get(), cancellable_, &raw)) return candidate;
-        error.reset(raw);
-        if (!is(error, G_IO_ERROR_EXISTS)) return nullptr;
+        FilePtr candidate = childOf(folder, temporaryName());
+        const std::string path = pathOf(candidate.get());
+        temporaries_.made(path);
+        const StepResult made = makeFolder(path);
+        if (!made) return candidate;
+        error = errorFrom(*made);
+        if (made->error != EEXIST) return nullptr;
     }
     return nullptr;
 }
 
-// One file or link, bytes and metadata, to `target`, which must not exist; a half-written target
-// is removed by the caller.
-bool Transfer::copyData(GFile* source, const Info& info, GFile* target, GErrorPtr& error) {
-    GError* raw = nullptr;
-    const bool copied = g_file_copy(source, target, copyFlags, cancellable_, &Transfer::onBytes, this, &raw);
-    error.reset(raw);
-    account({info.size, 1});
-    return copied;
+// How the kernel's copy of one file tells its bytes and hears of a cancel, on the engine's thread.
+files::CopyControl Transfer::control() {
+    return {[this](std::uint64_t copied) {
+                progress_.bytesDone = std::min(bytesDealtWith_ + copied, progress_.bytesTotal);
+                report();
+            },
+            [this] { return g_cancellable_is_cancelled(cancellable_) != FALSE; }};
 }
 
 // Records a failure for the person; a cancel is no failure, it only stops the work.
@@ -588,8 +627,8 @@ std::optional<std::string> Transfer::placedHere(GFile* target) const {
     return same->second;
 }
 
-void Transfer::noteCopied(const std::string& path, const std::optional<struct stat>& before) {
-    if (copying_ && before) copying_->copiedFile(path, *before);
+void Transfer::noteCopied(const std::string& path, const struct stat& before) {
+    if (copying_) copying_->copiedFile(path, before);
 }
 
 // Once a source's move is over, whatever became of it: the sources of the copies that are in place go,
@@ -603,7 +642,7 @@ void Transfer::removeMovedSources(SourceOutcome& outcome) {
 
 // The pool, made when the first folder is measured.
 FilePool& Transfer::pool() {
-    if (!pool_) pool_ = std::make_unique<FilePool>(cancellable_, std::max(interval_, std::chrono::milliseconds(1)), !copying());
+    if (!pool_) pool_ = std::make_unique<FilePool>(cancellable_, std::max(interval_, std::chrono::milliseconds(1)), links_);
     return *pool_;
 }
 
@@ -615,8 +654,9 @@ Measure Transfer::measure(GFile* file, const Info& info) {
 }
 
 // Gives the batch to the pool and leaves it empty.
-void Transfer::handOut(FilePool::Batch& batch) {
-    pool().copy(std::move(batch), [this] { report(); });
+void Transfer::handOut(FilePool::Batch& batch, const std::shared_ptr<files::Descriptor>& folderFd,
+                       const std::string& folder) {
+    pool().copy(folderFd, folder, std::move(batch), [this] { report(); });
     batch.clear();
 }
 
@@ -652,13 +692,6 @@ void Transfer::report(bool always) {
     lastReport_ = now;
     absorb();
     observer_.progress(progress_);
-}
-
-void Transfer::onBytes(goffset current, goffset, gpointer self) {
-    auto& transfer = *static_cast<Transfer*>(self);
-    const auto copied = static_cast<std::uint64_t>(std::max<goffset>(0, current));
-    transfer.progress_.bytesDone = std::min(transfer.bytesDealtWith_ + copied, transfer.progress_.bytesTotal);
-    transfer.report();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The copy and move engine of Orv for Linux: what `copyTo`, `moveTo` and `paste` do to the files,
-// with GIO, without any window. A window shows its progress and asks its questions through
+// without any window: GIO walks the folders, the kernel's own calls copy, rename and remove. A window shows its progress and asks its questions through
 // TransferObserver; a paste of what was cut is a move into the targeted folder.
 //
 // What it promises the person:
@@ -9,8 +9,13 @@
 //   name only when complete. A replace puts the new file in place by a rename over the old one, so
 //   the old file stays until the new one is whole.
 // - A cancel or an error leaves every source whole and removes what was half built; what was put
-//   in place before stays there. A move removes a source only once its copy is complete: a file
-//   after its own copy, a folder after the whole folder's copy.
+//   in place before stays there. Nothing is removed at a destination but what the engine made in
+//   that very step, and a name the target's file system takes for that of something this transfer
+//   placed (README after Readme where case does not count) is no question but a failure, named.
+// - A move across file systems removes exactly what it copied (MovedSources.h): once the copies are
+//   written out to the disk, each file that is still what was copied, and each folder by rmdir; a
+//   file changed or a folder filled meanwhile stays, and is named. A move whose copy is not whole
+//   leaves its source.
 //
 // The decisions behind the questions:
 // - A folder onto an existing folder merges (as GNOME Files offers): "replace" then means that the
@@ -23,13 +28,12 @@
 //   not done.
 // - A source onto itself (its own folder as the destination) and a folder into itself or into one
 //   of its sub-folders are refused for that source, with a message; the others go on.
-// - Symbolic links are copied as links, never followed; permissions, times and owners are kept as
-//   GIO's G_FILE_COPY_ALL_METADATA keeps them (a folder's own are set once it is in place, so that
-//   a read-only one never keeps the cleanup of a cancelled copy from removing what it holds).
+// - What is kept is what `cp -a` keeps (LocalFiles.h): holes, hard links within the transfer,
+//   symbolic links as links (never followed) with their own times, FIFOs, sockets and the devices
+//   the person may make, owners where the person may give them, modes, times, extended attributes
+//   of the user's. A folder's own are set once it is in place, so that a read-only one never keeps
+//   the cleanup of a cancelled copy from removing what it holds.
 // - What a crash leaves under a temporary name, the next Orv removes (Leftovers.h).
-//
-// Renames that must not replace go through GIO's local move, which looks at the target just before
-// it renames: a file that another program creates in between at that very name could be replaced.
 #pragma once
 
 #include <chrono>
@@ -129,7 +133,8 @@ struct TransferResult {
     bool cancelled = false;
 };
 
-// Carries out the request with GIO, every call checking `cancellable` (which may be null). Runs
+// Carries out the request, checking `cancellable` (which may be null) between steps and within a
+// file's bytes. Runs
 // to its end on the calling thread, meant to be a worker (a GTask's thread or a std::thread), never
 // the main thread: it reads and writes disks and waits on the observer. It measures folders, and
 // copies the files of up to 1 MiB of a folder that did not exist at the destination, on up to

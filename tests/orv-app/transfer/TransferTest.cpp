@@ -6,6 +6,9 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,7 +98,7 @@ std::map<std::string, std::string> describe(const fs::path& root) {
 std::vector<std::string> leftovers(const fs::path& root) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.path().filename().string().starts_with(".orv-transfer-")) found.push_back(entry.path());
+        if (entry.path().filename().string().starts_with(".orv-")) found.push_back(entry.path());
     return found;
 }
 
@@ -317,21 +320,6 @@ TEST(TransferTest, AFileNeverTakesTheNameOfAFolderNorAFolderThatOfAFile) {
     EXPECT_NE(result.errors[0].message.find("“a” taşınamadı"), std::string::npos) << result.errors[0].message;
     EXPECT_EQ(describe(tree.destination()), before);
     EXPECT_TRUE(fs::exists(tree.source() / "a") && fs::exists(tree.source() / "b"));
-}
-
-TEST(TransferTest, AFileThatCannotBeCopiedIsNamedAndTheRestOfItsFolderArrives) {
-    TempTree tree;
-    makeFolder(tree.source() / "d");
-    writeFile(tree.source() / "d" / "kept.txt", "kept");
-    ASSERT_EQ(::mkfifo((tree.source() / "d" / "pipe").c_str(), 0644), 0);
-    ScriptedObserver observer;
-    const auto result =
-        runTransfer(requestFor(TransferOperation::copy, {tree.source() / "d"}, tree.destination()), observer, nullptr);
-    EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
-    ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
-    EXPECT_EQ(result.errors[0].message, "“pipe” kopyalanamadı: bu türden bir dosya kopyalanamıyor.");
-    EXPECT_EQ(readFile(tree.destination() / "d" / "kept.txt"), "kept");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(tree.destination() / "d" / "pipe")));
 }
 
 // ---- Refusals ---------------------------------------------------------------------------------------
@@ -585,7 +573,7 @@ TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
         plantTree(first / "tree");
         writeFile(first / "replaced.txt", "new");
         writeFile(second / "replaced.txt", "old");
-        // A folder whose copy cannot be complete stays where it is, whole.
+        // A FIFO goes as a FIFO.
         makeFolder(first / "with-pipe");
         writeFile(first / "with-pipe" / "kept.txt", "kept");
         ASSERT_EQ(::mkfifo((first / "with-pipe" / "pipe").c_str(), 0644), 0);
@@ -595,16 +583,65 @@ TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
         const auto result = runTransfer(
             requestFor(TransferOperation::move, {first / "tree", first / "replaced.txt", first / "with-pipe"}, second),
             observer, nullptr);
-        EXPECT_EQ(statesOf(result), (std::vector<SourceState>{SourceState::done, SourceState::done, SourceState::partlyDone}));
-        ASSERT_EQ(result.errors.size(), 2u) << errorsOf(result);
-        EXPECT_EQ(result.errors[1].message,
-                  "“with-pipe” taşınamadı: bir kısmı kopyalanamadığından kaynak yerinde bırakıldı.");
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>(3, SourceState::done));
+        EXPECT_EQ(errorsOf(result), "");
         EXPECT_EQ(describe(second / "tree"), before);
         EXPECT_EQ(readFile(second / "replaced.txt"), "new");
-        EXPECT_EQ(describe(first / "with-pipe"), pipeBefore);
-        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(first), fs::directory_iterator()),
-                  std::vector<fs::path>{first / "with-pipe"});
+        EXPECT_EQ(describe(second / "with-pipe"), pipeBefore);
+        EXPECT_TRUE(fs::is_empty(first));
         EXPECT_EQ(leftovers(second), std::vector<std::string>{});
+    });
+}
+
+// A sparse file keeps its holes and hard-linked names stay one file, within a folder and across
+// folders of one transfer, for small files (the engine's threads) and large ones alike; copied on
+// one file system, and moved to another.
+void expectHolesAndLinksKept(const fs::path& from, const fs::path& to, TransferOperation operation) {
+    const fs::path d = from / "d";
+    makeFolder(d);
+    makeFolder(d / "a");
+    makeFolder(d / "b");
+    {
+        std::ofstream sparse(d / "a" / "sparse.img", std::ios::binary);
+        sparse << "start";
+        sparse.seekp(256 << 20);
+        sparse << "end";
+    }
+    writeFile(d / "a" / "small.txt", "small");
+    writeFile(d / "a" / "large.bin", largeContent(2));
+    for (const auto& [existing, name] : std::vector<std::pair<fs::path, fs::path>>{
+             {d / "a" / "small.txt", d / "a" / "small-too.txt"},
+             {d / "a" / "small.txt", d / "b" / "small-elsewhere.txt"},
+             {d / "a" / "large.bin", d / "b" / "large-elsewhere.bin"}})
+        fs::create_hard_link(existing, name);
+    const auto before = describe(d);
+    ScriptedObserver observer;
+    const auto result = runTransfer(requestFor(operation, {d}, to), observer, nullptr);
+    EXPECT_EQ(errorsOf(result), "");
+    EXPECT_EQ(describe(to / "d"), before);
+    struct stat sparse {};
+    ASSERT_EQ(::stat((to / "d" / "a" / "sparse.img").c_str(), &sparse), 0);
+    EXPECT_LT(sparse.st_blocks * 512, 1 << 20) << "the holes were written out";
+    const auto inode = [&](const char* path) {
+        struct stat status {};
+        ::stat((to / "d" / path).c_str(), &status);
+        return status.st_ino;
+    };
+    EXPECT_EQ(inode("a/small.txt"), inode("a/small-too.txt"));
+    EXPECT_EQ(inode("a/small.txt"), inode("b/small-elsewhere.txt"));
+    EXPECT_EQ(inode("a/large.bin"), inode("b/large-elsewhere.bin"));
+    EXPECT_NE(inode("a/small.txt"), inode("a/large.bin"));
+}
+
+TEST(TransferTest, SparseFilesKeepTheirHolesAndHardLinksStayLinked) {
+    TempTree tree;
+    expectHolesAndLinksKept(tree.source(), tree.destination(), TransferOperation::copy);
+}
+
+TEST(TransferAcrossFileSystemsTest, AMoveKeepsHolesAndHardLinks) {
+    inTwoFileSystems("32m", "32m", [](const fs::path& first, const fs::path& second) {
+        expectHolesAndLinksKept(first, second, TransferOperation::move);
+        EXPECT_TRUE(fs::is_empty(first));
     });
 }
 
@@ -799,6 +836,43 @@ void asUnprivilegedUser(const fs::path& root, const std::function<void()>& body)
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
     if (WEXITSTATUS(status) == skipStatus) GTEST_SKIP() << "cannot become the user nobody here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are above";
+}
+
+// FIFOs, sockets and the devices the user may make arrive as `cp -a` makes them, with their modes and
+// times; each entry that cannot be copied is named, and the rest of its folder arrives.
+TEST(TransferTest, SpecialFilesArriveAsCpMakesThemAndEachOneNotCopiedIsNamed) {
+    TempTree tree;
+    const fs::path d = tree.source() / "d";
+    makeFolder(d);
+    writeFile(d / "kept.txt", "kept");
+    ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0640), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (d / "socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(listener);
+    // A device node only root may make, and a file its own user may not read.
+    const bool device = ::mknod((d / "device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+    writeFile(d / "unreadable.txt", "secret", 0000);
+    for (const char* name : {"kept.txt", "pipe", "socket"}) {
+        const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ::utimensat(AT_FDCWD, (d / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    asUnprivilegedUser(tree.root(), [&] {
+        auto expected = describe(d);
+        expected.erase("device");
+        expected.erase("unreadable.txt");
+        ScriptedObserver observer;
+        const auto result = runTransfer(requestFor(TransferOperation::copy, {d}, tree.destination()), observer, nullptr);
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
+        std::set<std::string> named;
+        for (const auto& error : result.errors) named.insert(error.message);
+        std::set<std::string> notCopied{"“unreadable.txt” kopyalanamadı: izin yok."};
+        if (device) notCopied.insert("“device” kopyalanamadı: izin yok.");
+        EXPECT_EQ(named, notCopied) << errorsOf(result);
+        EXPECT_EQ(describe(tree.destination() / "d"), expected);
+    });
 }
 
 // A cancel as the copy of 4,000 read-only folders ends, whenever it comes, leaves either the whole
