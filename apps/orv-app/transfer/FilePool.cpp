@@ -67,7 +67,7 @@ void FilePool::halt() {
 }
 
 FilePool::Done FilePool::take() {
-    Done done{bytes_.exchange(0), files_.exchange(0), placed_.exchange(0), {}};
+    Done done{bytes_.exchange(0), files_.exchange(0), placed_.exchange(0), {}, {}};
     std::lock_guard lock(mutex_);
     done.failures = std::exchange(failures_, {});
     done.copied = std::exchange(copied_, {});
