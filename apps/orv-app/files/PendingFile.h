@@ -10,6 +10,13 @@
 // the name made first as an empty file of Orv's own (O_EXCL, which refuses a taken name) and the
 // rename over that empty file.
 //
+// A copy goes: PendingFile::create in the target's folder, copyFileBytes from the source into fd(),
+// the mode, owner and times set on it, then place (or replace, for the person's "replace"); where place
+// says EEXIST (the name was taken meanwhile), ask again and place under the name chosen, or drop it.
+// The file goes to the disk in its place call: a caller that puts many small files into a folder that
+// it builds anew, under that folder's own temporary name, can write them with copyFileBytes alone and
+// flush the whole file system once (syncfs) before it gives the folder its name.
+//
 // Threads: a PendingFile is used from one thread at a time; different ones are independent. Every call
 // may block on the disk.
 #pragma once
