@@ -21,6 +21,7 @@
 #include "platform/linux/DbusNotificationCenter.h"
 #include "templates/Templates.h"
 #include "tests/apps/AppsTestSupport.h"
+#include "tests/module-common/ModuleFileInfo.h"
 #include ORV_TEST_LIBRARY
 
 namespace orv::test {
@@ -46,78 +47,10 @@ const TemporaryFolder home;
 
 std::filesystem::path templatesFolder() { return home.path() / ".local/share" / templatesSubfolder; }
 
-// The file as the file manager would describe it; only what a module reads of a file is answered.
-struct TestFileInfo {
-    GObject parent;
-    GFile* location;
-    gboolean directory;
-    gboolean writable;
-};
-struct TestFileInfoClass {
-    GObjectClass parent;
-};
-
-TestFileInfo* self(FileInfo* info) { return reinterpret_cast<TestFileInfo*>(info); }
-
-// What each library asks of a file: the location, the type and, by its own call, whether it can be
-// written (Thunar reads it from the file's GIO attributes).
-template <class Interface>
-void answerFileInfo(Interface* fileInfo) {
-    fileInfo->get_name = [](FileInfo* info) { return g_file_get_basename(self(info)->location); };
-    fileInfo->get_uri = [](FileInfo* info) { return g_file_get_uri(self(info)->location); };
-    fileInfo->get_uri_scheme = [](FileInfo* info) { return g_file_get_uri_scheme(self(info)->location); };
-    fileInfo->is_directory = [](FileInfo* info) { return self(info)->directory; };
-    fileInfo->get_location = [](FileInfo* info) { return G_FILE(g_object_ref(self(info)->location)); };
-    if constexpr (requires { fileInfo->is_gone; }) fileInfo->is_gone = [](FileInfo*) -> gboolean { return FALSE; };
-    if constexpr (requires { fileInfo->get_parent_location; })
-        fileInfo->get_parent_location = [](FileInfo* info) { return g_file_get_parent(self(info)->location); };
-    if constexpr (requires { fileInfo->get_parent_uri; })
-        fileInfo->get_parent_uri = [](FileInfo* info) {
-            GObjectPtr<GFile> parent(g_file_get_parent(self(info)->location));
-            return parent ? g_file_get_uri(parent.get()) : nullptr;
-        };
-    if constexpr (requires { fileInfo->can_write; }) fileInfo->can_write = [](FileInfo* info) { return self(info)->writable; };
-    if constexpr (requires { fileInfo->get_file_info; })
-        fileInfo->get_file_info = [](FileInfo* info) {
-            GFileInfo* attributes = g_file_info_new();
-            g_file_info_set_attribute_boolean(attributes, G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, self(info)->writable);
-            return attributes;
-        };
-    if constexpr (requires { fileInfo->get_file_type; })
-        fileInfo->get_file_type = [](FileInfo* info) {
-            return self(info)->directory ? G_FILE_TYPE_DIRECTORY : G_FILE_TYPE_REGULAR;
-        };
-}
-void initFileInfo(gpointer iface, gpointer) { answerFileInfo(static_cast<Library::FileInfoInterface*>(iface)); }
-
-GType testFileInfoType() {
-    static const GType type = [] {
-        const GTypeInfo info{
-            sizeof(TestFileInfoClass), nullptr, nullptr,
-            [](gpointer klass, gpointer) {
-                static_cast<GObjectClass*>(klass)->finalize = [](GObject* object) {
-                    g_object_unref(reinterpret_cast<TestFileInfo*>(object)->location);
-                    G_OBJECT_CLASS(g_type_class_peek(G_TYPE_OBJECT))->finalize(object);
-                };
-            },
-            nullptr, nullptr, sizeof(TestFileInfo), 0, nullptr, nullptr,
-        };
-        const GType registered = g_type_register_static(G_TYPE_OBJECT, "OrvTestFileInfo", &info, static_cast<GTypeFlags>(0));
-        const GInterfaceInfo fileInfo{&initFileInfo, nullptr, nullptr};
-        g_type_add_interface_static(registered, Library::fileInfoType(), &fileInfo);
-        return registered;
-    }();
-    return type;
-}
-
 using FileInfoPtr = GObjectPtr<FileInfo>;
 
 FileInfoPtr fileInfo(GFile* location, bool isDirectory, bool writable = true) {
-    auto* info = static_cast<TestFileInfo*>(g_object_new(testFileInfoType(), nullptr));
-    info->location = location;
-    info->directory = isDirectory ? TRUE : FALSE;
-    info->writable = writable ? TRUE : FALSE;
-    return FileInfoPtr(reinterpret_cast<FileInfo*>(info));
+    return ModuleFileInfo<Library>::make(location, isDirectory, writable);
 }
 FileInfoPtr localFile(const std::string& path, bool isDirectory = false, bool writable = true) {
     return fileInfo(g_file_new_for_path(path.c_str()), isDirectory, writable);
@@ -277,7 +210,7 @@ protected:
         if (fileManagerBus) g_dbus_connection_set_exit_on_close(fileManagerBus.get(), FALSE);
         folder.addFile("shown/a.txt");
         folder.addFolder("shown/sub");
-        std::filesystem::remove_all(home.path() / "Library");
+        std::filesystem::remove_all(templatesFolder());
         observation = observer.addObserver(actionNotificationName(), [this](const std::string& object) {
             posted.push_back(decodeText(object));
         });
@@ -285,7 +218,7 @@ protected:
     ~Gtk3ModuleTest() override {
         provider.reset();
         shutdownModule();
-        std::filesystem::remove_all(home.path() / "Library");
+        std::filesystem::remove_all(templatesFolder());
     }
 
     std::string shown() const { return (folder.path() / "shown").string(); }
