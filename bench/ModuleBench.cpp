@@ -1,5 +1,5 @@
-// Picking an item inside GNOME Files: from the module's activation of the item to its return to GNOME
-// Files' main loop, which waits for it. On a bus daemon of the benchmark's own, answering or stopped
+// GNOME Files' module: its menu calls (bench/ModuleMenuBench.h), and picking an item inside GNOME
+// Files: from the module's activation of the item to its return to GNOME Files' main loop, which waits for it. On a bus daemon of the benchmark's own, answering or stopped
 // (SIGSTOP, as a hung or overloaded daemon is), with Orv not running (the pick launches it) or
 // running (the pick posts at once), with one selected file and with 20,000. The counters give the
 // slowest pick besides the mean.
@@ -14,6 +14,7 @@
 
 #include <gio/gio.h>
 
+#include "bench/ModuleMenuBench.h"
 #include "extension/CommandTag.h"
 #include "hosts/nautilus/NautilusExtension.h"
 #include "link/ActionDelivery.h"
@@ -152,6 +153,14 @@ BENCHMARK_CAPTURE(BM_ModulePick, copy_to_20000_stopped, command_tag::copyTo, man
 BENCHMARK_CAPTURE(BM_ModulePick, copy_to_20000_stopped_orv_not_running, command_tag::copyTo, manyFiles, Daemon::stopped,
                   Orv::notRunning)
     ->Iterations(50)->Unit(benchmark::kMillisecond);
+
+struct NautilusFiles {
+    using FileInfo = NautilusFileInfo;
+    using FileInfoInterface = NautilusFileInfoInterface;
+    static GType fileInfoType() { return NAUTILUS_TYPE_FILE_INFO; }
+};
+[[maybe_unused]] const bool menusRegistered =
+    (registerModuleMenuBenchmarks<nautilus::NautilusLibrary, NautilusFiles>("GNOME Files"), true);
 
 }  // namespace
 }  // namespace orv::bench

@@ -2,7 +2,8 @@
 """Reads one run's results (Google Benchmark's JSON and process_start.py's) and writes, into the
 report folder, results.md (the tables docs/benchmarks.md shows) and listing.dat (the plot's data);
 prints the figures with their ratios and targets.
-    report.py BENCHMARKS_JSON PROCESS_START_JSON REPORT_FOLDER"""
+    report.py BENCHMARKS_JSON PROCESS_START_JSON REPORT_FOLDER [MORE_BENCHMARKS_JSON...]
+(the other benchmark programs' results, such as the GTK 3 modules')."""
 import json
 import os
 import sys
@@ -10,6 +11,9 @@ import sys
 benchmarks_path, process_path, folder = sys.argv[1:4]
 with open(benchmarks_path) as f:
     run = json.load(f)
+for more in sys.argv[4:]:
+    with open(more) as f:
+        run["benchmarks"] += json.load(f)["benchmarks"]
 with open(process_path) as f:
     starts = json.load(f)
 
@@ -116,6 +120,23 @@ if picks:
     if many:
         slowest = max(pick["max_us"] for pick in many)
         check("a pick with 20,000 files selected, slowest", f"{slowest / 1000:,.1f} ms", "< 20 ms", slowest < 20000)
+
+menus = [(name.split("/")[1:4], value) for name, value in results.items() if name.startswith("BM_ModuleMenu/")]
+if menus:
+    lines.append("")
+    lines.append("### A menu call inside each file manager, through its module (templates listed once, before)")
+    lines.append("")
+    sizes_listed = sorted({int(size) for (_, _, size), _ in menus})
+    lines.append("| file manager, menu | " + " | ".join(f"{size:,} templates (µs)" for size in sizes_listed) + " |")
+    lines.append("|---|" + "---:|" * len(sizes_listed))
+    rows = {}
+    for (module, menu, size), value in menus:
+        rows.setdefault(f"{module}, {menu}", {})[int(size)] = value["us"]
+    for row, by_size in rows.items():
+        lines.append(f"| {row} | " + " | ".join(f"{by_size.get(size, float('nan')):,.1f}" for size in sizes_listed) + " |")
+    slowest = max(value["us"] for _, value in menus)
+    check("a module's menu call, slowest of every module, menu and folder", f"{slowest:,.0f} µs", "≤ 200 µs",
+          slowest <= 200)
 
 lines.append("")
 lines.append("### Copying with Orv for Linux: copyTo against cp -r (into an empty folder of the same file system)")

@@ -42,10 +42,13 @@ std::vector<std::string> templateNamesOf(std::vector<std::string> listing, const
     first.reserve(maxTemplateItems);
     for (auto& name : listing) {
         if (name.starts_with('.')) continue;
-        if (first.size() == maxTemplateItems) {
-            if (!before(name, *first.back())) continue;
-            first.pop_back();
+        // A name that does not sort before the last kept one goes after it, if anywhere: one
+        // comparison, and a listing that comes sorted (the module's kept one) costs one for each name.
+        if (!first.empty() && !before(name, *first.back())) {
+            if (first.size() < maxTemplateItems) first.push_back(&name);
+            continue;
         }
+        if (first.size() == maxTemplateItems) first.pop_back();
         first.insert(std::ranges::upper_bound(first, name, before, named), &name);
     }
 
