@@ -41,9 +41,9 @@ std::vector<NotingWorkspace::Completed> NotingWorkspace::completions() const {
     return completions_;
 }
 
-void NotingNotifications::postNotification(const std::string& name, const std::string& object) {
+std::optional<std::uint32_t> NotingNotifications::postNotification(const std::string& name, const std::string& object) {
     posts.push_back({MonotonicClock::now(), name, object});
-    center_.postNotification(name, object);
+    return center_.postNotification(name, object);
 }
 
 ExtensionOnLinuxTest::ExtensionOnLinuxTest() {

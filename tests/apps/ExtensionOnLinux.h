@@ -69,7 +69,7 @@ private:
 class NotingNotifications final : public DistributedNotificationCenter {
 public:
     explicit NotingNotifications(DistributedNotificationCenter& center) : center_(center) {}
-    void postNotification(const std::string& name, const std::string& object) override;
+    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override;
 
     struct Post {
         MonotonicClock::time_point at;
