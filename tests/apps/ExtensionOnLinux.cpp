@@ -72,12 +72,14 @@ void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions o
                               applicationSupport, linuxPlatform->bundle(), linuxPlatform->mainQueue(), linuxPlatform->collator(),
                               linuxPlatform->symbols()});
     finderSync = FinderSync::init(*platform);
+    pickedContextService.emplace(options.bus, host.pickedContexts);
     host.targeted = FileURL::fileURLWithPath(folder.path().string(), true);
 }
 
 void ExtensionOnLinuxTest::stopExtension() {
     if (!linuxPlatform) return;
     EXPECT_TRUE(waitForPendingWork()) << "a delayed post was still pending";
+    pickedContextService.reset();
     finderSync.reset();
     platform.reset();
     linuxPlatform.reset();
