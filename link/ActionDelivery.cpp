@@ -14,12 +14,6 @@ namespace orv {
 
 namespace {
 
-// Posts `text` and tells `posted` the post's serial.
-void deliver(DistributedNotificationCenter& notifications, const std::string& text, const ActionPosted& posted) {
-    const auto serial = postAction(notifications, text);
-    if (serial && posted) posted(*serial);
-}
-
 // The posts of one process that wait for a launch, with those sent after them, in the order they
 // were sent. A post goes out only when every post sent before it has gone: otherwise an action sent
 // once the main application runs would overtake one that still waits for its launch ("Kes", then a
@@ -32,8 +26,8 @@ public:
     bool isEmpty() const { return posts_.empty(); }
 
     // Adds a post that may go as soon as those before it have; returns its number.
-    std::uint64_t add(std::string text, ActionPosted posted, bool due) {
-        posts_.push_back({nextNumber_, std::move(text), std::move(posted), due});
+    std::uint64_t add(std::string text, bool due) {
+        posts_.push_back({nextNumber_, std::move(text), due});
         return nextNumber_++;
     }
 
@@ -42,9 +36,9 @@ public:
         for (auto& post : posts_)
             if (post.number == number) post.due = true;
         while (!posts_.empty() && posts_.front().due) {
-            const Post post = std::move(posts_.front());
+            const std::string text = std::move(posts_.front().text);
             posts_.pop_front();
-            deliver(notifications_, post.text, post.posted);
+            postAction(notifications_, text);
         }
     }
 
@@ -52,7 +46,6 @@ private:
     struct Post {
         std::uint64_t number;
         std::string text;
-        ActionPosted posted;
         bool due;
     };
 
@@ -79,19 +72,19 @@ const std::string& actionNotificationName() {
     return name;
 }
 
-std::optional<std::uint32_t> postAction(DistributedNotificationCenter& notifications, const std::string& text) {
-    return notifications.postNotification(actionNotificationName(), text);
+void postAction(DistributedNotificationCenter& notifications, const std::string& text) {
+    notifications.postNotification(actionNotificationName(), text);
 }
 
-void sendAction(const Platform& platform, const OrvAction& action, ActionPosted posted) {
+void sendAction(const Platform& platform, const OrvAction& action) {
     auto text = jsonText(action);
     if (!text) return;
 
     if (platform.workspace.runningApplicationCount(mainAppBundleIdentifier) > 0) {
         if (auto waiting = waitingPosts(platform, false); waiting && !waiting->isEmpty())
-            waiting->add(std::move(*text), std::move(posted), true);
+            waiting->add(std::move(*text), true);
         else
-            deliver(platform.notifications, *text, posted);
+            postAction(platform.notifications, *text);
         return;
     }
 
@@ -101,7 +94,7 @@ void sendAction(const Platform& platform, const OrvAction& action, ActionPosted 
         mainApplication = mainApplication.deletingLastPathComponent();
 
     auto waiting = waitingPosts(platform, true);
-    const std::uint64_t number = waiting->add(std::move(*text), std::move(posted), false);
+    const std::uint64_t number = waiting->add(std::move(*text), false);
     MainQueue& mainQueue = platform.mainQueue;
     platform.workspace.openApplication(mainApplication, OpenConfiguration{.activates = false},
                                        [&mainQueue, waiting, number](std::error_code) {

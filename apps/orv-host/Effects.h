@@ -65,10 +65,9 @@ public:
     ReportingNotificationCenter(DistributedNotificationCenter& center, EffectPrinter& printer)
         : center_(center), printer_(printer) {}
 
-    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override {
-        const auto serial = center_.postNotification(name, object);
+    void postNotification(const std::string& name, const std::string& object) override {
+        center_.postNotification(name, object);
         printer_.post(name, object);
-        return serial;
     }
 
 private:

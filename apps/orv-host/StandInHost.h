@@ -2,14 +2,12 @@
 // selection are whatever the person or the command line chose.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "link/PickedContext.h"
 #include "platform/HostController.h"
 
 namespace orv::host {
@@ -32,10 +30,11 @@ public:
     const std::optional<FileURL>& targeted() const { return targeted_; }
     const std::vector<FileURL>& selected() const { return selected_; }
 
-    // Kept for Orv's question about each cut and paste (platform/linux/PickedContextService.h).
-    void keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
-                           const std::vector<FileURL>& selected) override;
-    PickedContexts& pickedContexts() { return pickedContexts_; }
+    // Keeps the context as it is now as the picked item's, which Orv may ask for (PickedContextService.h).
+    // Call it as an item is picked, before handle: the person may move on before Orv asks.
+    void notePicked();
+    const std::optional<FileURL>& pickedTargeted() const { return pickedTargeted_; }
+    const std::vector<FileURL>& pickedSelected() const { return pickedSelected_; }
 
     // The monitored directories as last registered, sorted; `listener` hears every registration.
     const std::vector<std::string>& directories() const { return directories_; }
@@ -44,7 +43,8 @@ public:
 private:
     std::optional<FileURL> targeted_;
     std::vector<FileURL> selected_;
-    PickedContexts pickedContexts_;
+    std::optional<FileURL> pickedTargeted_;
+    std::vector<FileURL> pickedSelected_;
     std::vector<std::string> directories_;
     std::function<void(const std::vector<std::string>&)> listener_;
 };

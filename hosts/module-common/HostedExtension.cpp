@@ -29,8 +29,7 @@ std::vector<std::string> templatesFolders(const ApplicationSupport& applicationS
 }  // namespace
 
 HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& pasteboard)
-    : pickedContextService_(options.bus, host_.pickedContexts()),
-      busNames_(options.bus),
+    : busNames_(options.bus),
       launcher_(busNames_, g_main_context_default()),
       workspace_(mounts_, busNames_, launcher_),
       // The file manager outlives every post: GDBus's own thread writes each out, and a bus daemon
@@ -49,10 +48,7 @@ HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& paste
 }
 
 Menu HostedExtension::menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const {
-    std::vector<CommandTag> leftOut = hostsOwn;
-    // The main application would ask the module what a cut or a paste concerns, and get no answer.
-    if (!pickedContextService_.isExported()) leftOut.insert(leftOut.end(), {command_tag::cut, command_tag::paste});
-    return withoutHostsOwnCommands(finderSync_->menuForMenuKind(kind), leftOut);
+    return withoutHostsOwnCommands(finderSync_->menuForMenuKind(kind), hostsOwn);
 }
 
 void HostedExtension::activate(const MenuItem& item, const MenuContext& context) {

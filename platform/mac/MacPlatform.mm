@@ -132,13 +132,11 @@ private:
 
 class CocoaDistributedNotificationCenter final : public DistributedNotificationCenter {
 public:
-    // A distributed notification has no number.
-    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override {
+    void postNotification(const std::string& name, const std::string& object) override {
         [[NSDistributedNotificationCenter defaultCenter] postNotificationName:toNSString(name)
                                                                        object:toNSString(object)
                                                                      userInfo:nil
                                                            deliverImmediately:YES];
-        return std::nullopt;
     }
 };
 

@@ -87,16 +87,19 @@ def main(manager, script):
 
 
 def inside(manager, args, run):
-    modules = {}
-    if manager.keep_installed_modules and os.path.isdir(args.extensions_dir):
-        installed = run.path("installed-modules")
-        os.makedirs(installed)
-        run.mount("--bind", args.extensions_dir, installed)
-        modules = {name: os.path.join(installed, name) for name in os.listdir(installed)}
-    modules[os.path.basename(args.module)] = args.module
-    run.lay_over(args.extensions_dir, modules)
-    if manager.extra_layover:
-        manager.extra_layover(run, args)
+    """The flow, with the built module laid over the file manager's extensions folder; with none
+    (`args.module` is None), with what is installed there: the package's install test runs it so."""
+    if args.module:
+        modules = {}
+        if manager.keep_installed_modules and os.path.isdir(args.extensions_dir):
+            installed = run.path("installed-modules")
+            os.makedirs(installed)
+            run.mount("--bind", args.extensions_dir, installed)
+            modules = {name: os.path.join(installed, name) for name in os.listdir(installed)}
+        modules[os.path.basename(args.module)] = args.module
+        run.lay_over(args.extensions_dir, modules)
+        if manager.extra_layover:
+            manager.extra_layover(run, args)
     # The file manager's home folder, where it keeps its settings and state, with the folder shown and
     # the templates folder, which the module finds in the file manager's own XDG data folder.
     home = run.path("home")

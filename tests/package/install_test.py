@@ -1,24 +1,31 @@
 #!/usr/bin/python3
-"""The Debian package installed, used in GNOME Files and purged, in a throwaway root.
+"""Orv's package and one file manager's, installed, used and purged in a fresh root of their release.
 
-The machine's own root is laid under an overlay whose changes go to a tmpfs, in a private mount and
-network namespace; in that root `apt-get install ./orv_<version>_<arch>.deb` installs the package
-(offline: there is no network in the namespace, so everything it depends on must be installed on the
-machine already), and the desktop must find Orv's entry by its application id. Then GNOME Files runs
-there under Xvfb, loading the module from its system extensions folder through the package's link,
-shows the extension's background menu in a real window (read through the accessibility tree, as
-tests/nautilus/window_test.py does, whose GNOME Files pieces this test uses, with what the real-window
-tests share in tests/module-common/window_support.py), and a picked "Burada terminal aç"
-reaches the installed Orv, which the module launches from /usr/lib/orv. Last, `apt-get purge orv`
-must leave no file of the package behind, and nothing else beside apt's and dpkg's own records. The
-machine's own root is checked to be as it was.
+The root is made with mmdebstrap from the Debian mirror this machine's apt uses, for this machine's
+release, holding that one file manager (no other, and nothing of Orv's) and the tools the real-window
+test needs; it is kept in the package folder for the next run of the same file manager and release
+and made anew wherever it is not there. Each run lays an overlay over it whose changes go to a tmpfs,
+in a private mount namespace, and in that overlay `apt-get install ./orv_<version>_<arch>.deb` and
+then `apt-get install ./orv-<manager>_<version>_<arch>.deb` install the packages from the mirror as a
+person's apt does. Orv's package must bring no file manager's package, nor a GTK 3 where the file
+manager is GNOME Files; the file manager's package must bring nothing but itself (the file manager has
+its extension library and its toolkit already). Orv's desktop entry must be found by its
+application id. Then the file manager runs there under Xvfb, loading the module from its system
+extensions folder through the package's link, and the real-window test's flow runs on it (GNOME
+Files: tests/nautilus/window_test.py's pieces; Nemo and Caja: tests/module-common/gtk3_file_manager.py),
+a picked "Burada terminal aç" reaching the installed Orv. Last, purging both packages, with what apt
+brought for them, must leave the root's packages as they were, no file of the packages, and nothing
+else beside apt's and dpkg's own records.
 
-Exit status 77 (skipped, with a line saying why) where the package has not been built (bash
-scripts/package.sh builds it), where GNOME Files or the tools are missing, where it does not run as
-root, or where no private namespace or overlay can be made.
+Exit status 77 (skipped, with a line saying why) where the packages have not been built (bash
+scripts/package.sh builds them), where the tools are missing, where it does not run as root, where no
+private namespace or overlay can be made, or where the root cannot be made because no Debian mirror
+is reached.
 """
 import argparse
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,81 +36,153 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import window_support as w  # noqa: E402
 from window_support import check  # noqa: E402
 
-WHAT = "the install test of the Debian package"
 ORV = "/usr/lib/orv/Orv.app/Contents/MacOS/Orv"
-MODULE = "/usr/lib/orv/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so"
-TOOLS = ["nautilus", "gio", "Xvfb", "xdotool", "dbus-daemon", "unshare", "mount", "apt-get", "dpkg-deb"]
-# What apt and dpkg keep of every run, of their own: not files of the package.
-RECORDS = ["var/lib/dpkg/", "var/lib/apt/", "var/cache/", "var/log/"]
+MODULES = "/usr/lib/orv/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS"
+TOOLS = ["mmdebstrap", "unshare", "mount", "dpkg-deb"]
+# What a root holds beside its file manager: the real-window test's tools, and a terminal for "Burada
+# terminal aç" to open.
+ROOT_TOOLS = ["xvfb", "xdotool", "xclip", "imagemagick", "dbus-daemon", "at-spi2-core", "gir1.2-atspi-2.0",
+              "python3-gi", "libglib2.0-bin", "fonts-dejavu-core", "xterm"]
+# Each file manager: its Debian package, the names of its packages and its extension library's (which
+# no other file manager's root may get), and how the real-window test drives it.
+MANAGERS = {
+    "nautilus": {"package": "nautilus", "names": r"nautilus|libnautilus-extension.*"},
+    "nemo": {"package": "nemo", "names": r"nemo|nemo-data|libnemo-extension.*"},
+    "caja": {"package": "caja", "names": r"caja|caja-common|libcaja-extension.*"},
+    "thunar": {"package": "thunar", "names": r"thunar|thunar-data|libthunarx.*"},
+}
+# A GTK 3 that GNOME Files' root never has, and that neither Orv nor its module needs there.
+GTK3 = "libgtk-3-0"
+# What apt and dpkg keep of every run, of their own: not files of the packages.
+RECORDS = ["var/lib/dpkg/", "var/lib/apt/", "var/cache/", "var/log/", "etc/ld.so.cache"]
 
 
 def skip(reason):
     w.skip(WHAT, reason)
 
 
-def host_state(args):
-    """What the run must leave as it was on the machine's own root."""
-    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "orv"], capture_output=True, text=True).stdout
-    return status, sorted(os.listdir(args.extensions_dir)), os.path.lexists("/usr/lib/orv")
+def debian_sources():
+    """The apt source lines of this machine's release on the Debian mirrors its apt uses: the release
+    and its updates from the main archive, its security updates from the security archive."""
+    with open("/etc/os-release") as release:
+        codename = re.search(r"^VERSION_CODENAME=(\S+)", release.read(), re.M).group(1)
+    entries = []  # (URI, suites)
+    folder = "/etc/apt/sources.list.d"
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    for name in [name for name in names if name.endswith(".sources")]:
+        with open(os.path.join(folder, name)) as sources:
+            for stanza in sources.read().split("\n\n"):
+                fields = dict(re.findall(r"^(\w[\w-]*):\s*(.*)$", stanza, re.M))
+                if "deb" in fields.get("Types", "").split() and fields.get("Enabled", "yes") != "no":
+                    entries.append((fields.get("URIs", "").split()[0], fields.get("Suites", "").split()))
+    lists = ["/etc/apt/sources.list"] + [os.path.join(folder, name) for name in names if name.endswith(".list")]
+    for path in [path for path in lists if os.path.isfile(path)]:
+        with open(path) as sources:
+            for uri, suite in re.findall(r"^deb\s+(?:\[[^]]*\]\s+)?(\S+)\s+(\S+)", sources.read(), re.M):
+                entries.append((uri, [suite]))
+    archive = next((uri for uri, suites in entries if codename in suites), None)
+    security = next((uri for uri, suites in entries if f"{codename}-security" in suites), None)
+    if archive is None:
+        return codename, []
+    lines = [f"deb {archive} {codename} {codename}-updates main"]
+    if security:
+        lines.append(f"deb {security} {codename}-security main")
+    return codename, lines
+
+
+def made_root(args):
+    """The root of this release with the file manager and the tools, made where it is not there or
+    holds another list of packages. The downloaded packages are kept for the next making on this
+    machine, which still fetches whatever they lack."""
+    codename, sources = debian_sources()
+    if not sources:
+        skip("this machine's apt names no Debian mirror for its own release")
+    packages = sorted([MANAGERS[args.manager]["package"]] + ROOT_TOOLS)
+    root = os.path.abspath(os.path.join(args.package_dir, "roots", f"{codename}-{args.manager}"))
+    made = os.path.join(root, "etc", "orv-install-test-root")
+    want = json.dumps({"packages": packages, "sources": sources})
+    if os.path.isfile(made):
+        with open(made) as record:
+            if record.read() == want:
+                return root
+    cache = os.path.join(os.environ.get("XDG_CACHE_HOME", os.path.expanduser("~/.cache")), "orv",
+                         f"{codename}-archives")
+    os.makedirs(cache, exist_ok=True)
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(os.path.dirname(root), exist_ok=True)
+    print(f"making a {codename} root with {MANAGERS[args.manager]['package']} in {root} (mmdebstrap) …", flush=True)
+    log = root + ".log"
+    with open(log, "w") as output:
+        status = subprocess.call(
+            ["flock", cache + ".lock", "mmdebstrap", "--variant=apt", "--include=" + ",".join(packages),
+             "--skip=cleanup/apt/lists",
+             "--setup-hook=mkdir -p \"$1/var/cache/apt/archives\" && "
+             f"find '{cache}' -name '*.deb' -exec cp -t \"$1/var/cache/apt/archives\" {{}} +",
+             "--skip=download/empty",
+             f"--customize-hook=sync-out /var/cache/apt/archives '{cache}'",
+             codename, root] + sources, stdout=output, stderr=subprocess.STDOUT)
+    if status != 0:
+        with open(log) as output:
+            text = output.read()
+        shutil.rmtree(root, ignore_errors=True)
+        if re.search(r"Could not resolve|Failed to fetch|Unable to connect|Temporary failure|unreachable", text):
+            skip(f"its {codename} root could not be made: no Debian mirror was reached ({log})")
+        print(text[-4000:], flush=True)
+        raise SystemExit(f"FAILED: mmdebstrap could not make the {codename} root ({log})")
+    with open(made, "w") as record:
+        record.write(want)
+    return root
 
 
 def outside(args):
-    """Checks what the run needs, runs the rest in a private mount and network namespace, and checks
-    that the machine's root is as it was."""
+    """Checks what the run needs, makes the root, and runs the rest in a private mount namespace."""
     architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
-    args.package = os.path.join(args.package_dir, f"orv_{args.version}_{architecture}.deb")
-    if not os.path.isfile(args.package):
-        skip(f"no built package at {args.package} (bash scripts/package.sh builds it)")
+    args.packages = [os.path.join(args.package_dir, f"{name}_{args.version}_{architecture}.deb")
+                     for name in ["orv", f"orv-{args.manager}"]]
+    for package in args.packages:
+        if not os.path.isfile(package):
+            skip(f"no built package at {package} (bash scripts/package.sh builds it)")
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
-        skip("GNOME Files or the test's tools are not installed (missing: " + ", ".join(missing) + ")")
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi  # noqa: F401
-    except (ImportError, ValueError) as error:
-        skip(f"the accessibility bindings are not installed ({error})")
+        skip("the test's tools are not installed (missing: " + ", ".join(missing) + ")")
     if os.geteuid() != 0:
-        skip("installing into an overlay of the machine's root needs root (a private mount namespace)")
-    if not os.path.isdir(args.extensions_dir):
-        skip(f"GNOME Files' extensions folder {args.extensions_dir} does not exist")
-    probe = subprocess.run(["unshare", "--mount", "--net", "true"], capture_output=True, text=True)
+        skip("making a root and installing into an overlay of it needs root (a private mount namespace)")
+    probe = subprocess.run(["unshare", "--mount", "true"], capture_output=True, text=True)
     if probe.returncode != 0:
-        skip(f"no private mount and network namespace can be made here ({probe.stderr.strip()})")
+        skip(f"no private mount namespace can be made here ({probe.stderr.strip()})")
 
-    built = subprocess.run(["date", "-r", args.package, "+%F %T"], capture_output=True, text=True).stdout.strip()
-    print(f"package: {args.package} (built {built})", flush=True)
-    before = host_state(args)
+    root = made_root(args)
+    for package in args.packages:
+        built = subprocess.run(["date", "-r", package, "+%F %T"], capture_output=True, text=True).stdout.strip()
+        print(f"package: {package} (built {built})", flush=True)
     top = tempfile.mkdtemp(prefix="orv-package-")
     try:
-        command = ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
-                   os.path.abspath(__file__), "--inside", "--top", top, "--package", args.package,
-                   "--outer-namespace", os.readlink("/proc/self/ns/mnt")] + sys.argv[1:]
-        status = subprocess.call(command)
+        command = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
+                   "--inside", "--top", top, "--root", root, "--outer-namespace", os.readlink("/proc/self/ns/mnt")]
+        command += [f"--package={package}" for package in args.packages] + sys.argv[1:]
+        return subprocess.call(command)
     finally:
         os.rmdir(top)  # the namespace's mounts on it went with the namespace
-    after = host_state(args)
-    if after != before:
-        print(f"FAILED: the run changed the machine's own root: {before} became {after}", flush=True)
-        return 1
-    return status
 
 
 def throwaway_root(args):
-    """The machine's root under an overlay whose upper layer lies on a tmpfs of this namespace, with
-    the kernel's file systems and a /run and /tmp of its own. Returns the new root and its upper layer."""
+    """The made root under an overlay whose upper layer lies on a tmpfs of this namespace, with the
+    kernel's file systems, a /run and /tmp of its own and this machine's name service. Returns the new
+    root and its upper layer."""
     subprocess.run(["mount", "-t", "tmpfs", "tmpfs", args.top], check=True)
     upper, work, root = (os.path.join(args.top, name) for name in ["upper", "work", "root"])
     for folder in [upper, work, root]:
         os.mkdir(folder)
     overlay = subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
-                              f"lowerdir=/,upperdir={upper},workdir={work}", root], capture_output=True, text=True)
+                              f"lowerdir={args.root},upperdir={upper},workdir={work}", root],
+                             capture_output=True, text=True)
     if overlay.returncode != 0:
-        skip(f"no overlay of the machine's root can be mounted here ({overlay.stderr.strip()})")
+        skip(f"no overlay of the root can be mounted here ({overlay.stderr.strip()})")
     for arguments in [["-t", "proc", "proc", f"{root}/proc"], ["--rbind", "/sys", f"{root}/sys"],
                       ["--rbind", "/dev", f"{root}/dev"], ["-t", "tmpfs", "tmpfs", f"{root}/run"],
                       ["-t", "tmpfs", "-o", "mode=1777", "tmpfs", f"{root}/tmp"]]:
         subprocess.run(["mount"] + arguments, check=True)
+    shutil.copy("/etc/resolv.conf", os.path.join(root, "etc", "resolv.conf"))
     return root, upper
 
 
@@ -133,6 +212,12 @@ def apt_get(*arguments, folder="/"):
     return result.stdout
 
 
+def installed():
+    listing = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Abbrev} ${Package}\n"], capture_output=True,
+                             text=True, check=True).stdout
+    return {line.split()[1] for line in listing.splitlines() if line.startswith("ii")}
+
+
 def executable(pid):
     try:
         return os.readlink(f"/proc/{pid}/exe")
@@ -140,9 +225,10 @@ def executable(pid):
         return None
 
 
-def in_gnome_files(window_test, args):
+def in_gnome_files(args, window_test):
     """GNOME Files in the installed root: the extension's background menu, and "Burada terminal aç"
     picked through to the installed Orv."""
+    module = f"{MODULES}/liborv-nautilus.so"
     run = w.Run("orv-nautilus-", args.outer_namespace)
     try:
         home = run.path("home")
@@ -163,7 +249,7 @@ def in_gnome_files(window_test, args):
             (g for g in screen.nodes(frame, "table") if screen.showing(g)), None))
         screen.cell(frame, "rapor.txt")
         with open(f"/proc/{nautilus.pid}/maps") as maps:
-            check(MODULE in maps.read(), f"GNOME Files loaded the module from its extensions folder, that is {MODULE}")
+            check(module in maps.read(), f"GNOME Files loaded the module from its extensions folder, that is {module}")
 
         gx, gy, gw, gh = screen.extents(grid)
         wx, wy, _, _ = screen.window_geometry(window)
@@ -191,8 +277,24 @@ def in_gnome_files(window_test, args):
         raise
     finally:
         run.end()
-    # Nothing of the session may still hold or write files when the package is purged.
-    w.wait_until("the session's processes to end", lambda: not w.namespace_processes())
+
+
+def in_gtk3_file_manager(args, window_test):
+    """Nemo or Caja in the installed root: the whole flow of their real-window test, with the module
+    and its description where the package put them."""
+    import gtk3_file_manager as flow
+    manager = next(value for value in vars(window_test).values() if isinstance(value, flow.FileManager))
+    flow_args = argparse.Namespace(module=None, screenshots=tempfile.mkdtemp(prefix="orv-pictures-"))
+    run = w.Run(f"orv-{args.manager}-", args.outer_namespace)
+    try:
+        flow.inside(manager, flow_args, run)
+    except AssertionError:
+        with open(run.path("file-manager.log")) as output:
+            print(f"{manager.name}'s output:\n" + output.read()[-4000:], flush=True)
+        raise
+    finally:
+        run.end()
+        shutil.rmtree(flow_args.screenshots, ignore_errors=True)
 
 
 def inside(args):
@@ -200,26 +302,47 @@ def inside(args):
     if os.readlink("/proc/self/ns/mnt") == args.outer_namespace:
         print("FAILED: no private mount namespace", flush=True)
         return 1
-    sys.path.insert(0, os.path.dirname(os.path.abspath(args.window_test)))
+    # The file manager's real-window test, whose pieces drive it: imported now, as the checkout is not
+    # in the root.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", args.manager))
     import window_test
-
     root, upper = throwaway_root(args)
-    paths = package_paths(args.package)
-    shutil.copy(args.package, os.path.join(root, "tmp"))
-    # The upper layer and the machine's root stay in reach through these, from inside the new root.
+    paths = sorted({path for package in args.package for path in package_paths(package)})
+    for package in args.package:
+        shutil.copy(package, os.path.join(root, "tmp"))
+    orv, module = (os.path.basename(package) for package in args.package)
+    # The upper layer and the made root stay in reach through these, from inside the new root.
     upper_fd = os.open(upper, os.O_RDONLY | os.O_DIRECTORY)
-    machine_fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+    made_fd = os.open(args.root, os.O_RDONLY | os.O_DIRECTORY)
     upper_before = entries(f"/proc/self/fd/{upper_fd}")
     os.chroot(root)
     os.chdir("/")
+    own = re.compile(MANAGERS[args.manager]["names"])
+    others = re.compile("|".join(f"(?:{m['names']})" for name, m in MANAGERS.items() if name != args.manager))
     try:
         existed = {path: os.path.lexists(path) for path in paths}
-        apt_get("install", "./" + os.path.basename(args.package), folder="/tmp")
-        check(all(os.path.lexists(path) for path in paths),
-              f"apt-get install, offline, laid out the package's {len(paths)} paths")
-        link = os.path.join(args.extensions_dir, os.path.basename(MODULE))
-        check(os.path.islink(link) and os.path.realpath(link) == MODULE,
-              f"GNOME Files' extensions folder links {link} to {MODULE}")
+        before = installed()
+        check(not any(others.fullmatch(name) for name in before) and any(own.fullmatch(name) for name in before),
+              f"the root holds {MANAGERS[args.manager]['package']} and no other file manager")
+        apt_get("update")
+        apt_get("install", "./" + orv, folder="/tmp")
+        with_orv = installed()
+        apt_get("install", "./" + module, folder="/tmp")
+        with_module = installed()
+        brought = sorted(with_module - before)
+        check(not [name for name in brought if others.fullmatch(name)],
+              f"nothing of another file manager came in: {brought}")
+        if args.manager == "nautilus":
+            check(GTK3 not in brought, f"GTK 3 did not come in with GNOME Files' packages: {brought}")
+        check(with_module - with_orv == {f"orv-{args.manager}"},
+              f"orv-{args.manager} brought nothing but itself, its file manager's library and toolkit being "
+              f"there: {sorted(with_module - with_orv)}")
+        print(f"apt brought with orv: {sorted(with_orv - before)}", flush=True)
+        check(all(os.path.lexists(path) for path in paths), f"apt-get install laid out the packages' {len(paths)} paths")
+        extensions = [path for path in paths if path.endswith(".so") and not path.startswith(MODULES)]
+        check(len(extensions) == 1 and os.path.islink(extensions[0])
+              and os.path.realpath(extensions[0]) == f"{MODULES}/liborv-{args.manager}.so",
+              f"the file manager's extensions folder links its module into the bundle: {extensions}")
 
         from gi.repository import Gio
         entry = Gio.DesktopAppInfo.new("app.orv.mac.desktop")
@@ -229,22 +352,30 @@ def inside(args):
               "the desktop finds Orv's entry by its application id: named Orv, with its icon, starting the "
               "installed Orv, not shown among the applications")
 
-        # The session's environment (GNOME Files' bus, display and home) stays with the session.
+        # The session's environment (the file manager's bus, display and home) stays with the session.
         machine_environment = dict(os.environ)
         try:
-            in_gnome_files(window_test, args)
+            (in_gnome_files if args.manager == "nautilus" else in_gtk3_file_manager)(args, window_test)
         finally:
             os.environ.clear()
             os.environ.update(machine_environment)
+        # Nothing of the session may still hold or write files when the packages are purged.
+        w.wait_until("the session's processes to end", lambda: not w.namespace_processes())
 
-        apt_get("purge", "orv")
+        # Everything apt brought for them goes too, even what a package of the root recommends (apt keeps
+        # that by default, librsvg2 for the icon theme, say): none of it was there before.
+        apt_get("purge", "--autoremove", "-o", "APT::AutoRemove::RecommendsImportant=false",
+                f"orv-{args.manager}", "orv")
+        after = installed()
+        check(after == before, f"purging them, with what apt brought for them, left the root's packages as they "
+                               f"were: {sorted(after - before)} stayed, {sorted(before - after)} went")
         left = [path for path in paths if not existed[path] and os.path.lexists(path)]
-        check(not left, f"apt-get purge removed every path of the package that was not there before: left {left}")
+        check(not left, f"apt-get purge removed every path of the packages that was not there before: left {left}")
         new = entries(f"/proc/self/fd/{upper_fd}") - upper_before
-        machine = f"/proc/self/fd/{machine_fd}"
-        others = sorted(path for path in new if not any(path.startswith(record) for record in RECORDS)
-                        and not os.path.lexists(os.path.join(machine, path)))
-        check(not others, f"nothing new is left in the root beside apt's and dpkg's records: {others}")
+        made = f"/proc/self/fd/{made_fd}"
+        stray = sorted(path for path in new if not any(path.startswith(record) for record in RECORDS)
+                       and not os.path.lexists(os.path.join(made, path)))
+        check(not stray, f"nothing new is left in the root beside apt's and dpkg's records: {stray}")
         return 0
     except AssertionError as failure:
         print(f"FAILED: {failure}", flush=True)
@@ -253,15 +384,17 @@ def inside(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--package-dir", required=True, help="where scripts/package.sh writes the package")
-    parser.add_argument("--version", required=True, help="the package's version")
-    parser.add_argument("--extensions-dir", required=True, help="GNOME Files' system extensions folder")
-    parser.add_argument("--window-test", required=True, help="tests/nautilus/window_test.py, whose pieces drive GNOME Files")
+    parser.add_argument("--package-dir", required=True, help="where scripts/package.sh writes the packages")
+    parser.add_argument("--version", required=True, help="the packages' version")
+    parser.add_argument("--manager", required=True, choices=sorted(MANAGERS), help="the file manager")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--top", help=argparse.SUPPRESS)
-    parser.add_argument("--package", help=argparse.SUPPRESS)
+    parser.add_argument("--root", help=argparse.SUPPRESS)
+    parser.add_argument("--package", action="append", help=argparse.SUPPRESS)
     parser.add_argument("--outer-namespace", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    global WHAT
+    WHAT = f"the install test of the Debian packages orv and orv-{args.manager}"
     return inside(args) if args.inside else outside(args)
 
 

@@ -92,8 +92,7 @@ private:
         if (pool_) pool_->halt();
     }
     bool checkDestination(GFile* destination);
-    using Identity = std::pair<dev_t, ino_t>;
-    std::set<Identity> foldersAbove(const std::string& folder);
+    std::set<std::string> foldersAbove(const std::string& folder);
 
     Outcome transferInto(GFile* source, const Info& info, GFile* folder, const Measure* measured, std::string& targetPath);
     Placement place(GFile* source, const Info& info, GFile* folder, GFile* target);
@@ -119,7 +118,7 @@ private:
     void failWith(const std::string& path, const GErrorPtr& error);
     void failInNewFolder(const std::string& path, const GErrorPtr& error);
     FilePool& pool();
-    Measure measure(GFile* file, const Info& info, bool* holdsDestination = nullptr);
+    Measure measure(GFile* file, const Info& info);
     void handOut(FilePool::Batch& batch, const std::shared_ptr<files::Descriptor>& folderFd, const std::string& folder);
     void absorb();
     void begin(const std::string& path);
@@ -138,7 +137,6 @@ private:
     bool stopped_ = false;
     std::unique_ptr<FilePool> pool_;  // made for the first folder measured
     TemporariesJournal::List temporaries_;
-    Identity destination_{};
     LinkedCopies links_;
     // What this transfer put in place (device and inode): a name the target's file system takes for
     // one of these is never asked about, nor replaced.
@@ -156,12 +154,7 @@ TransferResult Transfer::run() {
 
     const FilePtr destination = fileFor(request_.destinationFolder);
     if (!checkDestination(destination.get())) return result_;
-    if (struct stat status {}; ::stat(request_.destinationFolder.c_str(), &status) == 0)
-        destination_ = {status.st_dev, status.st_ino};
-    // A source folder that is the destination or a folder above it, or that holds the destination
-    // (under another path: a bind mount), would go into itself. Identities, not paths, decide.
-    const std::set<Identity> above = foldersAbove(request_.destinationFolder);
-    std::vector<bool> intoItself;
+    const std::set<std::string> above = foldersAbove(request_.destinationFolder);
 
     // The scan: what each source is, and how much work the whole request is.
     std::vector<std::optional<Info>> infos;
@@ -171,11 +164,7 @@ TransferResult Transfer::run() {
         GErrorPtr error;
         const FilePtr source = fileFor(path);
         infos.push_back(query(source.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error));
-        struct stat status {};
-        bool holdsDestination = false;
-        measures.push_back(infos.back() ? measure(source.get(), *infos.back(), &holdsDestination) : Measure{});
-        intoItself.push_back(infos.back() && infos.back()->isFolder() && ::lstat(path.c_str(), &status) == 0 &&
-                             (above.contains({status.st_dev, status.st_ino}) || holdsDestination));
+        measures.push_back(infos.back() ? measure(source.get(), *infos.back()) : Measure{});
         unreadable.push_back(std::move(error));
         progress_.bytesTotal += measures.back().bytes;
         progress_.filesTotal += measures.back().files;
@@ -191,7 +180,7 @@ TransferResult Transfer::run() {
         if (!infos[i]) {
             if (is(unreadable[i], G_IO_ERROR_NOT_FOUND)) fail(path, reason::gone(), unreadable[i]);
             else failWith(path, unreadable[i]);
-        } else if (intoItself[i]) {
+        } else if (infos[i]->isFolder() && above.contains(infos[i]->id)) {
             fail(path, reason::intoItself(request_.operation), nullptr);
         } else {
             const FilePtr source = fileFor(path);
@@ -225,17 +214,16 @@ bool Transfer::checkDestination(GFile* destination) {
 
 // The identities of the destination folder and of every folder above it, on its real path (with
 // symbolic links resolved): a source folder among them would go into itself.
-std::set<Transfer::Identity> Transfer::foldersAbove(const std::string& folder) {
-    std::set<Identity> ids;
+std::set<std::string> Transfer::foldersAbove(const std::string& folder) {
+    std::set<std::string> ids;
     char* real = ::realpath(folder.c_str(), nullptr);
     if (real == nullptr) return ids;
-    std::string at = real;
+    FilePtr at = fileFor(real);
     std::free(real);
-    for (;;) {
-        struct stat status {};
-        if (::stat(at.c_str(), &status) == 0) ids.emplace(status.st_dev, status.st_ino);
-        if (at == "/") break;
-        at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
+    while (at) {
+        GErrorPtr error;
+        if (const auto info = query(at.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error)) ids.insert(info->id);
+        at.reset(g_file_get_parent(at.get()));
     }
     return ids;
 }
@@ -659,11 +647,9 @@ FilePool& Transfer::pool() {
 }
 
 // What the item holds: itself and, for a folder, everything below it.
-Measure Transfer::measure(GFile* file, const Info& info, bool* holdsDestination) {
+Measure Transfer::measure(GFile* file, const Info& info) {
     if (!info.isFolder()) return {info.size, 1};
-    bool holds = false;
-    const Measure below = pool().measure(file, destination_, holds);
-    if (holdsDestination) *holdsDestination = holds;
+    const Measure below = pool().measure(file);
     return {below.bytes, below.files + 1};
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "apps/orv-app/ActionLog.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/windows/ConflictDialog.h"
 #include "apps/orv-app/windows/MainLoopObserver.h"
@@ -26,14 +25,13 @@ TransferEnd transferEnd(const TransferResult& result, TransferOperation operatio
                (outcome.state == SourceState::partlyDone && !result.cancelled);
     });
     if (untold && result.errors.empty()) return end;
-    // The log keeps the whole list, each failure with the system's words for it.
     std::string detail;
     for (const auto& error : result.errors) {
+        if (error.detail.empty()) continue;
         if (!detail.empty()) detail += "\n";
-        detail += error.message;
-        if (!error.detail.empty()) detail += " (" + error.detail + ")";
+        detail += error.detail;
     }
-    end.failure = ActionError{summary(result, operation, actionLogPath()), detail};
+    end.failure = ActionError{summary(result, operation), detail};
     return end;
 }
 

@@ -54,9 +54,9 @@ private:
 class CountingNotifications final : public DistributedNotificationCenter {
 public:
     explicit CountingNotifications(DistributedNotificationCenter& center) : center_(center) {}
-    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override {
+    void postNotification(const std::string& name, const std::string& object) override {
         ++posts;
-        return center_.postNotification(name, object);
+        center_.postNotification(name, object);
     }
     int posts = 0;
 
