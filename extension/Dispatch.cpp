@@ -27,13 +27,21 @@ void FinderSync::handle(const MenuItem& sender) const {
     const CommandTag tag = sender.tag;
 
     auto send = [&](OrvAction action) { sendAction(platform_, action); };
+    // A cut or a paste carries its kind alone: the main application asks the host what it concerns.
+    // The host keeps the context it was picked with under its post's serial, which is known once the
+    // post is made; the person may have picked something else by then.
+    auto sendPicked = [&](OrvAction::Kind kind) {
+        sendAction(platform_, {.kind = kind}, [&host = platform_.host, targeted, selected](std::uint32_t serial) {
+            host.keepPickedContext(serial, targeted, selected);
+        });
+    };
     using Kind = OrvAction::Kind;
 
     switch (tag) {
     case command_tag::cut:
-        return send({.kind = Kind::cut});
+        return sendPicked(Kind::cut);
     case command_tag::paste:
-        return send({.kind = Kind::paste});
+        return sendPicked(Kind::paste);
     case command_tag::copyPath:
         return copyPaths(targeted, selected);
     case command_tag::terminal:

@@ -14,6 +14,12 @@ namespace orv {
 
 namespace {
 
+// Posts `text` and tells `posted` the post's serial.
+void deliver(DistributedNotificationCenter& notifications, const std::string& text, const ActionPosted& posted) {
+    const auto serial = postAction(notifications, text);
+    if (serial && posted) posted(*serial);
+}
+
 // The posts of one process that wait for a launch, with those sent after them, in the order they
 // were sent. A post goes out only when every post sent before it has gone: otherwise an action sent
 // once the main application runs would overtake one that still waits for its launch ("Kes", then a
@@ -26,8 +32,8 @@ public:
     bool isEmpty() const { return posts_.empty(); }
 
     // Adds a post that may go as soon as those before it have; returns its number.
-    std::uint64_t add(std::string text, bool due) {
-        posts_.push_back({nextNumber_, std::move(text), due});
+    std::uint64_t add(std::string text, ActionPosted posted, bool due) {
+        posts_.push_back({nextNumber_, std::move(text), std::move(posted), due});
         return nextNumber_++;
     }
 
@@ -36,9 +42,9 @@ public:
         for (auto& post : posts_)
             if (post.number == number) post.due = true;
         while (!posts_.empty() && posts_.front().due) {
-            const std::string text = std::move(posts_.front().text);
+            const Post post = std::move(posts_.front());
             posts_.pop_front();
-            postAction(notifications_, text);
+            deliver(notifications_, post.text, post.posted);
         }
     }
 
@@ -46,6 +52,7 @@ private:
     struct Post {
         std::uint64_t number;
         std::string text;
+        ActionPosted posted;
         bool due;
     };
 
@@ -72,19 +79,19 @@ const std::string& actionNotificationName() {
     return name;
 }
 
-void postAction(DistributedNotificationCenter& notifications, const std::string& text) {
-    notifications.postNotification(actionNotificationName(), text);
+std::optional<std::uint32_t> postAction(DistributedNotificationCenter& notifications, const std::string& text) {
+    return notifications.postNotification(actionNotificationName(), text);
 }
 
-void sendAction(const Platform& platform, const OrvAction& action) {
+void sendAction(const Platform& platform, const OrvAction& action, ActionPosted posted) {
     auto text = jsonText(action);
     if (!text) return;
 
     if (platform.workspace.runningApplicationCount(mainAppBundleIdentifier) > 0) {
         if (auto waiting = waitingPosts(platform, false); waiting && !waiting->isEmpty())
-            waiting->add(std::move(*text), true);
+            waiting->add(std::move(*text), std::move(posted), true);
         else
-            postAction(platform.notifications, *text);
+            deliver(platform.notifications, *text, posted);
         return;
     }
 
@@ -94,7 +101,7 @@ void sendAction(const Platform& platform, const OrvAction& action) {
         mainApplication = mainApplication.deletingLastPathComponent();
 
     auto waiting = waitingPosts(platform, true);
-    const std::uint64_t number = waiting->add(std::move(*text), false);
+    const std::uint64_t number = waiting->add(std::move(*text), std::move(posted), false);
     MainQueue& mainQueue = platform.mainQueue;
     platform.workspace.openApplication(mainApplication, OpenConfiguration{.activates = false},
                                        [&mainQueue, waiting, number](std::error_code) {

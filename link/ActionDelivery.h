@@ -4,6 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +23,16 @@ inline constexpr int levelsAboveExtensionBundle = 3;
 // The notification's name, made once per process on first use; safe against two first uses at once.
 const std::string& actionNotificationName();
 
+// Hears, on the main thread, the serial of the post that carried an action, when the platform numbers
+// its posts (DistributedNotificationCenter.h): at once, or once the launch it waited for is over.
+using ActionPosted = std::function<void(std::uint32_t serial)>;
+
 // Reads `action` before it returns; returns without waiting for a launch or a post. The actions of
 // one platform reach the main application in the order they were sent: one that finds an earlier one
-// still waiting for its launch is posted right after it, never before. Call it on the main thread.
-void sendAction(const Platform& platform, const OrvAction& action);
+// still waiting for its launch is posted right after it, never before. `posted`, when given, hears
+// the post's serial. Call it on the main thread.
+void sendAction(const Platform& platform, const OrvAction& action, ActionPosted posted = {});
 
-void postAction(DistributedNotificationCenter& notifications, const std::string& text);
+std::optional<std::uint32_t> postAction(DistributedNotificationCenter& notifications, const std::string& text);
 
 }  // namespace orv

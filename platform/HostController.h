@@ -1,6 +1,7 @@
 // The host's one controller for the extension (FIFinderSyncController's default controller).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -20,6 +21,12 @@ public:
     virtual std::optional<FileURL> targetedURL() const = 0;
     // The selected items in the host's order, or none.
     virtual std::optional<std::vector<FileURL>> selectedItemURLs() const = 0;
+
+    // A cut or a paste, picked with `targeted` and `selected`, went to the main application as the
+    // post numbered `serial` (DistributedNotificationCenter.h). A host that the main application asks
+    // what a post concerns keeps them for that question; the Finder is asked nothing, and keeps nothing.
+    virtual void keepPickedContext(std::uint32_t /*serial*/, const std::optional<FileURL>& /*targeted*/,
+                                   const std::vector<FileURL>& /*selected*/) {}
 };
 
 }  // namespace orv

@@ -54,7 +54,10 @@ orv_require_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
-        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || {
+        # Another apt-get or an unattended upgrade may hold dpkg's lock for a while: wait for it.
+        local wait=(-o DPkg::Lock::Timeout=600)
+        apt-get "${wait[@]}" update -qq &&
+            DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -qq "${missing[@]}" >/dev/null || {
             echo "apt-get could not install: ${missing[*]}" >&2
             exit 1
         }

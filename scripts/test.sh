@@ -15,10 +15,13 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"
 
-# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests that cross threads
-# under ThreadSanitizer, and a short run of every fuzz target; any report fails the run.
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang (the Mac's
+# compiler: the whole tree builds with GCC and with clang, with the same warnings), the tests that
+# cross threads under ThreadSanitizer, and a short run of every fuzz target; any report fails the run.
+warnings=OFF
+[ "${CI:-}" = "true" ] && warnings=ON
 for preset in asan tsan fuzz; do
-    cmake --preset "$preset" >/dev/null
+    cmake --preset "$preset" -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
@@ -27,8 +30,6 @@ done
 # never part of this project), and its bundle checked. Last, so that its verdict ends the output; the
 # suite has compiled the bridge against platform/mac/declarations either way.
 if [ -n "${ORV_MACOS_SDK:-}" ]; then
-    warnings=OFF
-    [ "${CI:-}" = "true" ] && warnings=ON
     cmake --preset macos-cross -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
     cmake --build --preset macos-cross
     python3 tests/mac/check_bundle.py build/macos-cross/hosts/finder/OrvFinderExtension.appex

@@ -62,8 +62,8 @@ struct Shell {
           copyAndMove(makeTransferPiece(*transfers)),
           cutAndPaste(makeCutPastePiece(desktop, *transfers)),
           dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
-          receiver(bus, log, echo, [this](const orv::OrvAction& action, const std::string& sender) {
-              dispatcher.carryOut(action, sender);
+          receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
+              dispatcher.carryOut(action, post);
           }) {}
 
     SerialWorker worker;

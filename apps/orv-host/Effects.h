@@ -65,9 +65,10 @@ public:
     ReportingNotificationCenter(DistributedNotificationCenter& center, EffectPrinter& printer)
         : center_(center), printer_(printer) {}
 
-    void postNotification(const std::string& name, const std::string& object) override {
-        center_.postNotification(name, object);
+    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override {
+        const auto serial = center_.postNotification(name, object);
         printer_.post(name, object);
+        return serial;
     }
 
 private:

@@ -247,7 +247,6 @@ private:
 
     void callHandle(const MenuItem& item) {
         const auto before = c_.printer.linesPrinted();
-        c_.host.notePicked();
         c_.finderSync.handle(item);
         if (c_.printer.linesPrinted() == before && !c_.linuxPlatform.hasPendingWork()) print("(no effect)\n");
     }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "apps/orv-host/Effects.h"
-#include "apps/orv-host/PickedContextService.h"
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/PickedContextService.h"
 
 namespace orv::host {
 
@@ -17,7 +17,7 @@ struct HostContext {
     EffectPrinter& printer;
     const Platform& platform;
     FinderSync& finderSync;
-    PickedContextService& pickedContext;
+    linux_platform::PickedContextService& pickedContext;
 };
 
 // Runs GLib's main context until no post waits on the main queue.

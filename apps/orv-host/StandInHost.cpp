@@ -44,9 +44,9 @@ void StandInHost::select(const std::vector<std::string>& paths) {
         selected_.push_back(FileURL::fileURLWithPath(path, posix::isDirectory(path).value_or(false)));
 }
 
-void StandInHost::notePicked() {
-    pickedTargeted_ = targeted_;
-    pickedSelected_ = selected_;
+void StandInHost::keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
+                                    const std::vector<FileURL>& selected) {
+    pickedContexts_.keep(serial, targeted, selected);
 }
 
 }  // namespace orv::host

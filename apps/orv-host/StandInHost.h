@@ -2,12 +2,14 @@
 // selection are whatever the person or the command line chose.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "link/PickedContext.h"
 #include "platform/HostController.h"
 
 namespace orv::host {
@@ -30,11 +32,10 @@ public:
     const std::optional<FileURL>& targeted() const { return targeted_; }
     const std::vector<FileURL>& selected() const { return selected_; }
 
-    // Keeps the context as it is now as the picked item's, which Orv may ask for (PickedContextService.h).
-    // Call it as an item is picked, before handle: the person may move on before Orv asks.
-    void notePicked();
-    const std::optional<FileURL>& pickedTargeted() const { return pickedTargeted_; }
-    const std::vector<FileURL>& pickedSelected() const { return pickedSelected_; }
+    // Kept for Orv's question about each cut and paste (platform/linux/PickedContextService.h).
+    void keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
+                           const std::vector<FileURL>& selected) override;
+    PickedContexts& pickedContexts() { return pickedContexts_; }
 
     // The monitored directories as last registered, sorted; `listener` hears every registration.
     const std::vector<std::string>& directories() const { return directories_; }
@@ -43,8 +44,7 @@ public:
 private:
     std::optional<FileURL> targeted_;
     std::vector<FileURL> selected_;
-    std::optional<FileURL> pickedTargeted_;
-    std::vector<FileURL> pickedSelected_;
+    PickedContexts pickedContexts_;
     std::vector<std::string> directories_;
     std::function<void(const std::vector<std::string>&)> listener_;
 };

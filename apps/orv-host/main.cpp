@@ -15,13 +15,13 @@
 #include "apps/orv-host/CommandLine.h"
 #include "apps/orv-host/Effects.h"
 #include "apps/orv-host/MenuView.h"
-#include "apps/orv-host/PickedContextService.h"
 #include "apps/orv-host/Session.h"
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
 #include "link/ActionDelivery.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LocalFileSystems.h"
+#include "platform/linux/PickedContextService.h"
 
 namespace {
 
@@ -55,6 +55,18 @@ int request(const Invocation& invocation, HostContext& context);
 // How long a one-shot cut or paste stays for Orv's question: Orv asks as soon as it has the
 // notification, and gives up on the answer after a few seconds itself.
 constexpr std::chrono::seconds pickedContextStay{5};
+
+// Runs the main context until `service` has answered a question more than `before`, or `limit` has
+// passed.
+void awaitQuestion(const linux_platform::PickedContextService& service, std::size_t before, std::chrono::milliseconds limit) {
+    bool late = false;
+    const guint timer = g_timeout_add(static_cast<guint>(limit.count()), [](gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+    }, &late);
+    while (service.answered() <= before && !late) g_main_context_iteration(nullptr, TRUE);
+    if (!late) g_source_remove(timer);
+}
 
 void setContext(StandInHost& host, const Invocation& invocation) {
     const std::string here = currentFolder();
@@ -101,7 +113,7 @@ int run(const Invocation& invocation) {
     auto finderSync = FinderSync::init(platform);
     // Orv asks the sender of a cut or a paste what it concerns: the object is on the connection the
     // posts leave from.
-    PickedContextService pickedContext(linuxPlatform.bus(), host);
+    linux_platform::PickedContextService pickedContext(linuxPlatform.bus(), host.pickedContexts());
     HostContext context{linuxPlatform, host, printer, platform, *finderSync, pickedContext};
     // The extension's bundle identifier as its bus name, so that `gdbus monitor --dest
     // app.orv.mac.finder` follows what it posts. A second orv-host waits in the queue for it.
@@ -119,12 +131,11 @@ int run(const Invocation& invocation) {
 // for Orv's question about it.
 void handleOnce(const MenuItem& item, const Invocation& invocation, HostContext& context) {
     setContext(context.host, invocation);
-    context.host.notePicked();
     const auto questions = context.pickedContext.answered();
     context.finderSync.handle(item);
     waitForPendingWork(context.linuxPlatform);
-    if (item.tag == command_tag::cut || item.tag == command_tag::paste)
-        context.pickedContext.awaitQuestion(questions, pickedContextStay);
+    if (context.pickedContext.isExported() && (item.tag == command_tag::cut || item.tag == command_tag::paste))
+        awaitQuestion(context.pickedContext, questions, pickedContextStay);
 }
 
 int request(const Invocation& invocation, HostContext& context) {

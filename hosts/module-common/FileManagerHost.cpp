@@ -14,6 +14,11 @@ std::optional<FileURL> FileManagerHost::targetedURL() const { return context_.ta
 
 std::optional<std::vector<FileURL>> FileManagerHost::selectedItemURLs() const { return context_.selected; }
 
+void FileManagerHost::keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
+                                        const std::vector<FileURL>& selected) {
+    pickedContexts_.keep(serial, targeted, selected);
+}
+
 bool FileManagerHost::serves(const std::string& path) const {
     return std::any_of(directories_.begin(), directories_.end(), [&](const std::string& folder) {
         if (folder == "/") return path.starts_with('/');

@@ -2,14 +2,17 @@
 // monitored set that the extension hands over, and the targeted folder and selection of the menu whose
 // item is being carried out. Each of them asks for menus with the files they are for and keeps no
 // "current" folder for the module, so the context of a command is the one its menu was built for,
-// handed in for the time of the command.
+// handed in for the time of the command. The context of each cut and paste is kept for the main
+// application's question about its post.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "link/PickedContext.h"
 #include "platform/FileURL.h"
 #include "platform/HostController.h"
 
@@ -27,6 +30,9 @@ public:
     void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override;
     std::optional<FileURL> targetedURL() const override;
     std::optional<std::vector<FileURL>> selectedItemURLs() const override;
+    void keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
+                           const std::vector<FileURL>& selected) override;
+    PickedContexts& pickedContexts() { return pickedContexts_; }
 
     // Whether `path` (absolute, without a trailing slash) is a monitored folder or lies below one.
     bool serves(const std::string& path) const;
@@ -51,6 +57,7 @@ public:
 private:
     std::vector<std::string> directories_;
     MenuContext context_;
+    PickedContexts pickedContexts_;
 };
 
 }  // namespace orv::module_common

@@ -29,7 +29,8 @@ std::vector<std::string> templatesFolders(const ApplicationSupport& applicationS
 }  // namespace
 
 HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& pasteboard)
-    : busNames_(options.bus),
+    : pickedContextService_(options.bus, host_.pickedContexts()),
+      busNames_(options.bus),
       launcher_(busNames_, g_main_context_default()),
       workspace_(mounts_, busNames_, launcher_),
       // The file manager outlives every post: GDBus's own thread writes each out, and a bus daemon
@@ -48,7 +49,10 @@ HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& paste
 }
 
 Menu HostedExtension::menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const {
-    return withoutHostsOwnCommands(finderSync_->menuForMenuKind(kind), hostsOwn);
+    std::vector<CommandTag> leftOut = hostsOwn;
+    // The main application would ask the module what a cut or a paste concerns, and get no answer.
+    if (!pickedContextService_.isExported()) leftOut.insert(leftOut.end(), {command_tag::cut, command_tag::paste});
+    return withoutHostsOwnCommands(finderSync_->menuForMenuKind(kind), leftOut);
 }
 
 void HostedExtension::activate(const MenuItem& item, const MenuContext& context) {

@@ -4,8 +4,10 @@
 // connection for the running check and the posts, the display's clipboard as its pasteboard (through
 // the module's own GTK), what the file manager tells of each file for its directory flag, the
 // templates folder's listing kept between its watch's changes, the process's own home folder, and the
-// bundle that holds the module's file as its own. What is the same
-// for the three modules lives here; each module maps its library's files and menu items onto it.
+// bundle that holds the module's file as its own. The main application's question about a cut or a
+// paste is answered on the same connection, from the file manager's main loop, with what the module
+// kept as it posted. What is the same for the three modules lives here; each module maps its
+// library's files and menu items onto it.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,7 @@
 #include "platform/linux/GLibMainQueue.h"
 #include "platform/linux/GioWorkspace.h"
 #include "platform/linux/LinuxBundle.h"
+#include "platform/linux/PickedContextService.h"
 #include "platform/linux/XdgApplicationSupport.h"
 
 namespace orv::module_common {
@@ -62,7 +65,9 @@ public:
     HostedExtension(const HostedExtension&) = delete;
     HostedExtension& operator=(const HostedExtension&) = delete;
 
-    // The extension's menu of `kind` without the commands in `hostsOwn`.
+    // The extension's menu of `kind` without the commands in `hostsOwn`, and without "Kes" and
+    // "Yapıştır" where the module cannot answer what they concern (no bus, or the object is on the
+    // file manager's connection already).
     Menu menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const;
     // Carries out `item` with `context` as the host's targeted folder and selection.
     void activate(const MenuItem& item, const MenuContext& context);
@@ -71,6 +76,7 @@ public:
 
 private:
     FileManagerHost host_;
+    linux_platform::PickedContextService pickedContextService_;
     NoMounts mounts_;
     linux_platform::BusNameOwners busNames_;
     linux_platform::BundleLauncher launcher_;

@@ -112,6 +112,13 @@ void FakePlatform::setDirectoryURLs(const std::unordered_set<FileURL>& urls) { r
 std::optional<FileURL> FakePlatform::targetedURL() const { return targeted_; }
 std::optional<std::vector<FileURL>> FakePlatform::selectedItemURLs() const { return selected_; }
 
+void FakePlatform::keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
+                                     const std::vector<FileURL>& selected) {
+    KeptContext kept{serial, targeted ? std::optional(targeted->path()) : std::nullopt, {}};
+    for (const auto& url : selected) kept.selected.push_back(url.path());
+    kept_.push_back(std::move(kept));
+}
+
 void FakePlatform::addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
                                WorkspaceNotification name) {
     observers_.add(std::move(observer), std::move(selector), name);
@@ -128,8 +135,14 @@ void FakePlatform::openApplication(const FileURL& url, OpenConfiguration configu
     completions_.push_back(std::move(completion));
 }
 
-void FakePlatform::postNotification(const std::string& name, const std::string& object) {
-    record(NotificationPosted{name, object, mainQueue_.now()});
+std::optional<std::uint32_t> FakePlatform::postNotification(const std::string& name, const std::string& object) {
+    std::uint32_t serial = 0;
+    {
+        std::lock_guard lock(mutex_);
+        serial = ++lastSerial_;
+    }
+    record(NotificationPosted{name, object, mainQueue_.now(), serial});
+    return serial;
 }
 
 void FakePlatform::clearContents() {

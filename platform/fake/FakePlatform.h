@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ struct NotificationPosted {
     std::string name;
     std::string object;
     MonotonicClock::time_point at;
+    std::uint32_t serial;  // the posts are numbered from 1
     friend bool operator==(const NotificationPosted&, const NotificationPosted&) = default;
 };
 struct LaunchRequested {
@@ -107,18 +109,29 @@ public:
     std::optional<std::string> pasteboardText() const;
     void clearEffects();
 
+    // The contexts the extension had the host keep for its posts, in the order it did.
+    struct KeptContext {
+        std::uint32_t serial;
+        std::optional<std::string> targeted;
+        std::vector<std::string> selected;
+        friend bool operator==(const KeptContext&, const KeptContext&) = default;
+    };
+    const std::vector<KeptContext>& keptContexts() const { return kept_; }
+
 private:
     // HostController
     void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override;
     std::optional<FileURL> targetedURL() const override;
     std::optional<std::vector<FileURL>> selectedItemURLs() const override;
+    void keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
+                           const std::vector<FileURL>& selected) override;
     // Workspace
     void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
                      WorkspaceNotification name) override;
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override;
     void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override;
     // DistributedNotificationCenter
-    void postNotification(const std::string& name, const std::string& object) override;
+    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override;
     // Pasteboard
     void clearContents() override;
     void setString(const std::string& text) override;
@@ -153,10 +166,12 @@ private:
     std::string mainBundle_ = defaultBundle;
     std::vector<LaunchCompletion> completions_;
     std::optional<std::string> pasteboard_;
+    std::vector<KeptContext> kept_;
 
     mutable std::mutex mutex_;  // guards what a launch completion on another thread may reach
     mutable std::size_t runningChecks_ = 0;
     std::vector<Effect> effects_;
+    std::uint32_t lastSerial_ = 0;
 };
 
 }  // namespace orv::fake

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/linux/GObjectPtr.h"
+
 namespace orv::linux_platform {
 
 namespace {
@@ -29,12 +31,17 @@ DbusNotificationCenter::~DbusNotificationCenter() {
     if (bus_) g_object_unref(bus_);
 }
 
-void DbusNotificationCenter::postNotification(const std::string& name, const std::string& object) {
-    if (!bus_ || !isDbusString(name) || !isDbusString(object)) return;
-    g_dbus_connection_emit_signal(bus_, nullptr, notificationObjectPath, notificationInterface, notificationSignal,
-                                  g_variant_new("(ss)", name.c_str(), object.c_str()), nullptr);
+std::optional<std::uint32_t> DbusNotificationCenter::postNotification(const std::string& name, const std::string& object) {
+    if (!bus_ || !isDbusString(name) || !isDbusString(object)) return std::nullopt;
+    // Sent as a message of its own, for the serial the connection gives it (emitting gives none).
+    const GObjectPtr<GDBusMessage> signal(g_dbus_message_new_signal(notificationObjectPath, notificationInterface, notificationSignal));
+    g_dbus_message_set_body(signal.get(), g_variant_new("(ss)", name.c_str(), object.c_str()));
+    guint32 serial = 0;
+    if (!g_dbus_connection_send_message(bus_, signal.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, &serial, nullptr))
+        return std::nullopt;
     // Delivered immediately either way: GDBus's worker thread writes the signal out at once.
     if (writeOut_ == PostWriteOut::beforeReturning) g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+    return serial;
 }
 
 DbusNotificationCenter::Observation DbusNotificationCenter::addObserver(const std::string& name, Observer observer) {

@@ -34,9 +34,9 @@ public:
     DbusNotificationCenter& operator=(const DbusNotificationCenter&) = delete;
 
     // Safe to call from any thread. The signal has left the process when this returns, or is queued
-    // on the connection, as the centre's write-out says. A name or an object that is not valid UTF-8
-    // (D-Bus strings must be) is dropped.
-    void postNotification(const std::string& name, const std::string& object) override;
+    // on the connection, as the centre's write-out says; the result is its serial on the connection.
+    // A name or an object that is not valid UTF-8 (D-Bus strings must be) is dropped.
+    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override;
 
     // Ends its subscription when destroyed; destroy it on the thread that made it.
     class Observation {

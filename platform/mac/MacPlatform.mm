@@ -132,11 +132,13 @@ private:
 
 class CocoaDistributedNotificationCenter final : public DistributedNotificationCenter {
 public:
-    void postNotification(const std::string& name, const std::string& object) override {
+    // A distributed notification has no number.
+    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override {
         [[NSDistributedNotificationCenter defaultCenter] postNotificationName:toNSString(name)
                                                                        object:toNSString(object)
                                                                      userInfo:nil
                                                            deliverImmediately:YES];
+        return std::nullopt;
     }
 };
 

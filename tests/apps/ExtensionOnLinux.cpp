@@ -41,9 +41,9 @@ std::vector<NotingWorkspace::Completed> NotingWorkspace::completions() const {
     return completions_;
 }
 
-void NotingNotifications::postNotification(const std::string& name, const std::string& object) {
+std::optional<std::uint32_t> NotingNotifications::postNotification(const std::string& name, const std::string& object) {
     posts.push_back({MonotonicClock::now(), name, object});
-    center_.postNotification(name, object);
+    return center_.postNotification(name, object);
 }
 
 ExtensionOnLinuxTest::ExtensionOnLinuxTest() {
@@ -72,12 +72,14 @@ void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions o
                               applicationSupport, linuxPlatform->bundle(), linuxPlatform->mainQueue(), linuxPlatform->collator(),
                               linuxPlatform->symbols()});
     finderSync = FinderSync::init(*platform);
+    pickedContextService.emplace(options.bus, host.pickedContexts);
     host.targeted = FileURL::fileURLWithPath(folder.path().string(), true);
 }
 
 void ExtensionOnLinuxTest::stopExtension() {
     if (!linuxPlatform) return;
     EXPECT_TRUE(waitForPendingWork()) << "a delayed post was still pending";
+    pickedContextService.reset();
     finderSync.reset();
     platform.reset();
     linuxPlatform.reset();

@@ -18,20 +18,27 @@
 #include "extension/FinderSync.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/PickedContextService.h"
 #include "tests/apps/AppsTestSupport.h"
 
 namespace orv::test {
 
-// The host's side: the context of each command, and every registration of monitored directories.
+// The host's side: the context of each command, every registration of monitored directories, and the
+// contexts kept for Orv's questions about cuts and pastes.
 class TestHost final : public HostController {
 public:
     void setDirectoryURLs(const std::unordered_set<FileURL>& urls) override;
     std::optional<FileURL> targetedURL() const override { return targeted; }
     std::optional<std::vector<FileURL>> selectedItemURLs() const override { return selected; }
+    void keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targetedThen,
+                           const std::vector<FileURL>& selectedThen) override {
+        pickedContexts.keep(serial, targetedThen, selectedThen);
+    }
 
     std::optional<FileURL> targeted;
     std::vector<FileURL> selected;
     std::vector<std::vector<std::string>> registrations;  // each sorted
+    PickedContexts pickedContexts;
 };
 
 // Passes everything on to the real workspace, noting the running checks and the launch requests on
@@ -69,7 +76,7 @@ private:
 class NotingNotifications final : public DistributedNotificationCenter {
 public:
     explicit NotingNotifications(DistributedNotificationCenter& center) : center_(center) {}
-    void postNotification(const std::string& name, const std::string& object) override;
+    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override;
 
     struct Post {
         MonotonicClock::time_point at;
@@ -126,6 +133,8 @@ protected:
     std::unique_ptr<linux_platform::LinuxPlatform> linuxPlatform;
     std::optional<Platform> platform;
     std::shared_ptr<FinderSync> finderSync;
+    // Orv's questions about cuts and pastes, answered on the connection the posts leave from.
+    std::optional<linux_platform::PickedContextService> pickedContextService;
 };
 
 }  // namespace orv::test

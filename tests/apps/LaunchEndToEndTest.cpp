@@ -82,6 +82,31 @@ TEST_F(LaunchEndToEndTest, StartsOneMainApplicationForTwoActionsSentWhileItIsNot
     EXPECT_EQ(starts.size(), 1u);
 }
 
+// Kes, then Yapıştır in another folder within the second before the posts, while Orv starts: each acts
+// on what it was picked with, though the host's context is the paste's by the time Orv asks about the
+// cut. Without a display the move is refused by its windows, which it reaches with what was cut.
+TEST_F(LaunchEndToEndTest, KesThenAQuickYapistirWhileOrvStartsActOnTheirOwnPicks) {
+    const auto source = folder.addFolder("Belgeler");
+    const auto destination = folder.addFolder("Masaüstü");
+    folder.addFile("Belgeler/a.txt");
+    startExtension();
+    host.targeted = FileURL::fileURLWithPath(source.string(), true);
+    host.selected = {FileURL::fileURLWithPath((source / "a.txt").string(), false)};
+    pick(command_tag::cut);
+    host.targeted = FileURL::fileURLWithPath(destination.string(), true);
+    host.selected = {};
+    pick(command_tag::paste);
+
+    ASSERT_EQ(waitForLogLines(2).size(), 2u);
+    ASSERT_TRUE(runMainContextUntil([&] { return !failureLines().empty(); }));
+    runMainContextFor(200ms);
+    const auto failures = failureLines();
+    ASSERT_EQ(failures.size(), 1u) << failures[0] << "\n" << failures.back();
+    EXPECT_EQ(failures[0].rfind("failed: paste: \"", 0), 0u) << failures[0];
+    EXPECT_NE(failures[0].find("ekran"), std::string::npos) << failures[0];
+    EXPECT_TRUE(std::filesystem::exists(source / "a.txt"));
+}
+
 // An Orv that needs seconds before it owns its name (a cold start on a loaded machine): the launch
 // waits for it, and the action that launched it is not lost.
 TEST_F(LaunchEndToEndTest, DeliversToAMainApplicationThatTakesSecondsToOwnItsName) {

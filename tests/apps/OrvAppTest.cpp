@@ -168,9 +168,33 @@ protected:
         ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", destination.string()}).exitStatus, 0);
         ASSERT_EQ(waitForLogLines(logged + 2).size(), logged + 2);
     }
+    void paste(const std::filesystem::path& into) {
+        ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", into.string()}).exitStatus, 0);
+    }
+
+    // Starts Orv with a display of Xvfb's own; false when Xvfb is not installed.
+    bool startMainApplicationWithADisplay() {
+        if (!linux_platform::GCharPtr(g_find_program_in_path("Xvfb"))) return false;
+        // Xvfb names a free display itself, on its standard output.
+        const gchar* xvfb[] = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", nullptr};
+        display.reset(g_subprocess_newv(xvfb, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+        if (!display) return false;
+        linux_platform::GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(display.get())));
+        const linux_platform::GCharPtr number(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
+        if (!number) return false;
+        environment.set("DISPLAY", std::string(":") + number.get());
+        environment.set("GDK_BACKEND", "x11");
+        environment.set("NO_AT_BRIDGE", "1");
+        startMainApplication();
+        return true;
+    }
+    ~OrvHostCutPasteTest() override {
+        if (display) g_subprocess_force_exit(display.get());
+    }
 
     std::filesystem::path source = folder.addFolder("Belgeler");
     std::filesystem::path destination = folder.addFolder("Masaüstü");
+    linux_platform::GObjectPtr<GSubprocess> display;
 };
 
 TEST_F(OrvHostCutPasteTest, APasteWithNothingCutIsToldAndACutReachesTheMoveOfThePaste) {
@@ -190,23 +214,9 @@ TEST_F(OrvHostCutPasteTest, APasteWithNothingCutIsToldAndACutReachesTheMoveOfThe
 }
 
 TEST_F(OrvHostCutPasteTest, KesThenYapistirInAnotherFolderMovesTheFilesWithADisplay) {
-    if (!linux_platform::GCharPtr(g_find_program_in_path("Xvfb")))
-        GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
     std::ofstream(folder.addFile("Belgeler/a.txt")) << "a";
     std::ofstream(folder.addFile("Belgeler/Klasör/b.txt")) << "b";
-    // Xvfb names a free display itself, on its standard output.
-    const gchar* xvfb[] = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", nullptr};
-    linux_platform::GObjectPtr<GSubprocess> server(g_subprocess_newv(xvfb, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
-    ASSERT_TRUE(server);
-    const std::unique_ptr<GSubprocess, void (*)(GSubprocess*)> ending(server.get(), g_subprocess_force_exit);
-    linux_platform::GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(server.get())));
-    gchar* number = g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr);
-    ASSERT_NE(number, nullptr);
-    environment.set("DISPLAY", std::string(":") + number);
-    g_free(number);
-    environment.set("GDK_BACKEND", "x11");
-    environment.set("NO_AT_BRIDGE", "1");
-    startMainApplication();
+    if (!startMainApplicationWithADisplay()) GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
 
     cutAndPaste();
     ASSERT_TRUE(runMainContextUntil([&] { return std::filesystem::exists(destination / "Klasör/b.txt"); }));
@@ -219,6 +229,31 @@ TEST_F(OrvHostCutPasteTest, KesThenYapistirInAnotherFolderMovesTheFilesWithADisp
     ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", destination.string()}).exitStatus, 0);
     ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
     EXPECT_NE(failureLines()[0].find("Yapıştırılacak bir şey yok"), std::string::npos);
+}
+
+// While Orv is busy with a paste (its move waits for the person's answer about a taken name), a second
+// paste of the same cut is told that nothing is cut, and a new Kes and Yapıştır move their own files.
+TEST_F(OrvHostCutPasteTest, ACutIsPastedOnceAndAPasteWhileOrvIsBusyMovesItsOwnCut) {
+    std::ofstream(folder.addFile("Belgeler/a.txt")) << "a";
+    std::ofstream(folder.addFile("Masaüstü/a.txt")) << "taken";
+    std::ofstream(folder.addFile("Resimler/c.png")) << "c";
+    const auto downloads = folder.addFolder("İndirilenler");
+    if (!startMainApplicationWithADisplay()) GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
+
+    ASSERT_EQ(host({"pick", "items", "Kes", "--target", source.string(), "--select", (source / "a.txt").string()}).exitStatus, 0);
+    paste(destination);
+    paste(downloads);
+    ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
+    EXPECT_EQ(failureLines()[0], "failed: paste: \"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.\"");
+
+    const auto pictures = folder.path() / "Resimler";
+    ASSERT_EQ(host({"pick", "items", "Kes", "--target", pictures.string(), "--select", (pictures / "c.png").string()}).exitStatus, 0);
+    paste(downloads);
+    ASSERT_TRUE(runMainContextUntil([&] { return std::filesystem::exists(downloads / "c.png"); }));
+    EXPECT_FALSE(std::filesystem::exists(pictures / "c.png"));
+    EXPECT_FALSE(std::filesystem::exists(downloads / "a.txt")) << "the first cut went to one paste only";
+    EXPECT_TRUE(std::filesystem::exists(source / "a.txt")) << "its move still waits for the person";
+    EXPECT_EQ(failureLines().size(), 1u);
 }
 
 TEST_F(OrvAppTest, RefusesUnknownArguments) {

@@ -15,6 +15,7 @@ struct TestLibrary {
     using FileInfo = CajaFileInfo;
     using FileInfoInterface = CajaFileInfoIface;
     using Provider = CajaMenuProvider;
+    using TypeModule = GTypeModule;  // what the module's initialize takes
     static constexpr const char* entryPointPrefix = "caja_module_";
     static constexpr bool emitsItemsUpdated = true;
 

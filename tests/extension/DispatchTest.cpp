@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "extension/FinderSync.h"
+#include "link/ActionDelivery.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace orv {
@@ -149,6 +150,35 @@ TEST(DispatchSelection, NoSelectionAtAllCountsAsEmpty) {
     auto posted = fake.posted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(posted[0].object), nlohmann::json::parse(R"({"kind":"terminal","path":"/Users/user/Desktop"})"));
+}
+
+// The main application asks the host what a cut or a paste concerns, about the one post it got: the
+// host keeps the context each was picked with under its own post's serial, even when the person has
+// moved on before the post is made (a second after the main application's launch).
+TEST(DispatchCutAndPaste, TheHostKeepsEachPicksContextUnderItsPostsSerial) {
+    FakePlatform fake;
+    auto extension = FinderSync::init(fake.platform());
+    fake.targetFolder(desktop);
+    fake.selectItems({desktop + "/a.txt", desktop + "/Klasör"});
+    extension->handle(MenuItem{.tag = command_tag::cut});
+    fake.targetFolder("/Users/user/Documents");
+    fake.selectNothing();
+    extension->handle(MenuItem{.tag = command_tag::paste});
+    extension->handle(MenuItem{.tag = command_tag::terminal});
+    fake.selectItems({"/elsewhere"});
+    EXPECT_TRUE(fake.keptContexts().empty()) << "nothing is kept before its post";
+
+    fake.completeLaunch(0);
+    fake.completeLaunch(1);
+    fake.completeLaunch(2);
+    fake.mainQueue().advanceBy(launchPostDelay);
+    const auto posted = fake.posted();
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(fake.keptContexts(), (std::vector<FakePlatform::KeptContext>{
+                                       {posted[0].serial, desktop, {desktop + "/a.txt", desktop + "/Klasör"}},
+                                       {posted[1].serial, "/Users/user/Documents", {}},
+                                   }))
+        << "a terminal, which names its folder, keeps nothing";
 }
 
 }  // namespace

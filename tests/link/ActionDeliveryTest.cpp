@@ -152,6 +152,26 @@ TEST_F(ActionDeliveryTest, ASendThatFindsAnEarlierOneWaitingForItsLaunchIsPosted
     EXPECT_EQ(fake.launches().size(), 1U);
 }
 
+// The sender hears each post's serial when that post is made, not before: a second after the launch,
+// or at once, and in the order of the posts.
+TEST_F(ActionDeliveryTest, EachSenderHearsTheSerialOfItsOwnPostWhenItIsMade) {
+    std::vector<std::pair<const char*, std::uint32_t>> heard;
+    auto hear = [&heard](const char* which) { return [&heard, which](std::uint32_t serial) { heard.emplace_back(which, serial); }; };
+    sendAction(platform, cut, hear("cut"));
+    fake.completeLaunch(0);
+    fake.setMainAppRunning(true);
+    sendAction(platform, terminal, hear("terminal"));
+    fake.mainQueue().advanceBy(1s - oneTick);
+    EXPECT_TRUE(heard.empty()) << "no serial before the post";
+
+    fake.mainQueue().advanceBy(oneTick);
+    sendAction(platform, {.kind = OrvAction::Kind::paste}, hear("paste"));
+    const auto posted = fake.posted();
+    ASSERT_EQ(posted.size(), 3U);
+    EXPECT_EQ(heard, (std::vector<std::pair<const char*, std::uint32_t>>{
+                         {"cut", posted[0].serial}, {"terminal", posted[1].serial}, {"paste", posted[2].serial}}));
+}
+
 TEST_F(ActionDeliveryTest, BundleOutsideAnApplicationStillLaunchesThreeLevelsUpAndPosts) {
     const std::pair<const char*, const char*> bundles[] = {
         {"/Users/user/Build/Products/Debug/OrvFinderExtension.appex", "/Users/user/Build"},

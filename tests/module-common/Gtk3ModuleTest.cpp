@@ -96,13 +96,15 @@ gboolean loadModule(GTypeModule* module) {
     void* handle = ::dlopen(link.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) return FALSE;
     const std::string prefix = Library::entryPointPrefix;
-    using Initialize = void (*)(GTypeModule*);
+    // Called as the file manager calls it, with its own type of module: a call through another
+    // function type is undefined, however alike the pointers.
+    using Initialize = void (*)(Library::TypeModule*);
     using ListTypes = void (*)(const GType**, int*);
     auto initialize = reinterpret_cast<Initialize>(::dlsym(handle, (prefix + "initialize").c_str()));
     auto listTypes = reinterpret_cast<ListTypes>(::dlsym(handle, (prefix + "list_types").c_str()));
     shutdownModule = reinterpret_cast<void (*)()>(::dlsym(handle, (prefix + "shutdown").c_str()));
     if (initialize == nullptr || listTypes == nullptr || shutdownModule == nullptr) return FALSE;
-    initialize(module);
+    initialize(reinterpret_cast<Library::TypeModule*>(module));
     const GType* types = nullptr;
     int count = 0;
     listTypes(&types, &count);

@@ -17,6 +17,7 @@ struct TestLibrary {
     using FileInfo = NemoFileInfo;
     using FileInfoInterface = NemoFileInfoInterface;
     using Provider = NemoMenuProvider;
+    using TypeModule = GTypeModule;  // what the module's initialize takes
     static constexpr const char* entryPointPrefix = "nemo_module_";
     static constexpr bool emitsItemsUpdated = true;
 

@@ -33,9 +33,12 @@ const Names tiePieces = {"rapor", "Rapor", "RAPOR", "rápor", "Rápor", "ra\u030
 // Numbers of every width, also past 64 bits, and digits of another script, which join a number.
 const Names numberForms = {"", " 7", " 07", " 007", " 10", " 010", " 2", "7", "07", "10", " 123456789012345678",
                            " 1234567890123456789", " 18446744073709551617", " \u0661\u0662", "\u0663"};
-// After the number: extensions, a letter or a digit of another script right after the digits, ASCII
-// digits right after another script's, a second number.
-const Names suffixes = {"", ".txt", ".TXT", ".docx", ".md", "é", "\u0661", "007", "10", " b", "-2", " 7"};
+// After the number: extensions, a letter right after the digits, ASCII digits right after another
+// script's, a second number. Not a digit of another script right after ASCII ones: ICU's Turkish,
+// Swedish and Danish collations order such names in a cycle ("R 7\u0661" before "R 7e", "R 7e"
+// before "R 8", "R 8" before "R 7\u0661"), so no sort of them exists to hold the listing to. The
+// next test holds one such name among a few that do sort.
+const Names suffixes = {"", ".txt", ".TXT", ".docx", ".md", "é", "007", "10", " b", "-2", " 7"};
 // Names of every sort: other letters, leading digits and punctuation, long numbers.
 const Names otherPieces = {"Fatura", "özet", "ozet", "Mektup", "2024 rapor", "_taslak", "-eski", "Zeta", "zeta",
                            "Ärger", "ärger", "Øre", "Ångström", "ångström", "12345678901234567890", "a"};
@@ -45,7 +48,10 @@ Names randomFolder(std::size_t visible, const Names& words, std::mt19937& random
     const auto pick = [&](const Names& from) { return from[random() % from.size()]; };
     // Bounded: a small alphabet may offer fewer distinct names than asked for.
     for (std::size_t tries = 0; names.size() < visible && tries < visible * 50; ++tries) {
-        std::string name = pick(words) + pick(numberForms);
+        // One pick after the other: the order in which the operands of a + are evaluated is the
+        // compiler's, and each compiler would test other folders.
+        std::string name = pick(words);
+        name += pick(numberForms);
         if (random() % 4 == 0) name += " " + std::to_string(random() % 1000);
         names.insert(name + pick(suffixes));
     }

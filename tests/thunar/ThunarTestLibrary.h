@@ -18,6 +18,7 @@ struct TestLibrary {
     using FileInfo = ThunarxFileInfo;
     using FileInfoInterface = ThunarxFileInfoIface;
     using Provider = ThunarxMenuProvider;
+    using TypeModule = ThunarxProviderPlugin;  // what the module's initialize takes
     static constexpr const char* entryPointPrefix = "thunar_extension_";
     // Thunar asks for its menus again on every right-click: it has no signal to be told of a change.
     static constexpr bool emitsItemsUpdated = false;

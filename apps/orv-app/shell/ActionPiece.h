@@ -9,6 +9,7 @@
 
 #include "apps/orv-app/ActionError.h"
 #include "link/OrvAction.h"
+#include "link/PickedContext.h"
 
 namespace orv::app {
 
@@ -20,9 +21,9 @@ public:
 
     // On the main thread, in the order the actions arrive; returns at once, long work going on
     // elsewhere. `finished` is called exactly once, on the main thread, once the action is over (for
-    // a copy: when its work and windows are), unless the piece is destroyed first. `sender` is the
-    // unique bus name of the process that sent the action.
-    virtual void carryOut(const OrvAction& action, const std::string& sender, Finished finished) = 0;
+    // a copy: when its work and windows are), unless the piece is destroyed first. `post` is the
+    // notification that brought the action.
+    virtual void carryOut(const OrvAction& action, const ActionPost& post, Finished finished) = 0;
 };
 
 }  // namespace orv::app

@@ -1,39 +1,46 @@
 // What receives the actions: Orv's subscription to the notification "app.orv.mac.action" on the
-// session bus, made with the sender's unique name kept (the cut and paste actions ask it for their
-// context). Each notification's object is read, logged at once (ActionLog.h), and, when it is an
-// action record, handed on; a text that is not one is logged and goes nowhere else.
+// session bus, with the notification's sender and serial kept (the cut and paste actions ask the
+// sender for the context of that one post). Each notification's object is read, logged at once
+// (ActionLog.h), and, when it is an action record, handed on; a text that is not one is logged and
+// goes nowhere else.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gio/gio.h>
 
 #include "apps/orv-app/ActionLog.h"
+#include "link/PickedContext.h"
 
 namespace orv::app {
 
 class ActionReceiver {
 public:
-    using Receive = std::function<void(const OrvAction& action, const std::string& sender)>;
+    using Receive = std::function<void(const OrvAction& action, const ActionPost& post)>;
 
-    // Subscribes on `bus` at once, on the calling thread's thread-default main context: make it before
-    // the name is owned, so that whoever sees the name owned may post. `echo` prints each log line on
-    // standard output too. `log` outlives it.
+    // Subscribes on `bus` at once; the notifications come on the calling thread's thread-default main
+    // context, in the order they arrived. Make it before the name is owned, so that whoever sees the
+    // name owned may post. `echo` prints each log line on standard output too. `log` outlives it.
     ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, Receive receive);
-    // Ends the subscription; on the thread that made it.
+    // Ends the subscription; on the thread that made it. Nothing is received after it.
     ~ActionReceiver();
     ActionReceiver(const ActionReceiver&) = delete;
     ActionReceiver& operator=(const ActionReceiver&) = delete;
 
 private:
-    static void onPosted(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
-                         GVariant* parameters, gpointer data);
+    struct Arrivals;
+    // The filter: on GDBus's worker thread, for every message that comes in.
+    static GDBusMessage* onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer arrivals);
+    void receive(const ActionPost& post, const std::string& object);
 
     GDBusConnection* bus_;
     ActionLog& log_;
     bool echo_;
     Receive receive_;
+    std::shared_ptr<Arrivals> arrivals_;  // shared with the filter, which may still run after it is removed
+    guint filter_;
     guint subscription_;
 };
 

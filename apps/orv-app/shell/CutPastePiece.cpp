@@ -1,9 +1,12 @@
-// cut and paste: the sender's picked context, asked on the bus. A cut remembers its selection; a
-// paste moves what was cut into its targeted folder with the copy and move actions' safety (a
-// conflict is a question, nothing is lost), and forgets the cut once the move has succeeded.
+// cut and paste: the context each was picked with, asked of the host that posted it, for that one
+// post. A cut remembers its selection; a paste moves what was cut into its targeted folder with the
+// copy and move actions' safety (a conflict is a question, nothing is lost). A cut is pasted once:
+// the paste takes it, so a second paste, even one that comes while the first still moves, finds
+// nothing cut.
 //
 // The actions are taken one at a time, each once the previous one's context has come, so that a cut
 // and the paste right after it are decided in the order they arrived, whichever host answers first.
+#include <cstdint>
 #include <deque>
 #include <utility>
 #include <variant>
@@ -20,15 +23,15 @@ class CutPastePiece final : public ActionPiece {
 public:
     CutPastePiece(Desktop& desktop, TransferActions& transfers) : desktop_(desktop), transfers_(transfers) {}
 
-    void carryOut(const OrvAction& action, const std::string& sender, Finished finished) override {
-        waiting_.push_back({action.kind == OrvAction::Kind::cut, sender, std::move(finished)});
+    void carryOut(const OrvAction& action, const ActionPost& post, Finished finished) override {
+        waiting_.push_back({action.kind == OrvAction::Kind::cut, post, std::move(finished)});
         if (waiting_.size() == 1) askNext();
     }
 
 private:
     struct Waiting {
         bool cut;
-        std::string sender;
+        ActionPost post;
         Finished finished;
     };
 
@@ -40,7 +43,7 @@ private:
             finished(ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}});
         }
         if (waiting_.empty()) return;
-        desktop_.askPickedContext(waiting_.front().sender, [this](std::variant<PickedContext, ActionError> answer) {
+        desktop_.askPickedContext(waiting_.front().post, [this](std::variant<PickedContext, ActionError> answer) {
             Waiting taken = std::move(waiting_.front());
             waiting_.pop_front();
             if (auto* failure = std::get_if<ActionError>(&answer)) taken.finished(std::move(*failure));
@@ -53,17 +56,20 @@ private:
     void cut(const PickedContext& context, Finished finished) {
         if (context.selected.empty()) return finished(ActionError{"Kesilecek bir öğe seçili değil.", {}});
         cut_ = context.selected;
+        ++cuts_;
         finished(std::nullopt);
     }
 
     void paste(const PickedContext& context, Finished finished) {
         if (!context.targeted) return finished(ActionError{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
-        // What was cut is kept until the move has succeeded: a failed or cancelled paste can be tried again.
-        const std::vector<std::string> moving = cut_;
+        // The paste takes the cut. A move that fails or is cancelled gives it back, so that the paste can
+        // be tried again, unless something else has been cut since.
+        std::vector<std::string> moving = std::exchange(cut_, {});
+        const std::uint64_t cutBefore = cuts_;
         transfers_.transfer(TransferOperation::move, moving, *context.targeted,
-                            [this, moving, finished = std::move(finished)](const TransferEnd& end) {
+                            [this, moving, cutBefore, finished = std::move(finished)](const TransferEnd& end) {
+                                if ((end.failure || end.cancelled) && cuts_ == cutBefore) cut_ = moving;
                                 if (end.failure) return finished(*end.failure);
-                                if (!end.cancelled && cut_ == moving) cut_.clear();
                                 finished(std::nullopt);
                             });
     }
@@ -72,6 +78,7 @@ private:
     TransferActions& transfers_;
     std::deque<Waiting> waiting_;
     std::vector<std::string> cut_;
+    std::uint64_t cuts_ = 0;  // the cuts made so far
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "apps/orv-app/shell/ActionPiece.h"
-#include "apps/orv-app/shell/PickedContext.h"
+#include "link/PickedContext.h"
 
 namespace orv::app {
 
@@ -22,10 +22,10 @@ public:
     // happens where none does.
     virtual void showItem(const std::string& path) = 0;
 
-    // Asks the host `sender` (a unique bus name) for the context of the item picked last. `answer`
-    // comes once, with the context, or with why there is none (no answer in time, no such method); at
-    // once, before this returns, when `sender` is not a unique bus name.
-    virtual void askPickedContext(const std::string& sender, ContextAnswer answer) = 0;
+    // Asks the host that made `post` for the context its item was picked with. `answer` comes once,
+    // with the context, or with why there is none (no answer in time, no such method, a post the host
+    // does not know); at once, before this returns, when the sender is not a unique bus name.
+    virtual void askPickedContext(const ActionPost& post, ContextAnswer answer) = 0;
 };
 
 }  // namespace orv::app

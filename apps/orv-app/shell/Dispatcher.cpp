@@ -2,7 +2,7 @@
 
 namespace orv::app {
 
-void Dispatcher::carryOut(const OrvAction& action, const std::string& sender) {
+void Dispatcher::carryOut(const OrvAction& action, const ActionPost& post) {
     using Kind = OrvAction::Kind;
     ActionPiece* piece = nullptr;
     switch (action.kind) {
@@ -22,7 +22,7 @@ void Dispatcher::carryOut(const OrvAction& action, const std::string& sender) {
     }
     lifetime_.hold();
     // The action is copied: the piece may finish after the caller's record is gone.
-    piece->carryOut(action, sender, [this, action](std::optional<ActionError> failure) {
+    piece->carryOut(action, post, [this, action](std::optional<ActionError> failure) {
         if (failure) teller_.tell(action, *failure);
         lifetime_.release();
     });

@@ -39,9 +39,9 @@ public:
     Dispatcher(ActionPieces pieces, Lifetime& lifetime, Teller& teller)
         : pieces_(pieces), lifetime_(lifetime), teller_(teller) {}
 
-    // Starts `action` from `sender` (its unique bus name) at once, holding the lifetime until it is
+    // Starts `action`, which `post` brought, at once, holding the lifetime until it is
     // over, and tells its failure. The debug kinds, which the extension never sends, are refused.
-    void carryOut(const OrvAction& action, const std::string& sender);
+    void carryOut(const OrvAction& action, const ActionPost& post);
 
 private:
     ActionPieces pieces_;

@@ -61,11 +61,12 @@ void GioDesktop::showItem(const std::string& path) {
                            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_, nullptr, nullptr);
 }
 
-void GioDesktop::askPickedContext(const std::string& sender, ContextAnswer answer) {
+void GioDesktop::askPickedContext(const ActionPost& post, ContextAnswer answer) {
     // A signal that came on a connection without a bus has no sender to ask.
-    if (!g_dbus_is_unique_name(sender.c_str()))
-        return answer(ActionError{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.", "sender: " + sender});
-    g_dbus_connection_call(bus_, sender.c_str(), hostObjectPath, hostInterface, pickedContextMethod, nullptr,
+    if (!g_dbus_is_unique_name(post.sender.c_str()))
+        return answer(ActionError{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.", "sender: " + post.sender});
+    g_dbus_connection_call(bus_, post.sender.c_str(), hostObjectPath, hostInterface, pickedContextMethod,
+                           g_variant_new(pickedContextArgumentType, post.serial),
                            G_VARIANT_TYPE(pickedContextReplyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                            pickedContextTimeoutMilliseconds, cancellable_, &onPickedContext,
                            new ContextAnswer(std::move(answer)));

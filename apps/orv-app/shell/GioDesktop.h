@@ -1,5 +1,5 @@
 // The desktop on the D-Bus session bus, with GDBus: org.freedesktop.FileManager1.ShowItems for a new
-// file, and the host's PickedContext method (PickedContext.h) for a cut or a paste.
+// file, and the host's PickedContext method (link/PickedContext.h) for a cut or a paste.
 #pragma once
 
 #include <gio/gio.h>
@@ -20,7 +20,7 @@ public:
     // Never starts a file manager for it: a running one that owns org.freedesktop.FileManager1 shows
     // the file, else the call fails and nothing is told.
     void showItem(const std::string& path) override;
-    void askPickedContext(const std::string& sender, ContextAnswer answer) override;
+    void askPickedContext(const ActionPost& post, ContextAnswer answer) override;
 
 private:
     GDBusConnection* bus_;

@@ -20,7 +20,7 @@ public:
     NewFilePiece(SerialWorker& worker, Desktop& desktop, std::vector<std::string> templatesFolders)
         : worker_(worker), desktop_(desktop), templatesFolders_(std::move(templatesFolders)) {}
 
-    void carryOut(const OrvAction& action, const std::string&, Finished finished) override {
+    void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
             return finished(ActionError{"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
         if (action.kind == OrvAction::Kind::newFile && !action.fileKind)

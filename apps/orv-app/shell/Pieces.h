@@ -5,8 +5,9 @@
 //   terminal                  the person's terminal chosen and started (apps/orv-app/terminal) on the
 //                             serial worker
 //   copyTo, moveTo            handed to TransferActions (the chooser, then the work with its windows)
-//   cut, paste                the sender's picked context (Desktop::askPickedContext); cut remembers
-//                             its selection, paste moves what was cut into its targeted folder
+//   cut, paste                the context each was picked with, asked of its host for its post
+//                             (Desktop::askPickedContext); cut remembers its selection, paste
+//                             moves what was cut into its targeted folder
 #pragma once
 
 #include <memory>
@@ -35,7 +36,8 @@ std::unique_ptr<ActionPiece> makeTerminalPiece(SerialWorker& worker);
 
 std::unique_ptr<ActionPiece> makeTransferPiece(TransferActions& transfers);
 
-// Cut remembers the selection in memory, for as long as Orv runs; a successful paste forgets it.
+// Cut remembers the selection in memory, for as long as Orv runs; a paste takes it, and gives it back
+// only when its move fails or is cancelled.
 std::unique_ptr<ActionPiece> makeCutPastePiece(Desktop& desktop, TransferActions& transfers);
 
 }  // namespace orv::app

@@ -17,7 +17,7 @@ public:
     TerminalPiece(SerialWorker& worker, TerminalEnvironment environment)
         : worker_(worker), environment_(std::move(environment)) {}
 
-    void carryOut(const OrvAction& action, const std::string&, Finished finished) override {
+    void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
             return finished(ActionError{"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
         // The job holds copies, never the piece: the worker may outlive it.

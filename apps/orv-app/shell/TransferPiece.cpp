@@ -15,7 +15,7 @@ class TransferPiece final : public ActionPiece {
 public:
     explicit TransferPiece(TransferActions& transfers) : transfers_(transfers) {}
 
-    void carryOut(const OrvAction& action, const std::string&, Finished finished) override {
+    void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
         const bool copy = action.kind == OrvAction::Kind::copyTo;
         if (!action.paths || action.paths->empty())
             return finished(ActionError{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});

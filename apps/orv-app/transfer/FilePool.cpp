@@ -25,11 +25,14 @@ FilePool::~FilePool() {
     for (auto& worker : workers_) worker.join();
 }
 
-Measure FilePool::measure(GFile* folder) {
+Measure FilePool::measure(GFile* folder, std::pair<dev_t, ino_t> destination, bool& holdsDestination) {
     std::unique_lock lock(mutex_);
+    destination_ = destination;
+    holdsDestination_ = false;
     jobs_.push_back({nullptr, {}, {}, ref(folder)});
     jobReady_.notify_one();
     progressed_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+    holdsDestination = holdsDestination_;
     return std::exchange(measured_, {});
 }
 
@@ -104,12 +107,24 @@ void FilePool::measureFolder(GFile* folder) {
     Info info;
     Measure here;
     std::vector<FilePtr> folders;
+    bool destinationHere = false;
     while (children.next(child, info)) {
         ++here.files;
-        if (info.isFolder()) folders.push_back(std::move(child));
-        else here.bytes += info.size;
+        if (!info.isFolder()) {
+            here.bytes += info.size;
+            continue;
+        }
+        struct stat status {};
+        if (::lstat(pathOf(child.get()).c_str(), &status) == 0 &&
+            std::pair(status.st_dev, status.st_ino) == destination_) {
+            // Not measured further: the copy would go on inside itself.
+            destinationHere = true;
+            continue;
+        }
+        folders.push_back(std::move(child));
     }
     std::lock_guard lock(mutex_);
+    holdsDestination_ = holdsDestination_ || destinationHere;
     measured_.bytes += here.bytes;
     measured_.files += here.files;
     for (auto& below : folders) jobs_.push_back({nullptr, {}, {}, std::move(below)});

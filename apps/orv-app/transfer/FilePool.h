@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/orv-app/files/Descriptor.h"
@@ -63,8 +64,9 @@ public:
 
     // What `folder` holds below it, measured by every worker at once (each takes the next folder
     // found). A folder that cannot be read counts as itself alone; its failure is reported when the
-    // work reaches it.
-    Measure measure(GFile* folder);
+    // work reaches it. `holdsDestination` tells whether one of the folders below is the folder
+    // `destination` (device and inode): the same folder under another path, as a bind mount shows it.
+    Measure measure(GFile* folder, std::pair<dev_t, ino_t> destination, bool& holdsDestination);
     // Queues the batch of files for the folder `folder` (of descriptor `folderFd`, kept open as long as
     // the batch needs it); while the queue is full, calls `waiting` every tick.
     void copy(std::shared_ptr<files::Descriptor> folderFd, std::string folder, Batch batch,
@@ -101,6 +103,8 @@ private:
     std::deque<Job> jobs_;
     std::size_t busy_ = 0;
     Measure measured_;
+    std::pair<dev_t, ino_t> destination_{};
+    bool holdsDestination_ = false;
     std::vector<Failure> failures_;
     std::vector<std::pair<std::string, struct stat>> copied_;
     bool waitingForRoom_ = false;

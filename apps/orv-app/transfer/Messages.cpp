@@ -1,5 +1,6 @@
 #include "apps/orv-app/transfer/Messages.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/linux/GObjectPtr.h"
@@ -29,8 +30,8 @@ std::string reasonFor(const GError* error) {
     if (is(error, G_IO_ERROR_READ_ONLY)) return "hedef salt okunur";
     if (is(error, G_IO_ERROR_NOT_FOUND)) return "artık yerinde yok";
     if (is(error, G_IO_ERROR_PERMISSION_DENIED)) return "izin yok";
-    if (is(error, G_IO_ERROR_FILENAME_TOO_LONG) || is(error, G_IO_ERROR_INVALID_FILENAME))
-        return "bu ad hedefte kullanılamıyor";
+    if (is(error, G_IO_ERROR_FILENAME_TOO_LONG)) return "hedefteki yolu ya da adı çok uzun";
+    if (is(error, G_IO_ERROR_INVALID_FILENAME)) return "bu ad hedefte kullanılamıyor";
     if (is(error, G_IO_ERROR_NOT_SUPPORTED)) return "bu türden bir dosya kopyalanamıyor";
     return "bir hata oluştu";
 }
@@ -68,7 +69,7 @@ std::string destinationMessage(const std::string& folder, bool found, bool isFol
            (copying(operation) ? "kopyalanmadı." : "taşınmadı.");
 }
 
-std::string summary(const TransferResult& result, TransferOperation operation) {
+std::string summary(const TransferResult& result, TransferOperation operation, const std::string& wholeListIn) {
     const bool copy = copying(operation);
     std::uint64_t counts[4] = {};
     for (const auto& source : result.sources) ++counts[static_cast<int>(source.state)];
@@ -86,10 +87,13 @@ std::string summary(const TransferResult& result, TransferOperation operation) {
     if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
     text += ".";
     if (result.cancelled) text += " İşlem iptal edildi.";
-    if (!result.errors.empty()) {
-        text += " " + result.errors.front().message;
-        if (result.errors.size() > 1) text += " (ve " + std::to_string(result.errors.size() - 1) + " hata daha)";
-    }
+    // Every file not copied is named, up to what a notification shows; past that, the rest is
+    // counted and the person told where the whole list is.
+    const std::size_t named = std::min(result.errors.size(), namedAtMost);
+    for (std::size_t i = 0; i < named; ++i) text += " " + result.errors[i].message;
+    if (result.errors.size() > named)
+        text += " " + std::to_string(result.errors.size() - named) + " sorun daha var; hepsinin listesi Orv'un kaydında: " +
+                wholeListIn + ".";
     text[0] = static_cast<char>(g_ascii_toupper(text[0]));
     return text;
 }

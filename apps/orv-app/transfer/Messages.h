@@ -2,6 +2,7 @@
 // result in a sentence or two for a notification.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <gio/gio.h>
@@ -37,7 +38,10 @@ std::string notWrittenOut();     // the copies could not be written out to the d
 // The destination folder cannot take anything: "Hedef klasör “x” bulunamadı; hiçbir şey taşınmadı."
 std::string destinationMessage(const std::string& folder, bool found, bool isFolder, TransferOperation operation);
 
-// The result in one Turkish sentence or two for a notification: what was done, what was not.
-std::string summary(const TransferResult& result, TransferOperation operation);
+// The result in a few Turkish sentences for a notification: what was done, and each file that was
+// not, by name, up to `namedAtMost` of them; past that, how many more, and that their whole list is
+// in the file `wholeListIn` (the action log, which holds every failure).
+inline constexpr std::size_t namedAtMost = 5;
+std::string summary(const TransferResult& result, TransferOperation operation, const std::string& wholeListIn);
 
 }  // namespace orv::app

@@ -92,7 +92,8 @@ private:
         if (pool_) pool_->halt();
     }
     bool checkDestination(GFile* destination);
-    std::set<std::string> foldersAbove(const std::string& folder);
+    using Identity = std::pair<dev_t, ino_t>;
+    std::set<Identity> foldersAbove(const std::string& folder);
 
     Outcome transferInto(GFile* source, const Info& info, GFile* folder, const Measure* measured, std::string& targetPath);
     Placement place(GFile* source, const Info& info, GFile* folder, GFile* target);
@@ -118,7 +119,7 @@ private:
     void failWith(const std::string& path, const GErrorPtr& error);
     void failInNewFolder(const std::string& path, const GErrorPtr& error);
     FilePool& pool();
-    Measure measure(GFile* file, const Info& info);
+    Measure measure(GFile* file, const Info& info, bool* holdsDestination = nullptr);
     void handOut(FilePool::Batch& batch, const std::shared_ptr<files::Descriptor>& folderFd, const std::string& folder);
     void absorb();
     void begin(const std::string& path);
@@ -137,6 +138,7 @@ private:
     bool stopped_ = false;
     std::unique_ptr<FilePool> pool_;  // made for the first folder measured
     TemporariesJournal::List temporaries_;
+    Identity destination_{};
     LinkedCopies links_;
     // What this transfer put in place (device and inode): a name the target's file system takes for
     // one of these is never asked about, nor replaced.
@@ -154,7 +156,12 @@ TransferResult Transfer::run() {
 
     const FilePtr destination = fileFor(request_.destinationFolder);
     if (!checkDestination(destination.get())) return result_;
-    const std::set<std::string> above = foldersAbove(request_.destinationFolder);
+    if (struct stat status {}; ::stat(request_.destinationFolder.c_str(), &status) == 0)
+        destination_ = {status.st_dev, status.st_ino};
+    // A source folder that is the destination or a folder above it, or that holds the destination
+    // (under another path: a bind mount), would go into itself. Identities, not paths, decide.
+    const std::set<Identity> above = foldersAbove(request_.destinationFolder);
+    std::vector<bool> intoItself;
 
     // The scan: what each source is, and how much work the whole request is.
     std::vector<std::optional<Info>> infos;
@@ -164,7 +171,11 @@ TransferResult Transfer::run() {
         GErrorPtr error;
         const FilePtr source = fileFor(path);
         infos.push_back(query(source.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error));
-        measures.push_back(infos.back() ? measure(source.get(), *infos.back()) : Measure{});
+        struct stat status {};
+        bool holdsDestination = false;
+        measures.push_back(infos.back() ? measure(source.get(), *infos.back(), &holdsDestination) : Measure{});
+        intoItself.push_back(infos.back() && infos.back()->isFolder() && ::lstat(path.c_str(), &status) == 0 &&
+                             (above.contains({status.st_dev, status.st_ino}) || holdsDestination));
         unreadable.push_back(std::move(error));
         progress_.bytesTotal += measures.back().bytes;
         progress_.filesTotal += measures.back().files;
@@ -180,7 +191,7 @@ TransferResult Transfer::run() {
         if (!infos[i]) {
             if (is(unreadable[i], G_IO_ERROR_NOT_FOUND)) fail(path, reason::gone(), unreadable[i]);
             else failWith(path, unreadable[i]);
-        } else if (infos[i]->isFolder() && above.contains(infos[i]->id)) {
+        } else if (intoItself[i]) {
             fail(path, reason::intoItself(request_.operation), nullptr);
         } else {
             const FilePtr source = fileFor(path);
@@ -214,16 +225,17 @@ bool Transfer::checkDestination(GFile* destination) {
 
 // The identities of the destination folder and of every folder above it, on its real path (with
 // symbolic links resolved): a source folder among them would go into itself.
-std::set<std::string> Transfer::foldersAbove(const std::string& folder) {
-    std::set<std::string> ids;
+std::set<Transfer::Identity> Transfer::foldersAbove(const std::string& folder) {
+    std::set<Identity> ids;
     char* real = ::realpath(folder.c_str(), nullptr);
     if (real == nullptr) return ids;
-    FilePtr at = fileFor(real);
+    std::string at = real;
     std::free(real);
-    while (at) {
-        GErrorPtr error;
-        if (const auto info = query(at.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error)) ids.insert(info->id);
-        at.reset(g_file_get_parent(at.get()));
+    for (;;) {
+        struct stat status {};
+        if (::stat(at.c_str(), &status) == 0) ids.emplace(status.st_dev, status.st_ino);
+        if (at == "/") break;
+        at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
     }
     return ids;
 }
@@ -647,9 +659,11 @@ FilePool& Transfer::pool() {
 }
 
 // What the item holds: itself and, for a folder, everything below it.
-Measure Transfer::measure(GFile* file, const Info& info) {
+Measure Transfer::measure(GFile* file, const Info& info, bool* holdsDestination) {
     if (!info.isFolder()) return {info.size, 1};
-    const Measure below = pool().measure(file);
+    bool holds = false;
+    const Measure below = pool().measure(file, destination_, holds);
+    if (holdsDestination) *holdsDestination = holds;
     return {below.bytes, below.files + 1};
 }
 

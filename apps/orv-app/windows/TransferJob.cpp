@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "apps/orv-app/ActionLog.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/windows/ConflictDialog.h"
 #include "apps/orv-app/windows/MainLoopObserver.h"
@@ -25,13 +26,14 @@ TransferEnd transferEnd(const TransferResult& result, TransferOperation operatio
                (outcome.state == SourceState::partlyDone && !result.cancelled);
     });
     if (untold && result.errors.empty()) return end;
+    // The log keeps the whole list, each failure with the system's words for it.
     std::string detail;
     for (const auto& error : result.errors) {
-        if (error.detail.empty()) continue;
         if (!detail.empty()) detail += "\n";
-        detail += error.detail;
+        detail += error.message;
+        if (!error.detail.empty()) detail += " (" + error.detail + ")";
     }
-    end.failure = ActionError{summary(result, operation), detail};
+    end.failure = ActionError{summary(result, operation, actionLogPath()), detail};
     return end;
 }
 

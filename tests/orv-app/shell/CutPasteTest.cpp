@@ -1,5 +1,5 @@
 // The pieces that hand their work to TransferActions: copyTo and moveTo with the chooser, and cut and
-// paste with the sender's picked context, on a desktop and TransferActions that the test drives.
+// paste with the context of each one's post, on a desktop and TransferActions that the test drives.
 #include <gtest/gtest.h>
 
 #include "apps/orv-app/shell/Pieces.h"
@@ -10,7 +10,6 @@ namespace orv::test {
 namespace {
 
 using Kind = OrvAction::Kind;
-using app::PickedContext;
 using app::TransferEnd;
 using app::TransferOperation;
 
@@ -51,8 +50,8 @@ const PickedContext inDesktop{"/home/ayse/Masaüstü", {}};
 
 class CutPasteTest : public testing::Test {
 protected:
-    void send(Kind kind, Outcome& outcome, const std::string& sender = ":1.9") {
-        piece->carryOut({.kind = kind}, sender, outcome.recorder());
+    void send(Kind kind, Outcome& outcome, ActionPost post = {":1.9", 1}) {
+        piece->carryOut({.kind = kind}, post, outcome.recorder());
     }
 
     FakeDesktop desktop;
@@ -62,13 +61,13 @@ protected:
 
 TEST_F(CutPasteTest, PasteMovesWhatWasCutIntoItsTargetedFolderAndThenForgetsTheCut) {
     Outcome cut, paste, again;
-    send(Kind::cut, cut, ":1.9");
+    send(Kind::cut, cut, {":1.9", 30});
     desktop.answer(inDocuments);
     EXPECT_TRUE(cut.finished && !cut.failure);
     EXPECT_TRUE(transfers.calls.empty()) << "a cut moves nothing";
 
-    send(Kind::paste, paste, ":1.12");
-    EXPECT_EQ(desktop.asked, (std::vector<std::string>{":1.9", ":1.12"})) << "each action's own sender is asked";
+    send(Kind::paste, paste, {":1.12", 7});
+    EXPECT_EQ(desktop.asked, (std::vector<ActionPost>{{":1.9", 30}, {":1.12", 7}})) << "each action's own post is asked about";
     desktop.answer(inDesktop);
     ASSERT_EQ(transfers.calls.size(), 1u);
     const auto& move = transfers.calls[0];
@@ -135,9 +134,9 @@ TEST_F(CutPasteTest, TellsWhatIsMissingAndAHostThatDoesNotAnswer) {
 
 TEST_F(CutPasteTest, APasteRightAfterACutWaitsForTheCutsContext) {
     Outcome cut, paste;
-    send(Kind::cut, cut, ":1.9");
-    send(Kind::paste, paste, ":1.12");
-    EXPECT_EQ(desktop.asked, std::vector<std::string>{":1.9"}) << "one question at a time, in arrival order";
+    send(Kind::cut, cut, {":1.9", 30});
+    send(Kind::paste, paste, {":1.12", 7});
+    EXPECT_EQ(desktop.asked, (std::vector<ActionPost>{{":1.9", 30}})) << "one question at a time, in arrival order";
     desktop.answer(inDocuments);
     EXPECT_EQ(desktop.asked.size(), 2u);
     desktop.answer(inDesktop);
@@ -145,15 +144,57 @@ TEST_F(CutPasteTest, APasteRightAfterACutWaitsForTheCutsContext) {
     EXPECT_EQ(transfers.calls[0].sources, inDocuments.selected);
 }
 
+// One Kes pasted twice in quick succession: the first paste takes the cut, and the second, which
+// comes while the first still moves, is told that nothing is cut instead of moving the same files
+// again.
+TEST_F(CutPasteTest, ACutIsPastedOnceEvenWhileItsMoveIsStillGoing) {
+    Outcome cut, first, second, third;
+    send(Kind::cut, cut);
+    desktop.answer(inDocuments);
+    send(Kind::paste, first);
+    desktop.answer(inDesktop);
+    ASSERT_EQ(transfers.calls.size(), 1u);
+
+    send(Kind::paste, second);
+    EXPECT_EQ(desktop.asked.size(), 2u) << "nothing cut: the host is not asked";
+    EXPECT_EQ(second.failure, (ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}}));
+    EXPECT_EQ(transfers.calls.size(), 1u);
+
+    transfers.calls[0].done(TransferEnd{});
+    EXPECT_TRUE(first.finished && !first.failure);
+    send(Kind::paste, third);
+    EXPECT_TRUE(third.failure);
+    EXPECT_EQ(transfers.calls.size(), 1u);
+}
+
+// A paste that fails gives its cut back for another try, but never over a cut made meanwhile: the
+// next paste moves what was cut last.
+TEST_F(CutPasteTest, AFailedPasteDoesNotBringBackACutThatWasReplacedMeanwhile) {
+    const PickedContext inPictures{"/home/ayse/Resimler", {"/home/ayse/Resimler/c.png"}};
+    Outcome cut, failed, recut, paste;
+    send(Kind::cut, cut);
+    desktop.answer(inDocuments);
+    send(Kind::paste, failed);
+    desktop.answer(inDesktop);
+    send(Kind::cut, recut);
+    desktop.answer(inPictures);
+    transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
+
+    send(Kind::paste, paste);
+    desktop.answer(inDesktop);
+    ASSERT_EQ(transfers.calls.size(), 2u);
+    EXPECT_EQ(transfers.calls[1].sources, inPictures.selected);
+}
+
 TEST(TransferPieceTest, CopyToAndMoveToGoToTheChooserWithWhatTheyCarry) {
     FakeTransferActions transfers;
     auto piece = app::makeTransferPiece(transfers);
     Outcome copied, moved, empty, relative;
     const std::vector<std::string> paths{"/home/ayse/a.txt", "/home/ayse/b\nc.png"};
-    piece->carryOut({.kind = Kind::copyTo, .path = "/home/ayse", .paths = paths}, ":1.1", copied.recorder());
-    piece->carryOut({.kind = Kind::moveTo, .paths = paths}, ":1.1", moved.recorder());
-    piece->carryOut({.kind = Kind::moveTo, .paths = std::vector<std::string>{}}, ":1.1", empty.recorder());
-    piece->carryOut({.kind = Kind::copyTo, .paths = std::vector<std::string>{"a.txt"}}, ":1.1", relative.recorder());
+    piece->carryOut({.kind = Kind::copyTo, .path = "/home/ayse", .paths = paths}, {":1.1", 1}, copied.recorder());
+    piece->carryOut({.kind = Kind::moveTo, .paths = paths}, {":1.1", 1}, moved.recorder());
+    piece->carryOut({.kind = Kind::moveTo, .paths = std::vector<std::string>{}}, {":1.1", 1}, empty.recorder());
+    piece->carryOut({.kind = Kind::copyTo, .paths = std::vector<std::string>{"a.txt"}}, {":1.1", 1}, relative.recorder());
 
     ASSERT_EQ(transfers.calls.size(), 2u);
     EXPECT_TRUE(transfers.calls[0].chooser);

@@ -25,19 +25,19 @@ using app::ActionError;
 class FakeDesktop final : public app::Desktop {
 public:
     void showItem(const std::string& path) override { shown.push_back(path); }
-    void askPickedContext(const std::string& sender, ContextAnswer answer) override {
-        asked.push_back(sender);
+    void askPickedContext(const ActionPost& post, ContextAnswer answer) override {
+        asked.push_back(post);
         answers.push_back(std::move(answer));
     }
     // Answers the oldest question still open.
-    void answer(std::variant<app::PickedContext, ActionError> reply) {
+    void answer(std::variant<PickedContext, ActionError> reply) {
         auto next = std::move(answers.front());
         answers.erase(answers.begin());
         next(std::move(reply));
     }
 
     std::vector<std::string> shown;
-    std::vector<std::string> asked;
+    std::vector<ActionPost> asked;
     std::vector<ContextAnswer> answers;
 };
 

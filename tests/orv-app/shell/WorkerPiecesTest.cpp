@@ -39,7 +39,7 @@ protected:
         std::size_t finished = 0;
         outcomes.resize(actions.size());
         for (std::size_t i = 0; i < actions.size(); ++i)
-            piece.carryOut(actions[i], ":1.1", [&, i](std::optional<ActionError> failure) {
+            piece.carryOut(actions[i], {":1.1", 1}, [&, i](std::optional<ActionError> failure) {
                 outcomes[i] = std::move(failure);
                 ++finished;
             });

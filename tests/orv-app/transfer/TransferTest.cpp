@@ -368,6 +368,29 @@ TEST(TransferTest, RefusesAFolderIntoItselfASourceOntoItselfAndGoesOnWithTheRest
     }
 }
 
+// A copy whose paths grow past what the system takes at the destination says so, for the entry
+// where it happens; what fits arrives.
+TEST(TransferTest, APathTooLongAtTheDestinationIsToldAsTooLong) {
+    TempTree tree;
+    const std::string longName(200, 'k');
+    fs::path at = tree.source() / "d";
+    makeFolder(at);
+    while (at.string().size() < 3800) {
+        at /= longName;
+        makeFolder(at);
+    }
+    writeFile(at / "f.txt", "f");
+    const fs::path deeper = tree.destination() / std::string(250, 'h');
+    makeFolder(deeper);
+    ScriptedObserver observer;
+    const auto result = runTransfer(requestFor(TransferOperation::copy, {tree.source() / "d"}, deeper), observer, nullptr);
+    EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
+    ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
+    EXPECT_TRUE(result.errors[0].message.ends_with(" kopyalanamadı: hedefteki yolu ya da adı çok uzun."))
+        << result.errors[0].message;
+    EXPECT_TRUE(fs::is_directory(deeper / "d" / longName));
+}
+
 TEST(TransferTest, ADestinationThatIsNoFolderStopsEverything) {
     TempTree tree;
     writeFile(tree.source() / "a.txt", "a");
@@ -643,6 +666,36 @@ TEST(TransferAcrossFileSystemsTest, AMoveKeepsHolesAndHardLinks) {
         expectHolesAndLinksKept(first, second, TransferOperation::move);
         EXPECT_TRUE(fs::is_empty(first));
     });
+}
+
+// A folder's own sub-folder reached through a bind mount is the folder itself for the copy: refused,
+// whether the mount shows the folder or the sub-folder.
+TEST(TransferAcrossFileSystemsTest, AFolderIntoItsOwnSubFolderThroughABindMountIsRefused) {
+    for (const bool ofTheSubFolder : {false, true}) {
+        SCOPED_TRACE(ofTheSubFolder ? "the sub-folder mounted" : "the folder mounted");
+        TempTree tree;
+        const fs::path d = tree.source() / "d", view = tree.destination() / "view";
+        makeFolder(d);
+        makeFolder(d / "sub");
+        writeFile(d / "a.txt", "a");
+        makeFolder(view);
+        const fs::path mounted = ofTheSubFolder ? d / "sub" : d, destination = ofTheSubFolder ? view : view / "sub";
+        inMountNamespace([&] { return ::mount(mounted.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) == 0; },
+                         [&] {
+                             for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+                                 ScriptedObserver observer;
+                                 const auto result = runTransfer(requestFor(operation, {d}, destination), observer, nullptr);
+                                 ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
+                                 EXPECT_EQ(result.errors[0].message,
+                                           "“d” " + std::string(operation == TransferOperation::copy
+                                                                    ? "kopyalanamadı: bir klasör kendi içine kopyalanamaz."
+                                                                    : "taşınamadı: bir klasör kendi içine taşınamaz."));
+                                 EXPECT_TRUE(fs::is_empty(d / "sub"));
+                                 EXPECT_EQ(readFile(d / "a.txt"), "a");
+                             }
+                         },
+                         [&] { ::umount(view.c_str()); });
+    }
 }
 
 // What appears at the source while a move runs is never removed with it: a file put into a folder
@@ -1094,6 +1147,12 @@ TEST(TransferManySmallFilesTest, AFullDiskAmongThemLosesNothingAndSaysSoOnce) {
 
 // ---- Words -----------------------------------------------------------------------------------------
 
+std::vector<ActionError> manyFailures(int count) {
+    std::vector<ActionError> failures;
+    for (int i = 1; i <= count; ++i) failures.push_back({"“" + std::to_string(i) + "” kopyalanamadı: izin yok.", ""});
+    return failures;
+}
+
 TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
     const auto outcome = [](const char* source, SourceState state) { return SourceOutcome{source, "", state}; };
     struct Case {
@@ -1110,8 +1169,16 @@ TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
          "2 öğe taşındı, 1 öğe atlandı, 1 öğe taşınmadı. “d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor."},
         {{{outcome("/k/a", SourceState::partlyDone), outcome("/k/b", SourceState::notDone)}, {}, 3, 0, true},
          TransferOperation::copy, "1 öğe kısmen kopyalandı, 1 öğe kopyalanmadı. İşlem iptal edildi."},
+        // Each file not copied is named, up to five; the rest are counted, and their list is in the log.
+        {{{outcome("/k/d", SourceState::partlyDone)}, manyFailures(3)},
+         TransferOperation::copy, "“d” kısmen kopyalandı. “1” kopyalanamadı: izin yok. “2” kopyalanamadı: izin yok. "
+                                  "“3” kopyalanamadı: izin yok."},
+        {{{outcome("/k/d", SourceState::partlyDone)}, manyFailures(7)},
+         TransferOperation::copy, "“d” kısmen kopyalandı. “1” kopyalanamadı: izin yok. “2” kopyalanamadı: izin yok. "
+                                  "“3” kopyalanamadı: izin yok. “4” kopyalanamadı: izin yok. “5” kopyalanamadı: izin yok. "
+                                  "2 sorun daha var; hepsinin listesi Orv'un kaydında: /k/actions.log."},
     };
-    for (const auto& c : cases) EXPECT_EQ(summary(c.result, c.operation), c.text);
+    for (const auto& c : cases) EXPECT_EQ(summary(c.result, c.operation, "/k/actions.log"), c.text);
 }
 
 }  // namespace

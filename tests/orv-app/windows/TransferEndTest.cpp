@@ -2,6 +2,7 @@
 // engine's summary (naming the first failure's file) and GIO's words for the log.
 #include "apps/orv-app/windows/TransferJob.h"
 
+#include "apps/orv-app/ActionLog.h"
 #include "apps/orv-app/transfer/Messages.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,14 @@ TEST(TransferEnd, aFailureIsToldWithItsFileAndGioWords) {
     const TransferEnd end = transferEnd(result, TransferOperation::copy);
     EXPECT_FALSE(end.cancelled);
     ASSERT_TRUE(end.failure);
-    EXPECT_EQ(end.failure->message, summary(result, TransferOperation::copy));
+    EXPECT_EQ(end.failure->message, summary(result, TransferOperation::copy, actionLogPath()));
     EXPECT_NE(end.failure->message.find("“b.txt” kopyalanamadı: izin yok."), std::string::npos) << end.failure->message;
-    // Orv's own refusals have no words of GIO's.
-    EXPECT_EQ(end.failure->detail, "Error opening file /k/b.txt: Permission denied\nNo space left on device");
+    // The log gets each failure, with the system's words where there are some (Orv's own refusals
+    // have none).
+    EXPECT_EQ(end.failure->detail,
+              "“b.txt” kopyalanamadı: izin yok. (Error opening file /k/b.txt: Permission denied)\n"
+              "“c.txt” kopyalanamadı: bir klasör kendi içine kopyalanamaz.\n"
+              "“c.txt” kopyalanamadı: hedefte yer kalmadı; kaynak yerinde duruyor. (No space left on device)");
 }
 
 TEST(TransferEnd, aCancelInTheMiddleSaysWhatWasDoneBeforeIt) {

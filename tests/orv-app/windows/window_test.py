@@ -30,8 +30,7 @@ TOOLS = ["Xvfb", "xdotool", "import", "convert", "dbus-daemon"]
 BIG = 512 * 1024 * 1024
 # What GTK and the libraries below it keep until the process ends; Orv's own code is not among them.
 LEAKS = ["libgtk-4", "libglib-2.0", "libgobject-2.0", "libgio-2.0", "libfontconfig", "libpango", "libharfbuzz",
-         "libcairo", "libEGL", "libGLX", "libGL", "libX11", "libxkbcommon", "libgdk_pixbuf", "libpixman",
-         "libgraphene", "libepoxy", "libfreetype"]
+         "libcairo", "libX11", "libxkbcommon", "libgdk_pixbuf", "libpixman", "libgraphene", "libfreetype"]
 
 
 def skip(reason):
@@ -56,6 +55,10 @@ class Session(w.Started):
             os.environ, **w.home_environment(home, runtime), GDK_BACKEND="x11",
             # No accessibility bus, no GVfs: nothing on the private bus but the program.
             GTK_A11Y="none", NO_AT_BRIDGE="1", GIO_USE_VFS="local", GIO_USE_VOLUME_MONITOR="unix",
+            # No GL: GTK would load whichever of Mesa's drivers the machine has (swrast or llvmpipe,
+            # through EGL or GLX), and a driver's own leaks are no fault of the program's. The windows
+            # draw with cairo, as where a display has no GL; GTK 4.16 and later read GDK_DISABLE.
+            GDK_DEBUG="gl-disable", GDK_DISABLE="gl,vulkan", GSK_RENDERER="cairo",
             LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
         self.environment.pop("WAYLAND_DISPLAY", None)
         self.environment["DBUS_SESSION_BUS_ADDRESS"], _ = w.private_bus(self, services=())
@@ -121,6 +124,14 @@ class Program:
         return json.loads(line)
 
 
+def gl_libraries(process):
+    """The GL libraries and drivers that the running process has loaded."""
+    with open(f"/proc/{process.pid}/maps") as maps:
+        paths = {line.split()[-1] for line in maps if "/" in line}
+    return sorted(path for path in paths
+                  if "/dri/" in path or os.path.basename(path).startswith(("libGL", "libEGL", "libgbm")))
+
+
 def digest(path):
     hashed = hashlib.sha256()
     with open(path, "rb") as data:
@@ -158,6 +169,7 @@ def choose_and_copy(session, top):
                           os.path.join(sources, "Proje"))
     chooser = session.window("Şuraya kopyala")
     session.picture("orv-chooser", chooser)  # in the folder it starts in
+    check(not gl_libraries(program.process), f"the windows draw without GL: {gl_libraries(program.process)}")
     # GTK's chooser takes a typed location after ctrl+L; Enter accepts the folder typed.
     session.keys(chooser, "ctrl+l")
     session.type(chooser, destination)

@@ -54,9 +54,9 @@ private:
 class CountingNotifications final : public DistributedNotificationCenter {
 public:
     explicit CountingNotifications(DistributedNotificationCenter& center) : center_(center) {}
-    void postNotification(const std::string& name, const std::string& object) override {
+    std::optional<std::uint32_t> postNotification(const std::string& name, const std::string& object) override {
         ++posts;
-        center_.postNotification(name, object);
+        return center_.postNotification(name, object);
     }
     int posts = 0;
 
