@@ -2,20 +2,28 @@
 # tests/nemo, tests/caja): the file manager itself in a window under Xvfb, loading the built module.
 include_guard(GLOBAL)
 
-# orv_file_manager_window_test(manager title module extensions_dir [arg...]): <manager>_window_test runs
-# window_test.py of the calling folder with the built `module`, the file manager's `extensions_dir` and
-# any further arguments, in Debian's own Python for its GObject bindings; it skips, saying why, where it
-# cannot run. A module built with the sanitizers cannot be loaded by the file manager (`title`, as the
-# messages name it), so there the test only says so.
+# orv_file_manager_window_test(manager title module extensions_dir [SCRIPT script] [arg...]):
+# <manager>_window_test runs window_test.py of the calling folder (or `script`, named <script's
+# stem>_test beside it) with the built `module`, the file manager's `extensions_dir` and any further
+# arguments, in Debian's own Python for its GObject bindings; it skips, saying why, where it cannot run.
+# A module built with the sanitizers cannot be loaded by the file manager (`title`, as the messages
+# name it), so there the test only says so.
 function(orv_file_manager_window_test manager title module extensions_dir)
+  cmake_parse_arguments(PARSE_ARGV 4 WINDOW "" "SCRIPT" "")
   set(test ${manager}_window_test)
+  set(script window_test.py)
+  if(WINDOW_SCRIPT)
+    set(script ${WINDOW_SCRIPT})
+    get_filename_component(stem ${script} NAME_WE)
+    set(test ${manager}_${stem})
+  endif()
   if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     add_test(NAME ${test} COMMAND sh -c
       "echo 'SKIPPED: the real-window test of the ${title} module: ${title} cannot load a module built with the sanitizers'; exit 77")
   else()
     add_test(NAME ${test}
-      COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/window_test.py --module $<TARGET_FILE:${module}>
-              --extensions-dir ${extensions_dir} ${ARGN} --screenshots ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+      COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script} --module $<TARGET_FILE:${module}>
+              --extensions-dir ${extensions_dir} ${WINDOW_UNPARSED_ARGUMENTS} --screenshots ${CMAKE_CURRENT_BINARY_DIR}/pictures)
     set_tests_properties(${test} PROPERTIES TIMEOUT 300)
   endif()
   set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77 LABELS window
