@@ -10,13 +10,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/deps.sh"
 # The file managers' modules too, whose menu calls are measured.
 orv_require_packages "${orv_build_packages[@]}" libbenchmark-dev gnuplot-nox time python3 libnautilus-extension-dev \
-    libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev libgtk-3-dev
+    libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev libgtk-3-dev "${orv_kde_packages[@]}" extra-cmake-modules
 
 build="$root/build/bench"
 report="$build/report"
 echo "Building the benchmarks in $build …"
 mkdir -p "$report"
-orv_build_quietly "$build" "orv_bench orv_bench_gtk3_modules orv-host" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
+orv_build_quietly "$build" "orv_bench orv_bench_gtk3_modules orv_bench_dolphin orv-host" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
 
 # A bus of its own: no running Orv or orv-host of the session answers, and nothing of the run stays.
 quiet_bus() { dbus-run-session --dbus-daemon="$root/scripts/quiet-dbus-daemon" -- "$@"; }
@@ -27,19 +27,22 @@ if [ $# -gt 0 ]; then
 fi
 
 # Every benchmark but the delivery one (a fixed 10,000 actions) repeats three times and reports its
-# median. The GTK 3 modules' menu calls run in a program of their own, beside GNOME Files' GTK 4.
+# median. The GTK 3 modules' menu calls run in a program of their own, beside GNOME Files' GTK 4, and
+# Dolphin's plugin's in a Qt program of its own.
 quiet_bus bash -c '
     set -euo pipefail
     "$1/bench/orv_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
         --benchmark_out="$2/benchmarks.json" --benchmark_out_format=json
     "$1/bench/orv_bench_gtk3_modules" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
         --benchmark_out="$2/gtk3-modules.json" --benchmark_out_format=json
+    "$1/bench/orv_bench_dolphin" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$2/dolphin.json" --benchmark_out_format=json
     python3 "$3/bench/process_start.py" "$1/bin/orv-host menu items" /bin/true >"$2/process-start.json"
 ' bench "$build" "$report" "$root"
 
 echo
 python3 "$root/bench/report.py" "$report/benchmarks.json" "$report/process-start.json" "$report" \
-    "$report/gtk3-modules.json"
+    "$report/gtk3-modules.json" "$report/dolphin.json"
 gnuplot -e "data='$report/listing.dat'; output='$report/listing.png'" "$root/bench/listing.gp"
 echo
 echo "Tables: $report/results.md   plot: $report/listing.png"

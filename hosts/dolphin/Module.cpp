@@ -64,13 +64,10 @@ std::optional<std::string> shownFolder(const QWidget* parentWidget) {
     return std::nullopt;
 }
 
-// Dolphin's own "Copy To" and "Move To" submenus, which it shows only where a person switched them on
-// (Configure Dolphin › Context Menu). Dolphin's settings are its shared configuration, read once and
-// kept in memory, so reading them costs nothing; a change Dolphin makes to them is seen at once.
-bool dolphinShowsCopyMoveMenu() {
-    return KSharedConfig::openConfig(QStringLiteral("dolphinrc"))
-        ->group(QStringLiteral("ContextMenu"))
-        .readEntry("ShowCopyMoveMenu", false);
+// Whether Dolphin shows its own "Copy To" and "Move To" submenus, which it does only where a person
+// switched them on (Configure Dolphin › Context Menu), in Dolphin's settings as it holds them.
+bool showsCopyMoveMenu(const KSharedConfig::Ptr& dolphinSettings) {
+    return dolphinSettings->group(QStringLiteral("ContextMenu")).readEntry("ShowCopyMoveMenu", false);
 }
 
 class OrvFileItemActions final : public KAbstractFileItemActionPlugin {
@@ -107,7 +104,7 @@ public:
             for (const KFileItem& item : fileItems) items.push_back({localPath(item.url()), item.isDir()});
             auto request = orv::dolphin::menuRequest(extension_->host(), items, shownFolder(parentWidget));
             if (!request) return {};
-            const Menu menu = extension_->menu(request->kind, dolphinShowsCopyMoveMenu());
+            const Menu menu = extension_->menu(request->kind, showsCopyMoveMenu(dolphinSettings_));
             // The items menu creates nothing in the folder; the background's item is the folder itself,
             // whose permissions Dolphin has read already.
             const bool writable =
@@ -164,6 +161,10 @@ private:
         lastMenu_.clear();
     }
 
+    // Dolphin's settings are its shared configuration, read once and kept in memory: this is the very
+    // object Dolphin holds, so a change Dolphin makes to them is seen at once, and no menu reads the
+    // disk.
+    KSharedConfig::Ptr dolphinSettings_ = KSharedConfig::openConfig(QStringLiteral("dolphinrc"));
     orv::dolphin::QtClipboardPasteboard pasteboard_;
     // Null where the extension cannot run here; after the pasteboard, so destroyed before it.
     std::unique_ptr<DolphinExtension> extension_;
