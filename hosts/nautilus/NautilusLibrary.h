@@ -29,7 +29,7 @@ struct NautilusLibrary {
         return nautilus_menu_item_new(name, label, nullptr, icon);
     }
     static Submenu* newMenu() { return nautilus_menu_new(); }
-    // Both take a reference of their own in libnautilus-extension 43, whatever their annotations say.
+    // Both take a reference of their own in libnautilus-extension 43 to 48, whatever their annotations say.
     static void append(Submenu* menu, Item* item) { nautilus_menu_append_item(menu, item); }
     static void setSubmenu(Item* item, Submenu* menu) { nautilus_menu_item_set_submenu(item, menu); }
 

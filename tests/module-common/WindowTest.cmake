@@ -32,10 +32,10 @@ function(orv_file_manager_window_test manager title module extensions_dir)
     RESOURCE_LOCK file_manager_window)
 endfunction()
 
-# orv_file_manager_window_test_not_built(manager title packages): <manager>_window_test where the module
-# is not built, skipping with the Debian `packages` whose absence keeps it from being built.
-function(orv_file_manager_window_test_not_built manager title packages)
+# orv_file_manager_window_test_not_built(manager title reason): <manager>_window_test where the module is
+# not built, skipping with the `reason` that kept it from being built.
+function(orv_file_manager_window_test_not_built manager title reason)
   add_test(NAME ${manager}_window_test COMMAND sh -c
-    "echo 'SKIPPED: the ${title} module is not built: ${packages} is not installed'; exit 77")
+    "echo 'SKIPPED: the ${title} module is not built: ${reason}'; exit 77")
   set_tests_properties(${manager}_window_test PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()

@@ -11,6 +11,7 @@
 #include "extension/CommandTag.h"
 #include "hosts/module-common/FileManagerHost.h"
 #include "hosts/nautilus/NautilusExtension.h"
+#include "hosts/nautilus/NautilusLibrary.h"
 #include "hosts/nautilus/NautilusMenus.h"
 #include "link/ActionDelivery.h"
 #include "link/OrvAction.h"
@@ -85,6 +86,32 @@ TEST(NautilusMenusTest, SeparatorsAreGapsThatCannotBePickedAndSubmenusAreRealSub
     nautilus_menu_item_activate(items.item("Yeni dosya"));
     nautilus_menu_item_activate(items.item("Yolu kopyala"));
     EXPECT_EQ(picked, (std::vector<std::pair<std::int64_t, std::string>>{{100, "Metin belgesi"}, {1000, "Not_1.md"}, {3, "Yolu kopyala"}}));
+}
+
+// The module hands over its items and submenus as every libnautilus-extension it is built against takes
+// them: appending an item and setting a submenu each take a reference of their own, so that both outlive
+// the module's references, and the submenu lives as long as the item that holds it.
+TEST(NautilusMenusTest, TheLibraryTakesAReferenceOfItsOwnOfEachAppendedItemAndSubmenu) {
+    using Library = nautilus::NautilusLibrary;
+    auto* parent = Library::newItem("parent", "Yeni dosya", nullptr);
+    auto* submenu = Library::newMenu();
+    auto* child = Library::newItem("child", "Metin belgesi", nullptr);
+    gpointer submenuAlive = submenu;
+    gpointer childAlive = child;
+    g_object_add_weak_pointer(G_OBJECT(submenu), &submenuAlive);
+    g_object_add_weak_pointer(G_OBJECT(child), &childAlive);
+
+    Library::append(submenu, child);
+    g_object_unref(child);
+    Library::setSubmenu(parent, submenu);
+    g_object_unref(submenu);
+    EXPECT_NE(childAlive, nullptr);
+    EXPECT_NE(submenuAlive, nullptr);
+
+    g_object_unref(parent);
+    EXPECT_EQ(submenuAlive, nullptr);
+    // The library keeps its reference of a submenu's items past the submenu's end, in 43 as in 48.
+    if (childAlive != nullptr) g_object_remove_weak_pointer(G_OBJECT(childAlive), &childAlive);
 }
 
 TEST(NautilusMenusTest, ACommandThatThrowsEndsInsideTheItemNotInTheFileManager) {
