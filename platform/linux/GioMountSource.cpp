@@ -23,6 +23,20 @@ void callChangeHandler(const std::function<void()>& changed) {
     }
 }
 
+// GLib 2.84 names the mount table's entries GUnixMountEntry throughout (g_unix_mount_entry_*) and
+// deprecates the older names, the only ones of GLib 2.74.
+#if GLIB_CHECK_VERSION(2, 84, 0)
+GList* mountEntries() { return g_unix_mount_entries_get(nullptr); }
+const char* mountPath(GUnixMountEntry* mount) { return g_unix_mount_entry_get_mount_path(mount); }
+bool shownToUser(GUnixMountEntry* mount) { return g_unix_mount_entry_guess_should_display(mount) != FALSE; }
+void freeMountEntry(gpointer mount) { g_unix_mount_entry_free(static_cast<GUnixMountEntry*>(mount)); }
+#else
+GList* mountEntries() { return g_unix_mounts_get(nullptr); }
+const char* mountPath(GUnixMountEntry* mount) { return g_unix_mount_get_mount_path(mount); }
+bool shownToUser(GUnixMountEntry* mount) { return g_unix_mount_guess_should_display(mount) != FALSE; }
+void freeMountEntry(gpointer mount) { g_unix_mount_free(static_cast<GUnixMountEntry*>(mount)); }
+#endif
+
 class GioMountSource final : public MountSource {
 public:
     GioMountSource() : monitor_(g_unix_mount_monitor_get()) {
@@ -32,12 +46,12 @@ public:
 
     std::vector<MountEntry> mounts() const override {
         std::vector<MountEntry> entries;
-        GList* list = g_unix_mounts_get(nullptr);
+        GList* list = mountEntries();
         for (GList* item = list; item != nullptr; item = item->next) {
             auto* mount = static_cast<GUnixMountEntry*>(item->data);
-            entries.push_back({g_unix_mount_get_mount_path(mount), g_unix_mount_guess_should_display(mount) != FALSE});
+            entries.push_back({mountPath(mount), shownToUser(mount)});
         }
-        g_list_free_full(list, [](gpointer mount) { g_unix_mount_free(static_cast<GUnixMountEntry*>(mount)); });
+        g_list_free_full(list, &freeMountEntry);
         return entries;
     }
 

@@ -1,12 +1,15 @@
-// The destination folder of "Şuraya kopyala…" and "Şuraya taşı…": GTK's native chooser, which goes
-// through the desktop portal where there is one, in select-folder mode.
+// The destination folder of "Şuraya kopyala…" and "Şuraya taşı…": GTK's chooser of a folder, which goes
+// through the desktop portal where there is one. GTK 4.10 and later ask through GtkFileDialog
+// (FolderChooserDialog.cpp), GTK 4.8 through GtkFileChooserNative (FolderChooserNative.cpp), which
+// 4.10 deprecates; the build takes the one of the GTK it finds.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include <gtk/gtk.h>
+#include <gio/gio.h>
 
 #include "apps/orv-app/transfer/Transfer.h"
 
@@ -26,10 +29,8 @@ public:
     void show();
 
 private:
-    static void onResponse(GtkNativeDialog* dialog, int response, gpointer self);
-
-    std::function<void(GFile*)> chosen_;
-    GtkFileChooserNative* chooser_;
+    struct Dialog;
+    std::unique_ptr<Dialog> dialog_;
 };
 
 }  // namespace orv::app

@@ -1,6 +1,9 @@
+// The folder chooser of GTK 4.8: GtkFileChooserNative in select-folder mode.
 #include "apps/orv-app/windows/FolderChooser.h"
 
 #include <utility>
+
+#include <gtk/gtk.h>
 
 #include "platform/linux/GObjectPtr.h"
 
@@ -8,38 +11,45 @@ namespace orv::app {
 
 using linux_platform::GObjectPtr;
 
+struct FolderChooser::Dialog {
+    static void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
+        auto& self = *static_cast<Dialog*>(data);
+        const GObjectPtr<GFile> folder(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))
+                                                                       : nullptr);
+        // Once; the callback may destroy the chooser, whose dialog stays until its signal is over.
+        const GObjectPtr<GtkNativeDialog> emitting(GTK_NATIVE_DIALOG(g_object_ref(dialog)));
+        auto chosen = std::move(self.chosen);
+        self.chosen = nullptr;
+        if (chosen) chosen(folder.get());
+    }
+
+    std::function<void(GFile*)> chosen;
+    GtkFileChooserNative* chooser;
+};
+
 FolderChooser::FolderChooser(TransferOperation operation, const std::optional<std::string>& startFolder,
                              std::function<void(GFile*)> chosen)
-    : chosen_(std::move(chosen)) {
+    : dialog_(std::make_unique<Dialog>()) {
     const bool copy = operation == TransferOperation::copy;
-    chooser_ = gtk_file_chooser_native_new(copy ? "Şuraya kopyala" : "Şuraya taşı", nullptr,
-                                           GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, copy ? "Kopyala" : "Taşı", "İptal");
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_), true);
+    dialog_->chosen = std::move(chosen);
+    dialog_->chooser = gtk_file_chooser_native_new(copy ? "Şuraya kopyala" : "Şuraya taşı", nullptr,
+                                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, copy ? "Kopyala" : "Taşı",
+                                                   "İptal");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_->chooser), true);
     if (startFolder) {
         const GObjectPtr<GFile> folder(g_file_new_for_path(startFolder->c_str()));
         // A folder that is gone leaves the chooser where it starts by itself.
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser_), folder.get(), nullptr);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog_->chooser), folder.get(), nullptr);
     }
-    g_signal_connect(chooser_, "response", G_CALLBACK(&FolderChooser::onResponse), this);
+    g_signal_connect(dialog_->chooser, "response", G_CALLBACK(&Dialog::onResponse), dialog_.get());
 }
 
 FolderChooser::~FolderChooser() {
-    g_signal_handlers_disconnect_by_data(chooser_, this);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser_));
-    g_object_unref(chooser_);
+    g_signal_handlers_disconnect_by_data(dialog_->chooser, dialog_.get());
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_->chooser));
+    g_object_unref(dialog_->chooser);
 }
 
-void FolderChooser::show() { gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser_)); }
-
-void FolderChooser::onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
-    auto& self = *static_cast<FolderChooser*>(data);
-    const GObjectPtr<GFile> folder(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))
-                                                                   : nullptr);
-    // Once; the callback may destroy the chooser, whose dialog stays until its signal is over.
-    const GObjectPtr<GtkNativeDialog> emitting(GTK_NATIVE_DIALOG(g_object_ref(dialog)));
-    auto chosen = std::move(self.chosen_);
-    self.chosen_ = nullptr;
-    if (chosen) chosen(folder.get());
-}
+void FolderChooser::show() { gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_->chooser)); }
 
 }  // namespace orv::app
