@@ -90,15 +90,22 @@ def version(text):
     return tuple((parts + [0, 0])[:2])
 
 
+# The platforms by the number a load command records them with, which LLVM 19's otool prints where
+# LLVM 14's prints the name.
+PLATFORM_NAMES = {"1": "macos"}
+
+
 def build_version(arch, path):
-    """The platform, the minimum system and the SDK that the one LC_BUILD_VERSION of the `arch`
-    slice of the Mach-O file at `path` records, as otool prints them."""
+    """The platform (by its name), the minimum system and the SDK that the one LC_BUILD_VERSION of the
+    `arch` slice of the Mach-O file at `path` records, as otool prints them."""
     commands = tool("llvm-otool", "-arch", arch, "-l", path).split("Load command")
     builds = [command.split() for command in commands if "LC_BUILD_VERSION" in command]
     if len(builds) != 1:
         raise AssertionError(f"{len(builds)} LC_BUILD_VERSION commands in the {arch} slice, not one")
     words = builds[0]
-    return {key: words[words.index(key) + 1] for key in ("platform", "minos", "sdk")}
+    build = {key: words[words.index(key) + 1] for key in ("platform", "minos", "sdk")}
+    build["platform"] = PLATFORM_NAMES.get(build["platform"], build["platform"])
+    return build
 
 
 def info():

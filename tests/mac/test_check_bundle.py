@@ -121,7 +121,7 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     INFO_PLIST = sys.argv[1]
     if any(check_bundle.find_tool(name) is None for name in check_bundle.LLVM_TOOLS):
-        print("SKIPPED: LLVM's lipo, otool or nm is not installed (Debian package: llvm-14); check_bundle.py was not tested")
+        print("SKIPPED: LLVM's lipo, otool or nm is not installed (Debian package: llvm-N of the release's LLVM, 14 in Debian 12, 19 in Debian 13); check_bundle.py was not tested")
         sys.exit(SKIPPED)
     check_bundle.find_tools()
     unittest.main(argv=sys.argv[:1], verbosity=2)

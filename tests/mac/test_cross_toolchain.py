@@ -103,6 +103,6 @@ if __name__ == "__main__":
     CMAKE, TOOLCHAIN = sys.argv[1], os.path.abspath(sys.argv[2])
     absent = [name for name in TOOLS if find_tool(name) is None]
     if absent:
-        print(f"SKIPPED: {', '.join(absent)} not installed (Debian packages: clang-14 lld-14 llvm-14); the toolchain was not tested")
+        print(f"SKIPPED: {', '.join(absent)} not installed (Debian packages: clang-N lld-N llvm-N of the release's LLVM, 14 in Debian 12, 19 in Debian 13); the toolchain was not tested")
         sys.exit(SKIPPED)
     unittest.main(argv=sys.argv[:1], verbosity=2)
