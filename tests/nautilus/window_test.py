@@ -108,7 +108,7 @@ class Screen(w.AccessibleScreen):
     def pick(self, menu, items, popup, name):
         mx, my, _, _ = self.extents(menu)
         px, py, _, _ = self.window_geometry(popup)
-        item = next(i for i in items if i.get_name() == name)
+        item = next(i for i in items if self.name(i) == name)
         x, y, width, height = self.extents(item)
         self.xdotool("mousemove", px + x - mx + width // 2, py + y - my + height // 2, "click", 1)
 
@@ -146,14 +146,7 @@ def inside(args):
         open(os.path.join(folder, "eski.txt"), "w").close()
         log = run.path("orv", "actions.log")
         # The person's terminal, as Orv's own setting names it: it notes the folder it opens in.
-        opened = run.path("terminal-opened-in")
-        terminal = run.path("planted-terminal")
-        with open(terminal, "w") as script:
-            script.write(f"#!/bin/sh\npwd > '{opened}.next' && mv '{opened}.next' '{opened}'\n")
-        os.chmod(terminal, 0o755)
-        os.makedirs(os.path.join(home, ".config/orv"))
-        with open(os.path.join(home, ".config/orv/settings.ini"), "w") as settings:
-            settings.write(f"[terminal]\ncommand={terminal}\n")
+        opened = w.planted_terminal(run, home)
 
         # The session's: GNOME Files' and that of the services its bus starts (GVfs's trash among them).
         environment = w.session(run, home, log)
@@ -262,7 +255,7 @@ def inside(args):
               f"once the daemon goes on, Orv, launched from the bundle, received {terminal} then {new_file}: {actions}")
         # Orv carries them out: the person's terminal opens in the folder, and the new file is made
         # there and shown selected in GNOME Files.
-        where = wait_until("the planted terminal", lambda: os.path.exists(opened) and open(opened).read().strip())
+        where = w.terminal_opened_in(opened)
         check(where == folder, f"Orv opened the person's terminal in {folder}: {where}")
         markdown = "Yeni Markdown belgesi.md"
         wait_until(f"{markdown} shown selected", lambda: selected_in_gnome_files(markdown))

@@ -9,8 +9,28 @@ namespace orv::app {
 
 using linux_platform::GCharPtr;
 using linux_platform::GErrorPtr;
+using linux_platform::GObjectPtr;
 
 namespace {
+
+// A file manager selects only a file it lists: GNOME Files 43 keeps a request for a file it does not
+// list yet until it does, GNOME Files 48 drops it, and it lists a new file a little after the file
+// appears. So the file is shown at once, and once more when the file manager has surely listed it.
+constexpr guint showAgainMilliseconds = 1000;
+
+// No auto-start: a new file is no reason to open a file manager window that was not there.
+void callShowItems(GDBusConnection* bus, const char* uri, GCancellable* cancellable) {
+    const gchar* uris[] = {uri, nullptr};
+    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable, nullptr, nullptr);
+}
+
+struct ShowAgain {
+    GObjectPtr<GDBusConnection> bus;
+    GObjectPtr<GCancellable> cancellable;
+    GCharPtr uri;
+};
 
 std::string failureMessage(const GError* error) { return error != nullptr ? error->message : "no answer"; }
 
@@ -52,13 +72,20 @@ GioDesktop::~GioDesktop() {
 }
 
 void GioDesktop::showItem(const std::string& path) {
-    const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     if (!uri) return;
-    const gchar* uris[] = {uri.get(), nullptr};
-    // No auto-start: a new file is no reason to open a file manager window that was not there.
-    g_dbus_connection_call(bus_, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_, nullptr, nullptr);
+    callShowItems(bus_, uri.get(), cancellable_);
+    auto* again = new ShowAgain{GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus_))),
+                                GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable_))), std::move(uri)};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, showAgainMilliseconds,
+        [](gpointer data) -> gboolean {
+            const auto& show = *static_cast<ShowAgain*>(data);
+            if (!g_cancellable_is_cancelled(show.cancellable.get()))
+                callShowItems(show.bus.get(), show.uri.get(), show.cancellable.get());
+            return G_SOURCE_REMOVE;
+        },
+        again, [](gpointer data) { delete static_cast<ShowAgain*>(data); });
 }
 
 void GioDesktop::askPickedContext(const ActionPost& post, ContextAnswer answer) {
