@@ -6,7 +6,7 @@ in a private mount namespace. The test right-clicks a folder's background and op
 menu, reads the menus through the accessibility tree (the extension's titles exactly, a template's "_"
 too, each of the commands the file manager has of its own shown once, as its own), picks "Burada
 terminal aç" and finds its action in the log of Orv, which the module launches from the bundle that
-holds it, adds a template and finds it on the next right-click of the same background, and picks
+holds it, and the terminal Orv's setting names opened in the folder, adds a template and finds it on the next right-click of the same background, and picks
 "Yolu kopyala" and reads the clipboard back with xclip. Each menu is also saved as a picture.
 """
 import argparse
@@ -111,6 +111,8 @@ def inside(manager, args, run):
     os.makedirs(os.path.join(folder, "Proje"))
     open(os.path.join(folder, "rapor.txt"), "w").close()
     log = run.path("orv", "actions.log")
+    # The person's terminal, as Orv's own setting names it: it notes the folder it opens in.
+    opened = w.planted_terminal(run, home)
     environment = w.session(run, home, log)
     environment["LANGUAGE"] = "tr"
     bus, _ = w.private_bus(run)
@@ -212,13 +214,15 @@ def inside(manager, args, run):
         text = w.clipboard_text(environment)
     w.check(text == path, f"the clipboard holds {path!r}: {text!r}")
 
-    # Last, as Orv opens a terminal over the window: Orv is not running, the module launches it from
-    # the bundle, and it gets the action.
+    # Last: Orv is not running, the module launches it from the bundle, it gets the action and opens
+    # the person's terminal in the folder.
     _, items = open_background()
     screen.pick(items, "Burada terminal aç")
     terminal = '{"kind":"terminal","path":"' + folder + '"}'
     actions = w.wait_until("Orv's log of the action", lambda: w.logged(log, 1))
     w.check(actions == [terminal], f"Orv, launched from the bundle, received {terminal}: {actions}")
+    where = w.terminal_opened_in(opened)
+    w.check(where == folder, f"Orv opened the person's terminal in {folder}: {where}")
 
     return 0
 

@@ -261,6 +261,25 @@ def log_lines(log):
         return []
 
 
+def planted_terminal(run, home):
+    """The person's terminal, as Orv's own setting below `home` names it: it notes the folder it opens
+    in, in the file whose path this returns, so that no terminal of the machine's is needed or opened."""
+    opened = run.path("terminal-opened-in")
+    terminal = run.path("planted-terminal")
+    with open(terminal, "w") as script:
+        script.write(f"#!/bin/sh\npwd > '{opened}.next' && mv '{opened}.next' '{opened}'\n")
+    os.chmod(terminal, 0o755)
+    os.makedirs(os.path.join(home, ".config/orv"))
+    with open(os.path.join(home, ".config/orv/settings.ini"), "w") as settings:
+        settings.write(f"[terminal]\ncommand={terminal}\n")
+    return opened
+
+
+def terminal_opened_in(opened):
+    """The folder the planted terminal opened in, once it has."""
+    return wait_until("the planted terminal", lambda: os.path.exists(opened) and open(opened).read().strip())
+
+
 def logged(log, count):
     """Orv's log lines once there are at least `count`, else None."""
     lines = log_lines(log)
@@ -331,8 +350,20 @@ class AccessibleScreen:
             values[key] = int(value)
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
+    def name(self, node):
+        """What a node reads as. GTK 4.8 names a menu item by its label; GTK 4.18 gives it no name of its
+        own, only a relation to the label it is labelled by, whose text then is its name."""
+        name = node.get_name()
+        if name:
+            return name
+        for relation in node.get_relation_set():
+            if relation.get_relation_type() == self.Atspi.RelationType.LABELLED_BY:
+                return "".join(self.Atspi.Text.get_text(relation.get_target(i), 0, -1)
+                               for i in range(relation.get_n_targets()))
+        return name
+
     def names(self, items):
-        return [item.get_name() for item in items]
+        return [self.name(item) for item in items]
 
     def picture_around(self, name, boxes):
         """The screen around the boxes (x, y, width, height on the screen), as a PNG."""

@@ -3,7 +3,7 @@
 
 On a private session bus and a display of their own, the built Orv runs as the main application and
 orv-host's one-shot commands pick the extension's items, as a person picks them in the file manager.
-"Şuraya kopyala…" on two selected files opens Orv's folder chooser, which is driven by keys to a
+"Şuraya kopyala…" on two selected files opens Orv's folder chooser, which is given by a paste a
 folder that already holds one of the names; the conflict dialog comes for that name and is answered
 "İkisini de tut": both files arrive, the taken one as "rapor 2.txt", and the old file and the sources
 stay as they were. The first file is large, so that its copy takes more than a second and the
@@ -156,12 +156,11 @@ def copy_with_a_conflict(session, orv, top):
     # The large file first: its copy is under way when the question about the second comes.
     orv.host("pick", "items", "Şuraya kopyala…", "--target", sources, "--select", large, "--select",
              os.path.join(sources, "rapor.txt"))
-    # GTK's chooser takes a typed location after ctrl+L; Enter accepts the folder typed.
+    # Enter accepts the folder given.
     chooser = session.window("Şuraya kopyala")
     before = picture(session, os.path.join(session.top, "chooser-opened.png"), chooser,
                      mapped_over_black_or_a_smaller_window)
-    session.keys(chooser, "ctrl+l")
-    session.type(chooser, destination)
+    session.enter_location(chooser, destination)
     picture(session, shot(session, "orv-app-chooser"), chooser,
             changed_and_settled(before, os.path.join(session.top, "chooser-last.png")))
     session.keys(chooser, "Return")
@@ -181,7 +180,7 @@ def copy_with_a_conflict(session, orv, top):
                lambda: os.path.exists(os.path.join(destination, "rapor 2.txt")) and session.gone("Bu ad kullanılıyor")
                and session.gone("Kopyalanıyor"))
     check(sorted(os.listdir(destination)) == ["arşiv.bin", "rapor 2.txt", "rapor.txt"],
-          f"both files are copied into the folder typed in the chooser, nothing else: {sorted(os.listdir(destination))}")
+          f"both files are copied into the folder given in the chooser, nothing else: {sorted(os.listdir(destination))}")
     check(open(os.path.join(destination, "rapor 2.txt"), encoding="utf-8").read() == "yeni rapor, bir bölüm daha\n",
           "“İkisini de tut” gave the copy of the taken name the next free name, whole")
     check(open(os.path.join(destination, "rapor.txt"), encoding="utf-8").read() == "eski rapor\n",

@@ -3,7 +3,7 @@
 
 The test program (orv-transfer-windows) runs one copy or move with its windows under Xvfb, on a
 private session bus, and writes how it ended as one JSON line. The test drives the windows with
-xdotool as a person would with the keyboard: "Şuraya kopyala" with the destination typed into
+xdotool as a person would with the keyboard: "Şuraya kopyala" with the destination pasted into
 GTK's chooser copies the files, and a cancelled chooser copies nothing; a taken name is answered
 "İkisini de tut" in its dialog, and Escape in the next question cancels the rest; a large copy held
 in the middle shows the progress window, whose "İptal" leaves the source whole and no partial
@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import window_support as w  # noqa: E402
 from window_support import WAIT, check, wait_until  # noqa: E402
 
-TOOLS = ["Xvfb", "xdotool", "import", "convert", "dbus-daemon"]
+TOOLS = ["Xvfb", "xdotool", "xclip", "import", "convert", "dbus-daemon"]
 BIG = 512 * 1024 * 1024
 # What GTK and the libraries below it keep until the process ends; Orv's own code is not among them.
 LEAKS = ["libgtk-4", "libglib-2.0", "libgobject-2.0", "libgio-2.0", "libfontconfig", "libpango", "libharfbuzz",
@@ -93,9 +93,32 @@ class Session(w.Started):
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--delay", "50", *keys)
 
-    def type(self, window, text):
-        self.xdotool("windowfocus", "--sync", window)
-        self.xdotool("type", "--delay", "20", text)
+    def capture(self, window):
+        """The window's pixels as they are now."""
+        return subprocess.run(["import", "-display", self.display, "-window", window, "rgb:-"], check=True,
+                              capture_output=True).stdout
+
+    def enter_location(self, chooser, path):
+        """The location `path` given to GTK's chooser as a person gives it: ctrl+L opens its location
+        entry, the path goes in with one paste (typed key by key, it would race the entry's completion,
+        which GTK 4.18 inserts while the typing goes on), and once the entry has settled, Delete drops
+        what the completion added after the path: a folder's "/", with which Enter would open the folder
+        instead of choosing it. Enter is the caller's."""
+        self.keys(chooser, "ctrl+l")
+        owner = self.start(["xclip", "-quiet", "-selection", "clipboard"], env=self.environment, stdin=subprocess.PIPE,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.stdin.write(path.encode())
+        owner.stdin.close()
+        wait_until("the path on the clipboard", lambda: w.clipboard_text(self.environment) == path)
+        before = self.capture(chooser)
+        self.keys(chooser, "ctrl+v")
+        shown = [before]
+        def settled():
+            time.sleep(0.2)
+            shown.append(self.capture(chooser))
+            return shown[-1] != before and shown[-1] == shown[-2]
+        wait_until("the pasted path to settle in the chooser", settled)
+        self.keys(chooser, "Delete")
 
     def picture(self, name, window):
         """The window as a PNG, once it has drawn itself: a window just mapped is black for a moment."""
@@ -170,14 +193,13 @@ def choose_and_copy(session, top):
     chooser = session.window("Şuraya kopyala")
     session.picture("orv-chooser", chooser)  # in the folder it starts in
     check(not gl_libraries(program.process), f"the windows draw without GL: {gl_libraries(program.process)}")
-    # GTK's chooser takes a typed location after ctrl+L; Enter accepts the folder typed.
-    session.keys(chooser, "ctrl+l")
-    session.type(chooser, destination)
+    # Enter accepts the folder given.
+    session.enter_location(chooser, destination)
     session.keys(chooser, "Return")
     end = program.end()
     check(end == {"cancelled": False, "message": None, "detail": None}, f"the copy ended with nothing to tell: {end}")
     check(tree(destination) == {"rapor.txt": b"rapor\n", "Proje/": None, os.path.join("Proje", "not.md"): b"# not\n"},
-          f"the file and the folder are copied into the folder typed in the chooser: {sorted(tree(destination))}")
+          f"the file and the folder are copied into the folder given in the chooser: {sorted(tree(destination))}")
 
     program = session.run("choose", "move", "--start", sources, os.path.join(sources, "rapor.txt"))
     chooser = session.window("Şuraya taşı")
