@@ -70,8 +70,11 @@ function(orv_package_documents orv_package orv_overrides)
   install(FILES "${orv_overrides}" DESTINATION share/lintian/overrides RENAME ${orv_package} COMPONENT ${orv_package})
 endfunction()
 
-# The packages CPack makes, each a component of the install of the same name.
+# The packages CPack makes, each a component of the install of the same name, and what they hold
+# (scripts/package.sh builds it).
 set(CPACK_COMPONENTS_ALL orv)
+add_custom_target(orv-packaged)
+add_dependencies(orv-packaged orv-app)
 
 # orv
 install(TARGETS orv-app RUNTIME DESTINATION "${orv_bundle_dir}/Contents/MacOS" COMPONENT orv)
@@ -105,6 +108,7 @@ orv-nemo, orv-caja.]])
 # manager's Debian package FILE_MANAGER, whose people's name is NAME.
 function(orv_module_package orv_target orv_extensions_dir orv_file_manager orv_name)
   set(orv_module_name "${CMAKE_SHARED_MODULE_PREFIX}${orv_target}${CMAKE_SHARED_MODULE_SUFFIX}")
+  add_dependencies(orv-packaged ${orv_target})
   # A shared object is read, not run: 0644, as Debian's are.
   install(TARGETS ${orv_target} LIBRARY DESTINATION "${orv_module_dir}"
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT ${orv_target})

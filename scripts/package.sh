@@ -21,9 +21,9 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 echo "Building Orv and its file-manager modules (Release) in $build …"
-# Only what the packages hold is built; installing then builds nothing more.
-targets="orv-app orv-nautilus orv-nemo orv-caja"
-orv_build_quietly "$build" "$targets" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+# Only what the packages hold is built (the modules of the file managers whose libraries are there);
+# installing then builds nothing more.
+orv_build_quietly "$build" orv-packaged -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags"
 
