@@ -6,7 +6,7 @@
 #   orv
 #     lib/orv/Orv.app/Contents/Info.plist, lib/orv/Orv.app/Contents/MacOS/Orv  Orv, the main application
 #     share/applications/app.orv.mac.desktop, share/icons/hicolor/scalable/apps/app.orv.mac.svg
-#   orv-nautilus, orv-nemo, orv-caja (orv_module_package below)
+#   orv-nautilus, orv-nemo, orv-caja, orv-thunar (orv_module_package below)
 #     lib/orv/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-<name>.so
 #                                                                           the file manager's module
 #     <the file manager's extensions folder>/liborv-<name>.so              a relative link to it
@@ -90,7 +90,7 @@ set(CPACK_DEBIAN_ORV_PACKAGE_NAME orv)
 set(CPACK_DEBIAN_ORV_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_ORV_DESCRIPTION [[main application of Orv's file-manager extension
 Orv carries out the commands that its extension adds to the context menus
-of GNOME Files, Nemo and Caja: a new file of ten kinds (text, Markdown,
+of GNOME Files, Nemo, Caja and Thunar: a new file of ten kinds (text, Markdown,
 Word, Excel, RTF, CSV, JSON, HTML, Python, shell script) or from the user's
 own templates (Yeni dosya), the user's terminal in the folder (Burada
 terminal aç), and copying and moving files with their own progress and
@@ -98,7 +98,7 @@ questions (Şuraya kopyala, Şuraya taşı, Kes, Yapıştır). The extension
 starts it in the background when a command needs it.
 
 The extension for each file manager is a package of its own: orv-nautilus,
-orv-nemo, orv-caja.]])
+orv-nemo, orv-caja, orv-thunar.]])
 
 # orv_module_package(TARGET EXTENSIONS_DIR FILE_MANAGER NAME [FILE DESTINATION]...): the package of a
 # file manager's module, named for the module's target (orv-nemo): the module in Orv's bundle, its link
@@ -150,11 +150,16 @@ ${orv_name} loads the extension when it starts again." PARENT_SCOPE)
   set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${orv_target} PARENT_SCOPE)
 endfunction()
 
-# orv_extensions_dir(VAR LIBRARY): the extensions folder that the pkg-config file of a file manager's
-# extension library names, below its prefix.
+# orv_extensions_dir(VAR LIBRARY [NAME]): the extensions folder that the pkg-config file of a file
+# manager's extension library names (by its variable NAME, extensiondir where none is given), below
+# its prefix.
 function(orv_extensions_dir orv_variable orv_library)
+  set(orv_name extensiondir)
+  if(ARGC GREATER 2)
+    set(orv_name "${ARGV2}")
+  endif()
   pkg_get_variable(orv_prefix ${orv_library} prefix)
-  pkg_get_variable(orv_extensions ${orv_library} extensiondir)
+  pkg_get_variable(orv_extensions ${orv_library} ${orv_name})
   file(RELATIVE_PATH orv_relative "${orv_prefix}" "${orv_extensions}")
   set(${orv_variable} "${orv_relative}" PARENT_SCOPE)
 endfunction()
@@ -172,6 +177,10 @@ if(TARGET orv-caja)
   orv_extensions_dir(orv_dir libcaja-extension)
   # Caja's description of the module, which names it in Caja's Edit › Preferences › Extensions.
   orv_module_package(orv-caja "${orv_dir}" caja Caja "${ORV_CAJA_DESCRIPTION}" share/caja/extensions)
+endif()
+if(TARGET orv-thunar)
+  orv_extensions_dir(orv_dir thunarx-3 extensionsdir)
+  orv_module_package(orv-thunar "${orv_dir}" thunar Thunar)
 endif()
 
 set(CPACK_GENERATOR DEB)

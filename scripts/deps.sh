@@ -39,7 +39,8 @@ orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libn
                        x11-utils libglib2.0-bin)
 # The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
 # library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
-orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian libnemo-extension-dev libcaja-extension-dev libgtk-3-dev)
+orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian libnemo-extension-dev libcaja-extension-dev
+                      libthunarx-3-dev libgtk-3-dev)
 # Debian 13's root in which the test command also builds and tests (scripts/debian13.sh).
 orv_debian13_packages=(mmdebstrap)
 # Everything the test command needs, on this machine and in Debian 13's root alike.

@@ -12,7 +12,7 @@ manager is GNOME Files; the file manager's package must bring nothing but itself
 its extension library and its toolkit already). Orv's desktop entry must be found by its
 application id. Then the file manager runs there under Xvfb, loading the module from its system
 extensions folder through the package's link, and the real-window test's flow runs on it (GNOME
-Files: tests/nautilus/window_test.py's pieces; Nemo and Caja: tests/module-common/gtk3_file_manager.py),
+Files: tests/nautilus/window_test.py's pieces; Nemo, Caja and Thunar: tests/module-common/gtk3_file_manager.py),
 a picked "Burada terminal aç" reaching the installed Orv. Last, purging both packages, with what apt
 brought for them, must leave the root's packages as they were, no file of the packages, and nothing
 else beside apt's and dpkg's own records.
@@ -280,7 +280,7 @@ def in_gnome_files(args, window_test):
 
 
 def in_gtk3_file_manager(args, window_test):
-    """Nemo or Caja in the installed root: the whole flow of their real-window test, with the module
+    """Nemo, Caja or Thunar in the installed root: the whole flow of their real-window test, with the module
     and its description where the package put them."""
     import gtk3_file_manager as flow
     manager = next(value for value in vars(window_test).values() if isinstance(value, flow.FileManager))
