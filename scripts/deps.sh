@@ -30,13 +30,14 @@ orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")
 # The file managers' modules and their tests in real windows: GNOME Files, Nemo, Caja and Thunar with
 # their extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja, Thunar) for the clipboard,
 # Dolphin with KIO, KDE Frameworks' CMake modules and Qt for its plugin, a virtual display, pointer
-# and clipboard tools, screenshots, the accessibility tree through which the tests read the menus, and
-# xprop and gdbus, which name the accessibility bus on the display for Qt.
+# and clipboard tools, screenshots, the accessibility tree through which the tests read the menus,
+# xprop and gdbus, which name the accessibility bus on the display for Qt, and a terminal for the
+# picked "Burada terminal aç" to open.
 orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libnemo-extension-dev
                        caja libcaja-extension-dev thunar libthunarx-3-dev libgtk-3-dev xvfb xdotool xclip imagemagick
                        at-spi2-core gir1.2-atspi-2.0 python3-gi
                        dolphin "${orv_kde_packages[@]}" extra-cmake-modules
-                       x11-utils libglib2.0-bin)
+                       x11-utils libglib2.0-bin xterm)
 # The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
 # library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
 orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian libnemo-extension-dev libcaja-extension-dev
