@@ -93,7 +93,8 @@ def debian_sources():
 def made_root(args):
     """The root of this release with the file manager and the tools, made where it is not there or
     holds another list of packages. The downloaded packages are kept for the next making on this
-    machine, which still fetches whatever they lack."""
+    machine, which still fetches whatever they lack; each is laid into the cache whole, by a rename,
+    so that makings at the same time (of other checkouts) take none half-written."""
     codename, sources = debian_sources()
     if not sources:
         skip("this machine's apt names no Debian mirror for its own release")
@@ -112,15 +113,19 @@ def made_root(args):
     os.makedirs(os.path.dirname(root), exist_ok=True)
     print(f"making a {codename} root with {MANAGERS[args.manager]['package']} in {root} (mmdebstrap) …", flush=True)
     log = root + ".log"
+    used = tempfile.mkdtemp(prefix=".used-", dir=cache)
     with open(log, "w") as output:
         status = subprocess.call(
-            ["flock", cache + ".lock", "mmdebstrap", "--variant=apt", "--include=" + ",".join(packages),
-             "--skip=cleanup/apt/lists",
+            ["mmdebstrap", "--variant=apt", "--include=" + ",".join(packages), "--skip=cleanup/apt/lists",
              "--setup-hook=mkdir -p \"$1/var/cache/apt/archives\" && "
-             f"find '{cache}' -name '*.deb' -exec cp -t \"$1/var/cache/apt/archives\" {{}} +",
+             f"find '{cache}' -maxdepth 1 -name '*.deb' -exec cp -t \"$1/var/cache/apt/archives\" {{}} +",
              "--skip=download/empty",
-             f"--customize-hook=sync-out /var/cache/apt/archives '{cache}'",
+             f"--customize-hook=sync-out /var/cache/apt/archives '{used}'",
              codename, root] + sources, stdout=output, stderr=subprocess.STDOUT)
+    for name in os.listdir(used):
+        if name.endswith(".deb"):
+            os.replace(os.path.join(used, name), os.path.join(cache, name))
+    shutil.rmtree(used, ignore_errors=True)
     if status != 0:
         with open(log) as output:
             text = output.read()
