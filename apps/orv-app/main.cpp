@@ -56,7 +56,7 @@ struct Shell {
         : desktop(bus),
           lifetime(application),
           teller(application, log, echo),
-          transfers(makeWindowTransferActions(application)),
+          transfers(makeWindowTransferActions()),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),

@@ -13,6 +13,8 @@
 
 #include <glib.h>
 
+#include "apps/orv-app/MainLoopPost.h"
+
 namespace orv::app {
 
 class SerialWorker {
@@ -33,9 +35,8 @@ public:
 private:
     void work();
 
-    GMainContext* context_;
-    // Shared with the continuations queued on the main context: false once the worker is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Made before the thread and destroyed after it: no continuation runs once the worker is gone.
+    MainLoopPost mainLoop_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

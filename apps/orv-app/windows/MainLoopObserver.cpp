@@ -1,33 +1,18 @@
 #include "apps/orv-app/windows/MainLoopObserver.h"
 
 #include <utility>
-#include <vector>
 
 namespace orv::app {
 
-struct MainLoopObserver::State : std::enable_shared_from_this<State> {
+// What the worker and the main thread share, under its lock.
+struct MainLoopObserver::State {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::function<void(State&)>> posted;  // for the main loop, oldest first
     std::optional<TransferProgress> unseenProgress;
     bool asking = false;
     std::optional<Conflict> answer;
     bool cancelled = false;
-    // The main thread's alone: the sinks, and whether the observer is still there to call them.
-    Sinks sinks;
-    bool alive = true;
 };
-
-namespace {
-
-// A source that is ready only when it is woken, from any thread, by its ready time.
-gboolean dispatchWoken(GSource* source, GSourceFunc callback, gpointer data) {
-    g_source_set_ready_time(source, -1);
-    return callback(data);
-}
-GSourceFuncs wakeFuncs = {nullptr, nullptr, &dispatchWoken, nullptr, nullptr, nullptr};
-
-}  // namespace
 
 void MainLoopObserver::onCancelled(GCancellable*, gpointer data) {
     auto& state = *static_cast<State*>(data);
@@ -38,48 +23,17 @@ void MainLoopObserver::onCancelled(GCancellable*, gpointer data) {
     state.changed.notify_all();
 }
 
-// The calls pass from the worker to the main thread through the state's own lock, never through
-// GLib's, which the thread sanitizer cannot see.
-gboolean MainLoopObserver::onWoken(gpointer data) {
-    // Held while the calls run: a sink may destroy the observer.
-    const std::shared_ptr<State> state = static_cast<State*>(data)->shared_from_this();
-    std::vector<std::function<void(State&)>> calls;
-    {
-        const std::lock_guard lock(state->mutex);
-        calls.swap(state->posted);
-    }
-    for (auto& call : calls) {
-        if (!state->alive) break;
-        call(*state);
-    }
-    return G_SOURCE_CONTINUE;
-}
-
 MainLoopObserver::MainLoopObserver(GMainContext* context, GCancellable* cancellable, Sinks sinks)
-    : cancellable_(G_CANCELLABLE(g_object_ref(cancellable))), state_(std::make_shared<State>()),
-      wake_(g_source_new(&wakeFuncs, sizeof(GSource))) {
-    state_->sinks = std::move(sinks);
-    g_source_set_callback(wake_, &MainLoopObserver::onWoken, state_.get(), nullptr);
-    g_source_attach(wake_, context);
+    : cancellable_(G_CANCELLABLE(g_object_ref(cancellable))), sinks_(std::move(sinks)),
+      state_(std::make_unique<State>()), mainLoop_(context) {
     // Called at once when it is cancelled already.
     cancelHandler_ = g_cancellable_connect(cancellable_, G_CALLBACK(&onCancelled), state_.get(), nullptr);
 }
 
 MainLoopObserver::~MainLoopObserver() {
-    state_->alive = false;
-    g_source_destroy(wake_);
-    g_source_unref(wake_);
     // Waits for a handler running on another thread.
     g_cancellable_disconnect(cancellable_, cancelHandler_);
     g_object_unref(cancellable_);
-}
-
-void MainLoopObserver::post(std::function<void(State&)> call) {
-    {
-        const std::lock_guard lock(state_->mutex);
-        state_->posted.push_back(std::move(call));
-    }
-    g_source_set_ready_time(wake_, 0);
 }
 
 void MainLoopObserver::progress(const TransferProgress& progress) {
@@ -89,13 +43,13 @@ void MainLoopObserver::progress(const TransferProgress& progress) {
         state_->unseenProgress = progress;
         if (posted) return;
     }
-    post([](State& state) {
+    mainLoop_.post([this] {
         std::optional<TransferProgress> latest;
         {
-            const std::lock_guard lock(state.mutex);
-            latest.swap(state.unseenProgress);
+            const std::lock_guard lock(state_->mutex);
+            latest.swap(state_->unseenProgress);
         }
-        if (latest && state.sinks.progress) state.sinks.progress(*latest);
+        if (latest && sinks_.progress) sinks_.progress(*latest);
     });
 }
 
@@ -106,8 +60,8 @@ Conflict MainLoopObserver::resolve(const ConflictQuestion& question) {
         state_->asking = true;
         state_->answer.reset();
     }
-    post([question](State& state) {
-        if (state.sinks.question) state.sinks.question(question);
+    mainLoop_.post([this, question] {
+        if (sinks_.question) sinks_.question(question);
     });
     std::unique_lock lock(state_->mutex);
     state_->changed.wait(lock, [this] { return state_->answer || state_->cancelled; });
@@ -116,8 +70,8 @@ Conflict MainLoopObserver::resolve(const ConflictQuestion& question) {
 }
 
 void MainLoopObserver::end(TransferResult result) {
-    post([result = std::move(result)](State& state) {
-        if (state.sinks.ended) state.sinks.ended(result);
+    mainLoop_.post([this, result = std::move(result)] {
+        if (sinks_.ended) sinks_.ended(result);
     });
 }
 

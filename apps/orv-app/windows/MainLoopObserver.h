@@ -11,6 +11,7 @@
 
 #include <gio/gio.h>
 
+#include "apps/orv-app/MainLoopPost.h"
 #include "apps/orv-app/transfer/Transfer.h"
 
 namespace orv::app {
@@ -46,14 +47,12 @@ public:
 private:
     struct State;
     static void onCancelled(GCancellable* cancellable, gpointer state);
-    static gboolean onWoken(gpointer state);
-    void post(std::function<void(State&)> call);
 
     GCancellable* cancellable_;
     gulong cancelHandler_ = 0;
-    // Kept by the main loop's calls while they run, which may outlive the observer.
-    std::shared_ptr<State> state_;
-    GSource* wake_;  // attached to the main loop; woken by the worker when there are calls to run
+    Sinks sinks_;  // the main thread's alone
+    std::unique_ptr<State> state_;
+    MainLoopPost mainLoop_;
 };
 
 }  // namespace orv::app

@@ -42,10 +42,8 @@ TransferJob::TransferJob(TransferRequest request, TransferRunner run, std::funct
       cancellable_(g_cancellable_new()) {}
 
 TransferJob::~TransferJob() {
-    if (worker_.joinable()) {
-        g_cancellable_cancel(cancellable_.get());
-        worker_.join();
-    }
+    g_cancellable_cancel(cancellable_.get());
+    waitForTheWorker();
     if (progressTimer_ != 0) g_source_remove(progressTimer_);
     if (refreshTimer_ != 0) g_source_remove(refreshTimer_);
 }
@@ -59,7 +57,29 @@ void TransferJob::start() {
                                 [this](const TransferResult& result) { onEnded(result); }});
     g_main_context_unref(context);
     showProgressLater();
-    worker_ = std::thread([this] { observer_->end(run_(request_, *observer_, cancellable_.get())); });
+    working_ = true;
+    GTask* task = g_task_new(nullptr, cancellable_.get(), nullptr, nullptr);
+    g_task_set_task_data(task, this, nullptr);
+    g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer job, GCancellable*) {
+        static_cast<TransferJob*>(job)->work();
+        g_task_return_boolean(running, TRUE);
+    });
+    g_object_unref(task);
+}
+
+// On the GTask's thread: the engine's work, its end handed to the main loop, and then no more.
+void TransferJob::work() {
+    observer_->end(run_(request_, *observer_, cancellable_.get()));
+    {
+        const std::lock_guard lock(workerMutex_);
+        working_ = false;
+    }
+    workerEnded_.notify_all();
+}
+
+void TransferJob::waitForTheWorker() {
+    std::unique_lock lock(workerMutex_);
+    workerEnded_.wait(lock, [this] { return !working_; });
 }
 
 void TransferJob::onProgress(const TransferProgress& progress) {
@@ -131,7 +151,7 @@ void TransferJob::showProgress() {
 }
 
 void TransferJob::onEnded(const TransferResult& result) {
-    worker_.join();  // it has nothing left to do but return
+    waitForTheWorker();  // it has nothing left to do but return
     if (progressTimer_ != 0) {
         g_source_remove(progressTimer_);
         progressTimer_ = 0;

@@ -1,4 +1,4 @@
-// One copy or move in flight: the engine on a worker thread of its own, a progress window once the
+// One copy or move in flight: the engine on a thread of GIO's (a GTask's), a progress window once the
 // work has taken about a second, a conflict dialog for each question, and how it ended. The work is
 // the engine's; this only carries what it tells to the windows and the person's answers back.
 #pragma once
@@ -6,7 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include <gio/gio.h>
 
@@ -44,6 +45,8 @@ public:
     void start();
 
 private:
+    void work();
+    void waitForTheWorker();
     void onProgress(const TransferProgress& progress);
     void onQuestion(const ConflictQuestion& question);
     void onAnswer(std::optional<Conflict> answer);
@@ -57,7 +60,10 @@ private:
     std::function<void(const TransferEnd&)> finished_;
     const linux_platform::GObjectPtr<GCancellable> cancellable_;
     std::unique_ptr<MainLoopObserver> observer_;
-    std::thread worker_;
+    // Whether the GTask's thread still works on the job, which it tells under the lock as it ends.
+    std::mutex workerMutex_;
+    std::condition_variable workerEnded_;
+    bool working_ = false;
     std::unique_ptr<ProgressWindow> progressWindow_;
     std::unique_ptr<ConflictDialog> conflictDialog_;
     std::optional<TransferProgress> latest_;

@@ -28,30 +28,22 @@ ActionError noDisplay(TransferOperation operation, bool chooser) {
 
 }  // namespace
 
-// One call of the interface, from its start to its `done`: it holds the application all along.
+// One call of the interface, from its start to its `done`.
 struct WindowTransferActions::Call {
-    Call(GApplication* app, Done finished) : application(G_APPLICATION(g_object_ref(app))), done(std::move(finished)) {
-        g_application_hold(application);
-    }
+    explicit Call(Done finished) : done(std::move(finished)) {}
     ~Call() {
-        if (pending != 0) g_source_remove(pending);
         job.reset();
         chooser.reset();
-        g_application_release(application);
-        g_object_unref(application);
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
-    GApplication* application;
     Done done;
     std::unique_ptr<FolderChooser> chooser;
     std::unique_ptr<TransferJob> job;
-    guint pending = 0;  // an end told from the main loop, not from within the call
-    TransferEnd pendingEnd;
 };
 
-std::unique_ptr<TransferActions> makeWindowTransferActions(GApplication* application) {
+std::unique_ptr<TransferActions> makeWindowTransferActions() {
     // What an Orv that ended before its work did left behind goes first, away from the main thread.
     auto journal = std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder());
     GTask* cleanup = g_task_new(nullptr, nullptr, nullptr, nullptr);
@@ -62,13 +54,13 @@ std::unique_ptr<TransferActions> makeWindowTransferActions(GApplication* applica
     });
     g_object_unref(cleanup);
     return std::make_unique<WindowTransferActions>(
-        application, [journal](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+        [journal](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
             return runJournaledTransfer(request, observer, cancellable, *journal);
         });
 }
 
-WindowTransferActions::WindowTransferActions(GApplication* application, TransferRunner run)
-    : application_(application), run_(std::move(run)) {}
+WindowTransferActions::WindowTransferActions(TransferRunner run)
+    : run_(std::move(run)), mainLoop_(g_main_context_get_thread_default()) {}
 
 WindowTransferActions::~WindowTransferActions() = default;
 
@@ -109,7 +101,7 @@ void WindowTransferActions::transfer(TransferOperation operation, std::vector<st
 }
 
 WindowTransferActions::Call& WindowTransferActions::begin(Done done) {
-    calls_.push_back(std::make_unique<Call>(application_, std::move(done)));
+    calls_.push_back(std::make_unique<Call>(std::move(done)));
     return *calls_.back();
 }
 
@@ -142,17 +134,7 @@ void WindowTransferActions::end(Call& call, const TransferEnd& ended) {
 
 // Never within the call itself: its caller goes on after it returns, before it hears the end.
 void WindowTransferActions::endLater(Call& call, TransferEnd ended) {
-    call.pendingEnd = std::move(ended);
-    call.pending = g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto& self = *static_cast<std::pair<WindowTransferActions*, Call*>*>(data);
-            self.second->pending = 0;
-            self.first->end(*self.second, self.second->pendingEnd);
-            return G_SOURCE_REMOVE;
-        },
-        new std::pair<WindowTransferActions*, Call*>(this, &call),
-        [](gpointer data) { delete static_cast<std::pair<WindowTransferActions*, Call*>*>(data); });
+    mainLoop_.post([this, &call, ended = std::move(ended)] { end(call, ended); });
 }
 
 }  // namespace orv::app

@@ -12,19 +12,22 @@
 
 #include <gio/gio.h>
 
+#include "apps/orv-app/MainLoopPost.h"
 #include "apps/orv-app/shell/TransferActions.h"
 #include "apps/orv-app/windows/TransferJob.h"
 
 namespace orv::app {
 
-// The application's TransferActions. Every call holds `application` until its `done` has been called.
-std::unique_ptr<TransferActions> makeWindowTransferActions(GApplication* application);
+// The application's TransferActions, on the engine of apps/orv-app/transfer with its journal of
+// temporaries, whose abandoned ones it removes first. Whoever calls holds the application until the
+// call's `done` (the Dispatcher, for every action).
+std::unique_ptr<TransferActions> makeWindowTransferActions();
 
 // On the main thread only, as the interface says.
 class WindowTransferActions final : public TransferActions {
 public:
     // `run` carries out each request on the worker thread (runTransfer; the window tests hold it up).
-    WindowTransferActions(GApplication* application, TransferRunner run);
+    explicit WindowTransferActions(TransferRunner run);
     // Closes the windows, cancels the work in flight and waits for its workers; the `done` of the
     // calls that were not over then is not called.
     ~WindowTransferActions() override;
@@ -42,8 +45,8 @@ private:
     void end(Call& call, const TransferEnd& end);
     void endLater(Call& call, TransferEnd end);
 
-    GApplication* application_;
     TransferRunner run_;
+    MainLoopPost mainLoop_;  // for the ends told later; none is told once this is gone
     std::optional<bool> display_;  // known once GTK was asked for one
     std::list<std::unique_ptr<Call>> calls_;
 };

@@ -12,9 +12,8 @@ namespace {
 TEST(WithoutADisplay, everyCallEndsWithAClearMessageAndNoWork) {
     g_unsetenv("DISPLAY");
     g_unsetenv("WAYLAND_DISPLAY");
-    GApplication* application = g_application_new("app.orv.mac.nodisplaytest", G_APPLICATION_NON_UNIQUE);
     bool ran = false;
-    WindowTransferActions actions(application, [&](const TransferRequest&, TransferObserver&, GCancellable*) {
+    WindowTransferActions actions([&](const TransferRequest&, TransferObserver&, GCancellable*) {
         ran = true;
         return TransferResult{};
     });
@@ -36,7 +35,6 @@ TEST(WithoutADisplay, everyCallEndsWithAClearMessageAndNoWork) {
         EXPECT_EQ(end.failure->message.rfind("Pencere gösterilemiyor: bir ekran yok", 0), 0u) << end.failure->message;
         EXPECT_NE(end.failure->message.find(nothing), std::string::npos) << end.failure->message;
     }
-    g_object_unref(application);
 }
 
 }  // namespace

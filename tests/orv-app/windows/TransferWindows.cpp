@@ -95,12 +95,18 @@ void printEnd(const TransferEnd& end) {
     std::cout << line.dump() << std::endl;
 }
 
-void onActivate(GApplication*, Started* run) {
+void onActivate(GApplication* application, Started* run) {
     const Command& command = run->command;
+    // Held until the call's end, as the Dispatcher holds Orv for every action.
+    g_application_hold(application);
+    const auto done = [application](const TransferEnd& end) {
+        printEnd(end);
+        g_application_release(application);
+    };
     if (command.choose)
-        run->actions.chooseAndTransfer(command.operation, command.sources, command.folder, &printEnd);
+        run->actions.chooseAndTransfer(command.operation, command.sources, command.folder, done);
     else
-        run->actions.transfer(command.operation, command.sources, *command.folder, &printEnd);
+        run->actions.transfer(command.operation, command.sources, *command.folder, done);
 }
 
 }  // namespace
@@ -112,8 +118,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     GApplication* application = g_application_new("app.orv.mac.windowtest", G_APPLICATION_NON_UNIQUE);
-    auto actions = std::make_unique<WindowTransferActions>(application, command->hold ? TransferRunner(&runHeld)
-                                                                                        : TransferRunner(&runTransfer));
+    auto actions =
+        std::make_unique<WindowTransferActions>(command->hold ? TransferRunner(&runHeld) : TransferRunner(&runTransfer));
     Started started{*command, *actions};
     g_signal_connect(application, "activate", G_CALLBACK(&onActivate), &started);
     // The call holds the application until its end; then the run returns.
