@@ -57,7 +57,7 @@ bool Children::next(FilePtr& child, Info& info) {
     if (childInfo == nullptr) return false;
     child = ref(file);
     if (detail_ == full) info = infoFrom(childInfo);
-    else info = {g_file_info_get_file_type(childInfo), sizeOf(childInfo)};
+    else info = {g_file_info_get_file_type(childInfo), sizeOf(childInfo), 0, {}};
     return true;
 }
 
