@@ -10,10 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,8 +22,7 @@
 
 #include "apps/orv-app/files/FileBytes.h"
 #include "apps/orv-app/files/PendingFile.h"
-
-extern char** environ;
+#include "bench/Commands.h"
 
 namespace orv::bench {
 namespace {
@@ -34,20 +31,6 @@ namespace fs = std::filesystem;
 using app::files::Descriptor;
 
 constexpr std::uint64_t gibibyte = 1u << 30;
-
-bool run(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int status = -1;
-    return ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
-           ::waitpid(child, &status, 0) == child && status == 0;
-}
-
-void syncFileSystem(const fs::path& at) {
-    if (const Descriptor folder(::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder) ::syncfs(folder.get());
-}
 
 // 1 MiB blocks that differ from each other, so that no layer can share or compress them.
 void writeDense(const fs::path& path, std::uint64_t size) {

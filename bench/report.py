@@ -27,6 +27,9 @@ for b in run["benchmarks"]:
     if b["run_type"] == "aggregate" and b["aggregate_name"] != "median":
         continue
     name = b["run_name"].replace("/manual_time", "")
+    # The copy benchmarks run twice, with GVfs's file system of GIO and with GIO's own.
+    if b.get("label") == "GLocalVfs":
+        name += "@local"
     results[name] = dict(b, us=b["real_time"] * TO_US[b["time_unit"]])
 
 
@@ -139,15 +142,23 @@ if menus:
           slowest <= 200)
 
 lines.append("")
-lines.append("### Copying with Orv for Linux: copyTo against cp -r (into an empty folder of the same file system)")
+lines.append("### Copying and moving with Orv for Linux: copyTo against cp -a, moveTo against mv")
 lines.append("")
-lines.append("| sources | copyTo (ms) | cp -r (ms) | copyTo / cp -r |")
-lines.append("|---|---:|---:|---:|")
-for key, what, bound in (("OneGiB", "one 1 GiB file", 1.1), ("SmallFiles", "10,000 files of 1 KiB in 100 folders", 1.3)):
-    ours = find(f"BM_Transfer{key}_copyTo")["us"] / 1000
-    theirs = find(f"BM_Transfer{key}_cpR")["us"] / 1000
-    lines.append(f"| {what} | {ours:,.0f} | {theirs:,.0f} | {ours / theirs:.2f}× |")
-    check(f"copyTo of {what} / cp -r", f"{ours / theirs:.2f}×", f"≤ {bound}×", ours / theirs <= bound)
+lines.append("| sources | GIO's file system | Orv (ms) | cp -a / mv (ms) | ratio |")
+lines.append("|---|---|---:|---:|---:|")
+for key, ours_name, theirs_name, what, bound in (
+        ("OneGiB", "copyTo", "cpA", "copyTo of one 1 GiB file", 1.05),
+        ("SmallFiles", "copyTo", "cpA", "copyTo of 10,000 files of 4 KiB in 100 folders", 1.2),
+        ("SmallFilesToTmpfs", "moveTo", "mv", "moveTo of those files from the disk to a tmpfs", 1.2)):
+    for vfs, local in (("GVfs's", False), ("local", True)):
+        pair = [next((v["us"] / 1000 for n, v in results.items()
+                      if n.startswith(f"BM_Transfer{key}_{name}") and n.endswith("@local") == local), None)
+                for name in (ours_name, theirs_name)]
+        if None in pair:
+            continue
+        ours, theirs = pair
+        lines.append(f"| {what} | {vfs} | {ours:,.0f} | {theirs:,.0f} | {ours / theirs:.2f}× |")
+        check(f"{what}, {vfs} / {theirs_name}", f"{ours / theirs:.2f}×", f"≤ {bound}×", ours / theirs <= bound)
 lines.append("")
 lines.append("### A file's bytes by the kernel: Orv's placement against cp -a (the same file system)")
 lines.append("")

@@ -35,6 +35,9 @@ quiet_bus bash -c '
         --benchmark_out="$2/benchmarks.json" --benchmark_out_format=json
     "$1/bench/orv_bench_gtk3_modules" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
         --benchmark_out="$2/gtk3-modules.json" --benchmark_out_format=json
+    # The copy benchmarks again with GIO'"'"'s own file system, as without GVfs on the bus.
+    GIO_USE_VFS=local "$1/bench/orv_bench" --benchmark_filter=Transfer --benchmark_repetitions=3 \
+        --benchmark_report_aggregates_only=true --benchmark_out="$2/transfer-local.json" --benchmark_out_format=json
     "$1/bench/orv_bench_dolphin" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
         --benchmark_out="$2/dolphin.json" --benchmark_out_format=json
     python3 "$3/bench/process_start.py" "$1/bin/orv-host menu items" /bin/true >"$2/process-start.json"
@@ -42,7 +45,7 @@ quiet_bus bash -c '
 
 echo
 python3 "$root/bench/report.py" "$report/benchmarks.json" "$report/process-start.json" "$report" \
-    "$report/gtk3-modules.json" "$report/dolphin.json"
+    "$report/gtk3-modules.json" "$report/transfer-local.json" "$report/dolphin.json"
 gnuplot -e "data='$report/listing.dat'; output='$report/listing.png'" "$root/bench/listing.gp"
 echo
 echo "Tables: $report/results.md   plot: $report/listing.png"
