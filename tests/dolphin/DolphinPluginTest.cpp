@@ -30,7 +30,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
-#include <kio/udsentry.h>
+#include <KIO/UDSEntry>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ const std::vector<std::string> kindTitles{"Metin belgesi", "Markdown",    "Word 
 // The plugin through a link in a folder of its own, as Dolphin finds it below its plugin path.
 std::unique_ptr<KAbstractFileItemActionPlugin> loadPlugin() {
     static const TemporaryFolder plugins;
-    const auto link = plugins.path() / "kf5/kfileitemaction" / std::filesystem::path(ORV_TEST_PLUGIN).filename();
+    const auto link = plugins.path() / ORV_TEST_PLUGIN_FOLDER / std::filesystem::path(ORV_TEST_PLUGIN).filename();
     if (!std::filesystem::exists(link)) {
         std::filesystem::create_directories(link.parent_path());
         std::filesystem::create_symlink(ORV_TEST_PLUGIN, link);
