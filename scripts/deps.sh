@@ -11,7 +11,9 @@ orv_release="${orv_release:-$(. /etc/os-release && echo "${VERSION_ID%%.*}")}"
 # Dolphin's plugin builds on KDE Frameworks 5 and Qt 5 in Debian 12, on 6 in Debian 13.
 case "$orv_release" in
     13) orv_llvm=19
-        orv_kde_packages=(libkf6kio-dev libkf6config-dev libkf6coreaddons-dev qt6-base-dev) ;;
+        # Plasma 6's Dolphin shows its own commands in Turkish only in a Turkish locale, which its
+        # real-window test makes from the locale sources of `locales`.
+        orv_kde_packages=(libkf6kio-dev libkf6config-dev libkf6coreaddons-dev qt6-base-dev locales) ;;
     *) orv_llvm=14
        orv_kde_packages=(libkf5kio-dev libkf5config-dev libkf5coreaddons-dev qtbase5-dev) ;;
 esac

@@ -191,6 +191,17 @@ def accessibility_bus(run, environment):
                    check=True)
 
 
+def turkish_locale(run):
+    """Plasma 6's Dolphin shows its own commands in Turkish only in a Turkish locale: LANGUAGE alone
+    (with LANG=C.UTF-8), which Dolphin 22.12 follows, leaves it English. The locale is made for the
+    run, in a folder of its own (LOCPATH), from the system's locale sources: nothing is installed."""
+    folder = run.path("locales")
+    os.makedirs(folder)
+    subprocess.run(["localedef", "-i", "tr_TR", "-f", "UTF-8", os.path.join(folder, "tr_TR.UTF-8")], check=True,
+                   capture_output=True)
+    return dict(LOCPATH=folder, LANG="tr_TR.UTF-8")
+
+
 def inside(args, run):
     plugins = run.path("plugins")
     os.makedirs(os.path.join(plugins, args.extensions_dir))
@@ -207,6 +218,8 @@ def inside(args, run):
     environment = w.session(run, home, log)
     environment.update(LANGUAGE="tr", QT_PLUGIN_PATH=plugins, QT_QPA_PLATFORM="xcb",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    if args.extensions_dir.startswith("kf6/"):
+        environment.update(turkish_locale(run))
     bus, _ = w.private_bus(run)
     environment["DBUS_SESSION_BUS_ADDRESS"] = bus
     display = run.display = w.virtual_display(run, ["-noreset"])
@@ -226,13 +239,15 @@ def inside(args, run):
         frame = shown["frame"] = screen.wait_until("the window of the folder", lambda: next(
             (f for f in screen.nodes(app, "frame") if f.get_name().startswith("Belgeler") and screen.showing(f)),
             None))
+        # Dolphin 22.12 shows its items as a table's cells, Plasma 6's as a list's items.
         view = screen.wait_until("the folder's items", lambda: next(
-            (t for t in screen.nodes(frame, "table")
-             if "rapor.txt" in [t.get_child_at_index(i).get_name() for i in range(t.get_child_count())]), None))
+            (t for t in screen.nodes(frame) if t.get_role_name() in ("table", "list")
+             and "rapor.txt" in [t.get_child_at_index(i).get_name() for i in range(t.get_child_count())]), None))
         # Dolphin warns in its window that it runs as root, as the test does; the warning is closed, as
         # a person would, so that the pictures show the folder alone.
         warning = screen.wait_until("Dolphin's warning about running as root", lambda: next(
-            (b for b in screen.nodes(frame, "push button") if b.get_name() == "Kapat" and screen.extents(b)[2] > 0),
+            (b for b in screen.nodes(frame) if b.get_role_name() in ("push button", "button")
+             and b.get_name() == "Kapat" and screen.extents(b)[2] > 0),
             None), limit=5) if os.geteuid() == 0 else None
         if warning:
             x, y, width, height = screen.extents(warning)
@@ -347,8 +362,10 @@ def inside(args, run):
     open_background()
     screen.pick("Burada terminal aç")
     terminal = '{"kind":"terminal","path":"' + folder + '"}'
-    actions = w.wait_until("Orv's log of the action", lambda: w.logged(log, 1))
-    w.check(actions == [terminal], f"Orv, launched from the bundle, received {terminal}: {actions}")
+    # Where no terminal is installed, Orv adds a line that says so: only the action counts here.
+    lines = w.wait_until("Orv's log of the action", lambda: w.logged(log, 1))
+    actions = [line for line in lines if not line.startswith(w.FAILED)]
+    w.check(actions == [terminal], f"Orv, launched from the bundle, received {terminal}: {lines}")
     return 0
 
 
