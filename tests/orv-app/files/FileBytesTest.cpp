@@ -113,17 +113,19 @@ TEST_F(FileBytesTest, ProgressIsSteadyWithinALargeFile) {
     EXPECT_EQ(told.back(), 40 * mebibyte);
 }
 
-TEST_F(FileBytesTest, ACancelStopsTheCopyAndLeavesNothing) {
+TEST_F(FileBytesTest, ACancelStopsTheCopyAndRemovesItsTemporaryOnly) {
     const std::string source = at("large");
     test::writeSparse(source, 40 * mebibyte, {{0, 40 * mebibyte}});
     std::filesystem::create_directory(at("out"));
+    test::writeBytes(at("out/copy"), "önceki");  // what was there before, under the name the copy wanted
     std::uint64_t told = 0;
     const auto result = copyInto(source, at("out"), "copy",
                                  {[&](std::uint64_t done) { told = done; }, [&] { return told > 0; }});
     ASSERT_TRUE(std::holds_alternative<StepFailure>(result));
     EXPECT_EQ(std::get<StepFailure>(result).error, ECANCELED);
     EXPECT_LT(told, 40 * mebibyte);
-    EXPECT_TRUE(entries(at("out")).empty());
+    EXPECT_EQ(entries(at("out")), std::vector<std::string>{"copy"}) << "the temporary alone goes";
+    EXPECT_EQ(readBytes(at("out/copy")), "önceki");
     EXPECT_EQ(readBytes(source).size(), 40 * mebibyte);
 }
 
