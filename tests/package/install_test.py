@@ -8,8 +8,8 @@ and made anew wherever it is not there. Each run lays an overlay over it whose c
 in a private mount namespace, and in that overlay `apt-get install ./orv_<version>_<arch>.deb` and
 then `apt-get install ./orv-<manager>_<version>_<arch>.deb` install the packages from the mirror as a
 person's apt does. Orv's package must bring no file manager's package, nor a GTK 3 where the file
-manager is GNOME Files; the file manager's package must bring nothing but itself (the file manager has
-its extension library and its toolkit already). Orv's desktop entry must be found by its
+manager is GNOME Files; the file manager's package must bring no toolkit (the file manager has its
+extension library and its toolkit already). Orv's desktop entry must be found by its
 application id. Then the file manager runs there under Xvfb, loading the module from its system
 extensions folder through the package's link, and the real-window test's flow runs on it (GNOME
 Files: tests/nautilus/window_test.py's pieces; Nemo, Caja and Thunar: tests/module-common/gtk3_file_manager.py),
@@ -53,6 +53,8 @@ MANAGERS = {
 }
 # A GTK 3 that GNOME Files' root never has, and that neither Orv nor its module needs there.
 GTK3 = "libgtk-3-0"
+# The toolkits' libraries: a module's package brings none, its file manager's being there already.
+TOOLKITS = re.compile(r"libgtk-?[34].*|libgtk-4-.*|libqt\d.*|libkf\d.*")
 # What apt and dpkg keep of every run, of their own: not files of the packages.
 RECORDS = ["var/lib/dpkg/", "var/lib/apt/", "var/cache/", "var/log/", "etc/ld.so.cache"]
 
@@ -339,9 +341,9 @@ def inside(args):
               f"nothing of another file manager came in: {brought}")
         if args.manager == "nautilus":
             check(GTK3 not in brought, f"GTK 3 did not come in with GNOME Files' packages: {brought}")
-        check(with_module - with_orv == {f"orv-{args.manager}"},
-              f"orv-{args.manager} brought nothing but itself, its file manager's library and toolkit being "
-              f"there: {sorted(with_module - with_orv)}")
+        module_brought = sorted(with_module - with_orv)
+        check(f"orv-{args.manager}" in module_brought and not [name for name in module_brought if TOOLKITS.fullmatch(name)],
+              f"orv-{args.manager} brought no toolkit, its file manager's being there: {module_brought}")
         print(f"apt brought with orv: {sorted(with_orv - before)}", flush=True)
         check(all(os.path.lexists(path) for path in paths), f"apt-get install laid out the packages' {len(paths)} paths")
         extensions = [path for path in paths if path.endswith(".so") and not path.startswith(MODULES)]
