@@ -6,10 +6,11 @@
 #   orv
 #     lib/orv/Orv.app/Contents/Info.plist, lib/orv/Orv.app/Contents/MacOS/Orv  Orv, the main application
 #     share/applications/app.orv.mac.desktop, share/icons/hicolor/scalable/apps/app.orv.mac.svg
-#   orv-nautilus, orv-nemo, orv-caja, orv-thunar (orv_module_package below)
+#   orv-nautilus, orv-nemo, orv-caja, orv-thunar, orv-dolphin (orv_module_package below)
 #     lib/orv/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-<name>.so
 #                                                                           the file manager's module
 #     <the file manager's extensions folder>/liborv-<name>.so              a relative link to it
+#                                          (Dolphin's: Qt's plugins/kf5/kfileitemaction, or kf6)
 #     share/caja/extensions/liborv-caja.caja-extension                     Caja's description of it
 #   and in each, share/doc/<package>/copyright, share/doc/<package>/changelog.gz (a native package's:
 #   Orv is packaged by its own developers, from its own tree), share/lintian/overrides/<package>.
@@ -90,15 +91,15 @@ set(CPACK_DEBIAN_ORV_PACKAGE_NAME orv)
 set(CPACK_DEBIAN_ORV_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_ORV_DESCRIPTION [[main application of Orv's file-manager extension
 Orv carries out the commands that its extension adds to the context menus
-of GNOME Files, Nemo, Caja and Thunar: a new file of ten kinds (text, Markdown,
-Word, Excel, RTF, CSV, JSON, HTML, Python, shell script) or from the user's
-own templates (Yeni dosya), the user's terminal in the folder (Burada
-terminal aç), and copying and moving files with their own progress and
-questions (Şuraya kopyala, Şuraya taşı, Kes, Yapıştır). The extension
-starts it in the background when a command needs it.
+of GNOME Files, Nemo, Caja, Thunar and Dolphin: a new file of ten kinds
+(text, Markdown, Word, Excel, RTF, CSV, JSON, HTML, Python, shell script)
+or from the user's own templates (Yeni dosya), the user's terminal in the
+folder (Burada terminal aç), and copying and moving files with their own
+progress and questions (Şuraya kopyala, Şuraya taşı, Kes, Yapıştır). The
+extension starts it in the background when a command needs it.
 
 The extension for each file manager is a package of its own: orv-nautilus,
-orv-nemo, orv-caja, orv-thunar.]])
+orv-nemo, orv-caja, orv-thunar, orv-dolphin.]])
 
 # orv_module_package(TARGET EXTENSIONS_DIR FILE_MANAGER NAME [FILE DESTINATION]...): the package of a
 # file manager's module, named for the module's target (orv-nemo): the module in Orv's bundle, its link
@@ -181,6 +182,12 @@ endif()
 if(TARGET orv-thunar)
   orv_extensions_dir(orv_dir thunarx-3 extensionsdir)
   orv_module_package(orv-thunar "${orv_dir}" thunar Thunar)
+endif()
+if(TARGET orv-dolphin)
+  # Dolphin's plugin folder below Qt's, which lies below /usr in Debian.
+  file(RELATIVE_PATH orv_dir /usr "${ORV_DOLPHIN_PLUGINS_DIR}")
+  orv_module_package(orv-dolphin "${orv_dir}" dolphin Dolphin)
+  set(CPACK_DEBIAN_ORV-DOLPHIN_PACKAGE_SECTION kde)
 endif()
 
 set(CPACK_GENERATOR DEB)

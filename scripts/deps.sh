@@ -40,10 +40,11 @@ orv_nautilus_packages=(nautilus libnautilus-extension-dev libgtk-4-dev nemo libn
                        at-spi2-core gir1.2-atspi-2.0 python3-gi
                        dolphin "${orv_kde_packages[@]}" extra-cmake-modules
                        x11-utils libglib2.0-bin xterm)
-# The Debian package of Orv and its GNOME Files module (scripts/package.sh): the module's extension
-# library, Debian's build flags and dpkg-shlibdeps, and lintian to check the package.
+# The Debian packages of Orv and its file managers' modules (scripts/package.sh): the modules'
+# extension libraries (KIO and Qt for Dolphin's), Debian's build flags and dpkg-shlibdeps, and lintian
+# to check the packages.
 orv_package_packages=(libnautilus-extension-dev libgtk-4-dev dpkg-dev lintian libnemo-extension-dev libcaja-extension-dev
-                      libthunarx-3-dev libgtk-3-dev)
+                      libthunarx-3-dev libgtk-3-dev "${orv_kde_packages[@]}" extra-cmake-modules)
 # Debian 13's root in which the test command also builds and tests (scripts/debian13.sh).
 orv_debian13_packages=(mmdebstrap)
 # Everything the test command needs, on this machine and in Debian 13's root alike.

@@ -203,9 +203,12 @@ def turkish_locale(run):
 
 
 def inside(args, run):
+    # The built plugin in a plugin folder of the run's own; without one (the install test), Dolphin
+    # finds the installed plugin in Qt's.
     plugins = run.path("plugins")
-    os.makedirs(os.path.join(plugins, args.extensions_dir))
-    os.symlink(args.module, os.path.join(plugins, args.extensions_dir, os.path.basename(args.module)))
+    if args.module:
+        os.makedirs(os.path.join(plugins, args.extensions_dir))
+        os.symlink(args.module, os.path.join(plugins, args.extensions_dir, os.path.basename(args.module)))
     home = run.path("home")
     templates = os.path.join(home, ".local/share/Orv/Templates")
     os.makedirs(templates)
@@ -216,8 +219,9 @@ def inside(args, run):
     open(os.path.join(folder, "rapor.txt"), "w").close()
     log = run.path("orv", "actions.log")
     environment = w.session(run, home, log)
-    environment.update(LANGUAGE="tr", QT_PLUGIN_PATH=plugins, QT_QPA_PLATFORM="xcb",
-                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    environment.update(LANGUAGE="tr", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    if args.module:
+        environment["QT_PLUGIN_PATH"] = plugins
     if args.extensions_dir.startswith("kf6/"):
         environment.update(turkish_locale(run))
     bus, _ = w.private_bus(run)

@@ -12,7 +12,8 @@ manager is GNOME Files; the file manager's package must bring no toolkit (the fi
 extension library and its toolkit already). Orv's desktop entry must be found by its
 application id. Then the file manager runs there under Xvfb, loading the module from its system
 extensions folder through the package's link, and the real-window test's flow runs on it (GNOME
-Files: tests/nautilus/window_test.py's pieces; Nemo, Caja and Thunar: tests/module-common/gtk3_file_manager.py),
+Files: tests/nautilus/window_test.py's pieces; Nemo, Caja and Thunar: tests/module-common/gtk3_file_manager.py;
+Dolphin: tests/dolphin/window_test.py, the plugin in Qt's plugin folder),
 a picked "Burada terminal aç" reaching the installed Orv. Last, purging both packages, with what apt
 brought for them, must leave the root's packages as they were, no file of the packages, and nothing
 else beside apt's and dpkg's own records.
@@ -23,6 +24,7 @@ private namespace or overlay can be made, or where the root cannot be made becau
 is reached.
 """
 import argparse
+import glob
 import json
 import os
 import re
@@ -50,6 +52,10 @@ MANAGERS = {
     "nemo": {"package": "nemo", "names": r"nemo|nemo-data|libnemo-extension.*"},
     "caja": {"package": "caja", "names": r"caja|caja-common|libcaja-extension.*"},
     "thunar": {"package": "thunar", "names": r"thunar|thunar-data|libthunarx.*"},
+    # Its test names the accessibility bus on the display with xprop, and makes Plasma 6's Dolphin a
+    # Turkish locale from the sources of `locales`.
+    "dolphin": {"package": "dolphin", "names": r"dolphin|dolphin-data|libkf[56]kio.*",
+                "tools": ["x11-utils", "locales"]},
 }
 # A GTK 3 that GNOME Files' root never has, and that neither Orv nor its module needs there.
 GTK3 = "libgtk-3-0"
@@ -57,6 +63,12 @@ GTK3 = "libgtk-3-0"
 TOOLKITS = re.compile(r"libgtk-?[34].*|libgtk-4-.*|libqt\d.*|libkf\d.*")
 # What apt and dpkg keep of every run, of their own: not files of the packages.
 RECORDS = ["var/lib/dpkg/", "var/lib/apt/", "var/cache/", "var/log/", "etc/ld.so.cache"]
+# GTK's icon cache of the theme that Orv's icon lies in: made by the trigger of GTK's icon cache tool
+# where that tool came in with orv (a root without GTK of its own: Dolphin's), and left by its removal,
+# as Debian's tool leaves it. A root that had the tool before keeps its cache, which must not change
+# hands.
+ICON_CACHE_TOOL = "gtk-update-icon-cache"
+ICON_CACHE = "usr/share/icons/hicolor/icon-theme.cache"
 
 
 def skip(reason):
@@ -100,7 +112,7 @@ def made_root(args):
     codename, sources = debian_sources()
     if not sources:
         skip("this machine's apt names no Debian mirror for its own release")
-    packages = sorted([MANAGERS[args.manager]["package"]] + ROOT_TOOLS)
+    packages = sorted([MANAGERS[args.manager]["package"]] + ROOT_TOOLS + MANAGERS[args.manager].get("tools", []))
     root = os.path.abspath(os.path.join(args.package_dir, "roots", f"{codename}-{args.manager}"))
     made = os.path.join(root, "etc", "orv-install-test-root")
     want = json.dumps({"packages": packages, "sources": sources})
@@ -304,6 +316,25 @@ def in_gtk3_file_manager(args, window_test):
         shutil.rmtree(flow_args.screenshots, ignore_errors=True)
 
 
+def in_dolphin(args, window_test):
+    """Dolphin in the installed root: the whole flow of its real-window test, with the plugin where the
+    package put it, in Qt's own plugin folder."""
+    link = next(path for path in glob.glob("/usr/lib/*/qt*/plugins/kf*/kfileitemaction/liborv-dolphin.so"))
+    folder = "/".join(link.split("/")[-3:-1])
+    flow_args = argparse.Namespace(module=None, extensions_dir=folder,
+                                   screenshots=tempfile.mkdtemp(prefix="orv-pictures-"))
+    run = w.Run("orv-dolphin-", args.outer_namespace)
+    try:
+        window_test.inside(flow_args, run)
+    except AssertionError:
+        with open(run.path("file-manager.log")) as output:
+            print("Dolphin's output:\n" + output.read()[-4000:], flush=True)
+        raise
+    finally:
+        run.end()
+        shutil.rmtree(flow_args.screenshots, ignore_errors=True)
+
+
 def inside(args):
     # Everything below mounts over the machine's folders: only in a namespace of its own.
     if os.readlink("/proc/self/ns/mnt") == args.outer_namespace:
@@ -362,7 +393,8 @@ def inside(args):
         # The session's environment (the file manager's bus, display and home) stays with the session.
         machine_environment = dict(os.environ)
         try:
-            (in_gnome_files if args.manager == "nautilus" else in_gtk3_file_manager)(args, window_test)
+            runs = {"nautilus": in_gnome_files, "dolphin": in_dolphin}
+            runs.get(args.manager, in_gtk3_file_manager)(args, window_test)
         finally:
             os.environ.clear()
             os.environ.update(machine_environment)
@@ -380,7 +412,8 @@ def inside(args):
         check(not left, f"apt-get purge removed every path of the packages that was not there before: left {left}")
         new = entries(f"/proc/self/fd/{upper_fd}") - upper_before
         made = f"/proc/self/fd/{made_fd}"
-        stray = sorted(path for path in new if not any(path.startswith(record) for record in RECORDS)
+        records = RECORDS + ([ICON_CACHE] if ICON_CACHE_TOOL not in before else [])
+        stray = sorted(path for path in new if not any(path.startswith(record) for record in records)
                        and not os.path.lexists(os.path.join(made, path)))
         check(not stray, f"nothing new is left in the root beside apt's and dpkg's records: {stray}")
         return 0
