@@ -123,7 +123,8 @@ private:
     }
 
     void prompt() {
-        print("[" + where() + "]\norv> ");
+        const std::string targeted = where();
+        print("[" + targeted + "]\norv> ");
         atPrompt_ = true;
     }
 

@@ -36,7 +36,8 @@ void print(const std::string& text) {
 int watchDirectories(HostContext& context, bool json) {
     print(directoriesView(context.host.directories(), json));
     context.host.onDirectories([json](const std::vector<std::string>& paths) {
-        print((json ? "" : "\n") + directoriesView(paths, json));
+        if (!json) print("\n");
+        print(directoriesView(paths, json));
     });
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     auto quit = [](gpointer data) -> gboolean {

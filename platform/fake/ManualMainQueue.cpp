@@ -16,11 +16,15 @@ void ManualMainQueue::advanceBy(MonotonicClock::duration duration) {
     std::unique_lock lock(mutex_);
     const auto end = now_ + duration;
     // A task may schedule another; it runs in this call too when it falls due by the end.
-    while (!tasks_.empty() && tasks_.begin()->first.first <= end) {
-        auto node = tasks_.extract(tasks_.begin());
-        if (node.key().first > now_) now_ = node.key().first;
+    while (!tasks_.empty()) {
+        const auto next = tasks_.begin();
+        const MonotonicClock::time_point deadline = next->first.first;
+        if (deadline > end) break;
+        auto task = std::move(next->second);
+        tasks_.erase(next);
+        if (deadline > now_) now_ = deadline;
         lock.unlock();
-        node.mapped()();
+        task();
         lock.lock();
     }
     now_ = end;

@@ -201,7 +201,7 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
         pending->application = std::move(read.application);
         if (pending->application.identifier.empty() || !busNames->isConnected()) {
             if (running.contains(bundlePath)) return finish(bundlePath, {});
-            return start(bundlePath);
+            return start(bundlePath, *pending);
         }
         std::weak_ptr<State> weakSelf = weak_from_this();
         pending->owner = busNames->subscribe(pending->application.identifier, context, [weakSelf, bundlePath](bool owned) {
@@ -215,15 +215,14 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
         if (owned) return finish(bundlePath, {});
         if (pending->starting || pending->timeout != nullptr) return;
         // Started by this launcher and still starting up: it only has to own its name.
-        if (running.contains(bundlePath)) return awaitOwner(bundlePath);
-        start(bundlePath);
+        if (running.contains(bundlePath)) return awaitOwner(bundlePath, *pending);
+        start(bundlePath, *pending);
     }
 
-    void start(const std::string& bundlePath) {
-        Launch* pending = launch(bundlePath);
-        pending->starting = true;
+    void start(const std::string& bundlePath, Launch& pending) {
+        pending.starting = true;
         WorkerJob<Spawn>::run(
-            [executable = pending->application.executable] {
+            [executable = pending.application.executable] {
                 Spawn spawn;
                 try {
                     spawn.error = spawnApplication(executable, spawn.pid);
@@ -243,10 +242,10 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
         pending->starting = false;
         if (spawn.error) return finish(bundlePath, spawn.error);
         if (pending->application.identifier.empty() || !busNames->isConnected()) return finish(bundlePath, {});
-        awaitOwner(bundlePath);
+        awaitOwner(bundlePath, *pending);
     }
 
-    void awaitOwner(const std::string& bundlePath) {
+    void awaitOwner(const std::string& bundlePath, Launch& pending) {
         struct Waiting {
             std::weak_ptr<State> state;
             std::string bundlePath;
@@ -260,7 +259,7 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
                 return G_SOURCE_REMOVE;
             },
             new Waiting{weak_from_this(), bundlePath}, [](gpointer data) { delete static_cast<Waiting*>(data); });
-        launch(bundlePath)->timeout = timeout;
+        pending.timeout = timeout;
         g_source_attach(timeout, context);
     }
 

@@ -174,8 +174,8 @@ TEST_F(HostCommandLineTest, PrintsEachEffectOfAPickedOrHandledItem) {
     };
     std::size_t posts = 0;
     for (const auto& c : cases) {
-        auto arguments = c.arguments;
-        arguments.insert(arguments.begin(), "--json");
+        std::vector<std::string> arguments{"--json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto result = host(arguments);
         EXPECT_EQ(result.exitStatus, 0) << c.arguments[1] << result.errors;
         std::vector<Json> effects;

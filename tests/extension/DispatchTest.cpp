@@ -23,6 +23,7 @@ struct DispatchCase {
     std::optional<std::string> action;
     std::optional<std::string> pasteboard;
 };
+void PrintTo(const DispatchCase& test, std::ostream* out) { *out << test.name; }
 
 const std::string desktop = "/Users/user/Desktop";
 

@@ -25,6 +25,7 @@ struct VolumeCase {
     std::optional<std::vector<FakeVolume>> volumes;
     std::vector<std::string> registered;
 };
+void PrintTo(const VolumeCase& test, std::ostream* out) { *out << test.name; }
 
 class MonitoredDirectories : public ::testing::TestWithParam<VolumeCase> {};
 

@@ -52,7 +52,10 @@ Names randomFolder(std::size_t visible, const Names& words, std::mt19937& random
         // compiler's, and each compiler would test other folders.
         std::string name = pick(words);
         name += pick(numberForms);
-        if (random() % 4 == 0) name += " " + std::to_string(random() % 1000);
+        if (random() % 4 == 0) {
+            name += ' ';
+            name += std::to_string(random() % 1000);
+        }
         names.insert(name + pick(suffixes));
     }
     return {names.begin(), names.end()};

@@ -43,9 +43,9 @@ std::string timeLeftText(std::optional<std::chrono::seconds> left) {
         return "Yaklaşık " + std::to_string(steps) + " saniye kaldı";
     const std::int64_t minutes = (seconds + 59) / 60;
     if (minutes < 60) return "Yaklaşık " + std::to_string(minutes) + " dakika kaldı";
-    std::string text = "Yaklaşık " + std::to_string(minutes / 60) + " saat";
-    if (minutes % 60 != 0) text += " " + std::to_string(minutes % 60) + " dakika";
-    return text + " kaldı";
+    std::string text = "Yaklaşık " + std::to_string(minutes / 60) + " saat ";
+    if (minutes % 60 != 0) text += std::to_string(minutes % 60) + " dakika ";
+    return text + "kaldı";
 }
 
 }  // namespace orv::app

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -67,7 +67,9 @@ std::optional<TerminalRecord> TerminalWorld::awaitRecord() const {
     if (!fs::exists(recordFile)) return std::nullopt;
 
     std::ifstream input(recordFile, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(input), {}};
+    std::ostringstream bytes;
+    bytes << input.rdbuf();
+    const std::string text = bytes.str();
     std::vector<std::string> fields;
     for (std::size_t start = 0;;) {
         const auto end = text.find('\0', start);

@@ -24,6 +24,7 @@ struct Case {
     std::string text;
     std::optional<Strings> expected;
 };
+void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
 
 class InfoPlistTest : public testing::TestWithParam<Case> {};
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <thread>
@@ -53,7 +53,9 @@ void PrivateSessionBus::stopDaemon() const {
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
         std::ifstream in(stat);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string text = bytes.str();
         const auto end = text.rfind(')');
         if (end != std::string::npos && text.compare(end, 3, ") T") == 0) return;
     }
