@@ -22,8 +22,8 @@ cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 echo "Building Orv and its file-manager modules (Release) in $build …"
 # Only what the packages hold is built (the modules of the file managers whose libraries are there);
-# installing then builds nothing more.
-orv_build_quietly "$build" orv-packaged -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+# installing then builds nothing more. Warnings are fatal: the optimiser sees what a Debug build does not.
+orv_build_quietly "$build" orv-packaged -DCMAKE_BUILD_TYPE=Release -DORV_WARNINGS_AS_ERRORS=ON -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags"
 

@@ -91,9 +91,11 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
     // counted and the person told where the whole list is.
     const std::size_t named = std::min(result.errors.size(), namedAtMost);
     for (std::size_t i = 0; i < named; ++i) text += " " + result.errors[i].message;
-    if (result.errors.size() > named)
-        text += " " + std::to_string(result.errors.size() - named) + " sorun daha var; hepsinin listesi Orv'un kaydında: " +
+    if (result.errors.size() > named) {
+        text += " ";
+        text += std::to_string(result.errors.size() - named) + " sorun daha var; hepsinin listesi Orv'un kaydında: " +
                 wholeListIn + ".";
+    }
     text[0] = static_cast<char>(g_ascii_toupper(text[0]));
     return text;
 }
