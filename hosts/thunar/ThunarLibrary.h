@@ -28,8 +28,8 @@ struct ThunarLibrary {
     using Pasteboard = module_common::GtkClipboardPasteboard;
 
     // Thunar makes its providers when it asks for menus, and drops those it has not asked for 45
-    // seconds; it asks on every key press in a window (for its own actions' shortcuts), not only for
-    // a right-click.
+    // seconds; it asks when a window opens and on the key presses a folder's view takes (for its own
+    // actions' shortcuts), not only for a right-click.
     static constexpr bool dropsIdleProviders = true;
 
     static GFile* location(FileInfo* file) { return thunarx_file_info_get_location(file); }
