@@ -117,8 +117,12 @@ orv_debian13_run() {
             mkdir -p "$root$sdk"
             mount --bind -o ro "$sdk" "$root$sdk"
         fi
+        # A session'"'"'s runtime folder, where a GVfs that a test starts puts its mounts, and a home as a
+        # used one is, so that the tests that check the home folder stays as it was see only their own.
+        mkdir -p -m 700 "$root/run/user/0"
+        mkdir -p "$root/root/.config" "$root/root/.cache" "$root/root/.local/share"
         exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            TERM="${TERM:-dumb}" CI="${CI:-}" ${sdk:+ORV_MACOS_SDK="$sdk"} \
+            XDG_RUNTIME_DIR=/run/user/0 TERM="${TERM:-dumb}" CI="${CI:-}" ${sdk:+ORV_MACOS_SDK="$sdk"} \
             /bin/bash -c "cd \"\$0\" && exec \"\$@\"" "$checkout" "$@"
     ' bash "$orv_debian13_root" "$orv_debian13_checkout" "$sdk" "$@"
 }
@@ -146,6 +150,11 @@ orv_debian13_test() {
     local status=0
     orv_debian13_run env ORV_DEBIAN13_ROOT=1 bash scripts/test.sh || status=$?
     orv_debian13_remove
+    if [ "$status" -eq 0 ]; then
+        echo "Debian 13: the test command passed in its root"
+    else
+        echo "Debian 13: the test command FAILED in its root (status $status)" >&2
+    fi
     return "$status"
 }
 

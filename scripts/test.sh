@@ -18,13 +18,16 @@ ctest --preset "$preset" -j "$(nproc)"
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang (the Mac's
 # compiler: the whole tree builds with GCC and with clang, with the same warnings), the tests that
 # cross threads under ThreadSanitizer, and a short run of every fuzz target; any report fails the run.
+# In Debian 13's root (scripts/debian13.sh test) they are left to Debian 12: they try the code, not the release.
 warnings=OFF
 [ "${CI:-}" = "true" ] && warnings=ON
-for preset in asan tsan fuzz; do
-    cmake --preset "$preset" -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset" -j "$(nproc)"
-done
+if [ -z "${ORV_DEBIAN13_ROOT:-}" ]; then
+    for preset in asan tsan fuzz; do
+        cmake --preset "$preset" -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
+        cmake --build --preset "$preset"
+        ctest --preset "$preset" -j "$(nproc)"
+    done
+fi
 
 # The Finder extension itself, built for the Mac against the macOS SDK that ORV_MACOS_SDK names (Apple's,
 # never part of this project), and its bundle checked. Last, so that its verdict ends the output; the
