@@ -3,7 +3,8 @@
 // emit-and-flush and received by a receiver without any of the extension's code. Each iteration
 // sends one of each, and makes the running check that sendAction makes before it posts once more on
 // its own, so all three see the same bus at the same moment; the counters give their percentiles and
-// the ratios to the floor.
+// the ratios to the floor, and the sender's own part of each path: until sendAction returns (the
+// running check, the JSON text, the post written out to the bus) and until the floor's emit and flush do.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,8 +62,10 @@ void BM_ActionDelivery(benchmark::State& state) {
 
     const OrvAction action{.kind = OrvAction::Kind::terminal, .path = "/Users/user/Projects"};
     const std::string text = *jsonText(action);
+    Clock::time_point actionSent, floorSent;
     const auto deliverAction = [&] {
         sendAction(bench.platform(), action);
+        actionSent = Clock::now();
         // Orv logs the action, then carries it out on a worker: the line that tells how a terminal
         // in a folder of no machine failed may come before the next action's.
         for (;;) {
@@ -72,6 +75,7 @@ void BM_ActionDelivery(benchmark::State& state) {
     };
     const auto deliverFloor = [&] {
         emitFloorSignal(bus, text);
+        floorSent = Clock::now();
         return floorReceiver.readLine(replyTimeout) == text;
     };
     // The first deliveries set up the match rules' caches and the connections' buffers.
@@ -82,8 +86,9 @@ void BM_ActionDelivery(benchmark::State& state) {
         }
     }
 
-    std::vector<double> delivery, floor, runningCheck;
-    for (auto* samples : {&delivery, &floor, &runningCheck}) samples->reserve(static_cast<std::size_t>(state.max_iterations));
+    std::vector<double> delivery, floor, runningCheck, sending, floorSending;
+    for (auto* samples : {&delivery, &floor, &runningCheck, &sending, &floorSending})
+        samples->reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         const auto sent = Clock::now();
         const bool delivered = deliverAction();
@@ -99,6 +104,8 @@ void BM_ActionDelivery(benchmark::State& state) {
         delivery.push_back(microseconds(received - sent));
         floor.push_back(microseconds(floorReceived - received));
         runningCheck.push_back(microseconds(checked - floorReceived));
+        sending.push_back(microseconds(actionSent - sent));
+        floorSending.push_back(microseconds(floorSent - received));
         state.SetIterationTime(std::chrono::duration<double>(received - sent).count());
     }
     state.counters["p50_us"] = percentile(delivery, 0.50);
@@ -109,6 +116,10 @@ void BM_ActionDelivery(benchmark::State& state) {
     state.counters["p50_vs_floor"] = state.counters["p50_us"] / state.counters["floor_p50_us"];
     state.counters["running_check_p50_us"] = percentile(runningCheck, 0.50);
     state.counters["running_check_p99_us"] = percentile(runningCheck, 0.99);
+    state.counters["send_p50_us"] = percentile(sending, 0.50);
+    state.counters["send_p99_us"] = percentile(sending, 0.99);
+    state.counters["floor_send_p50_us"] = percentile(floorSending, 0.50);
+    state.counters["floor_send_p99_us"] = percentile(floorSending, 0.99);
     state.SetLabel("terminal action, " + std::to_string(text.size()) + "-byte object");
 }
 // One run of 10,000 actions, whatever repetitions the other benchmarks are given.

@@ -103,6 +103,10 @@ lines.append(f"| floor: bare GDBus signal, emit and flush → bare receiver | {d
 lines.append(f"| ratio | {delivery['p50_vs_floor']:.2f}× | {delivery['p99_vs_floor']:.2f}× |")
 lines.append(f"| the running check alone (from the name's watch) | {delivery['running_check_p50_us']:,.2f} | "
              f"{delivery['running_check_p99_us']:,.2f} |")
+lines.append(f"| the sender's part: sendAction, until it returns | {delivery['send_p50_us']:,.0f} | "
+             f"{delivery['send_p99_us']:,.0f} |")
+lines.append(f"| the floor's sender's part: emit and flush | {delivery['floor_send_p50_us']:,.0f} | "
+             f"{delivery['floor_send_p99_us']:,.0f} |")
 check("delivery p50 / bare-signal p50", f"{delivery['p50_vs_floor']:.2f}×", "≤ 1.2×", delivery["p50_vs_floor"] <= 1.2)
 check("delivery p99 / bare-signal p99", f"{delivery['p99_vs_floor']:.2f}×", "≤ 1.2×", delivery["p99_vs_floor"] <= 1.2)
 

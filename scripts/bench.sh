@@ -9,8 +9,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/deps.sh"
 # The file managers' modules too, whose menu calls are measured.
-orv_require_packages "${orv_build_packages[@]}" libbenchmark-dev gnuplot-nox time python3 libnautilus-extension-dev \
-    libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev libgtk-3-dev "${orv_kde_packages[@]}" extra-cmake-modules
+orv_require_packages "${orv_build_packages[@]}" libbenchmark-dev gnuplot-nox time python3 python3-gi \
+    libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev libgtk-3-dev "${orv_kde_packages[@]}" extra-cmake-modules
 
 build="$root/build/bench"
 report="$build/report"
@@ -19,7 +19,14 @@ mkdir -p "$report"
 orv_build_quietly "$build" "orv_bench orv_bench_gtk3_modules orv_bench_dolphin orv-host" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
 
 # A bus of its own: no running Orv or orv-host of the session answers, and nothing of the run stays.
-quiet_bus() { dbus-run-session --dbus-daemon="$root/scripts/quiet-dbus-daemon" -- "$@"; }
+# A desktop's notification server answers there, which Orv tells its failures to; it ends with the bus.
+quiet_bus() {
+    dbus-run-session --dbus-daemon="$root/scripts/quiet-dbus-daemon" -- bash -c '
+        /usr/bin/python3 "$0" &
+        gdbus wait --session --timeout 10 org.freedesktop.Notifications
+        exec "$@"
+    ' "$root/bench/notification_server.py" "$@"
+}
 
 if [ $# -gt 0 ]; then
     quiet_bus "$build/bench/orv_bench" "$@"
