@@ -82,7 +82,9 @@ std::map<std::string, std::string> describe(const fs::path& root) {
         ::lstat(path.c_str(), &st);
         std::ostringstream line;
         if (S_ISLNK(st.st_mode)) {
-            line << "link -> " << fs::read_symlink(path).string();
+            // A link keeps its own time, not its target's.
+            line << "link -> " << fs::read_symlink(path).string() << " mtime " << st.st_mtim.tv_sec << '.'
+                 << st.st_mtim.tv_nsec / 1000;
         } else {
             line << std::oct << (st.st_mode & 07777) << std::dec;
             if (S_ISDIR(st.st_mode)) line << " folder";
@@ -180,7 +182,7 @@ void plantTree(const fs::path& at) {
     fs::create_symlink("nowhere", at / "d" / "dangling");
     makeFolder(at / "d" / "locked", 0555);
     // Old times, so a copy that takes the time of the copy shows.
-    for (const char* path : {"a.txt", "d/run.sh", "d/empty", "d/locked", "d"}) {
+    for (const char* path : {"a.txt", "d/run.sh", "d/empty", "d/to-file", "d/dangling", "d/locked", "d"}) {
         const timespec times[2] = {{1'000'000'000, 123'456'000}, {1'000'000'000, 123'456'000}};
         ::utimensat(AT_FDCWD, (at / path).c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
