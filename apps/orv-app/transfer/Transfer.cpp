@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -21,8 +20,8 @@
 #include "apps/orv-app/transfer/ConflictRule.h"
 #include "apps/orv-app/transfer/FilePool.h"
 #include "apps/orv-app/transfer/GioTree.h"
-#include "apps/orv-app/transfer/LocalFiles.h"
 #include "apps/orv-app/transfer/Leftovers.h"
+#include "apps/orv-app/transfer/LocalFiles.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/MovedSources.h"
 
