@@ -57,6 +57,8 @@ void removeBuilt(const std::string& path) {
 }
 
 TemporariesJournal::TemporariesJournal(std::string folder) : folder_(std::move(folder)) {
+    // Published under the lock, which removeAbandoned takes first on whatever thread runs it.
+    const std::lock_guard lock(mutex_);
     g_mkdir_with_parents(folder_.c_str(), 0700);
 }
 
@@ -65,6 +67,7 @@ std::string TemporariesJournal::defaultFolder() {
 }
 
 void TemporariesJournal::removeAbandoned() {
+    { const std::lock_guard published(mutex_); }
     DIR* dir = ::opendir(folder_.c_str());
     if (dir == nullptr) return;
     std::vector<std::string> lists;

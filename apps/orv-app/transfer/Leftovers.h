@@ -46,7 +46,7 @@ public:
 
 private:
     const std::string folder_;
-    std::mutex mutex_;  // for the names of new lists
+    std::mutex mutex_;  // for the names of new lists, and to publish the journal to removeAbandoned's thread
     unsigned made_ = 0;
 };
 

@@ -57,7 +57,12 @@ void TransferJob::start() {
                                 [this](const TransferResult& result) { onEnded(result); }});
     g_main_context_unref(context);
     showProgressLater();
-    working_ = true;
+    {
+        // Published under the lock, which the GTask's thread takes first: GLib's own hand-over to its
+        // threads is one the thread sanitizer cannot see.
+        const std::lock_guard lock(workerMutex_);
+        working_ = true;
+    }
     GTask* task = g_task_new(nullptr, cancellable_.get(), nullptr, nullptr);
     g_task_set_task_data(task, this, nullptr);
     g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer job, GCancellable*) {
@@ -69,6 +74,7 @@ void TransferJob::start() {
 
 // On the GTask's thread: the engine's work, its end handed to the main loop, and then no more.
 void TransferJob::work() {
+    { const std::lock_guard published(workerMutex_); }
     observer_->end(run_(request_, *observer_, cancellable_.get()));
     {
         const std::lock_guard lock(workerMutex_);
