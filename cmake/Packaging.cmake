@@ -183,7 +183,7 @@ if(TARGET orv-thunar)
   orv_extensions_dir(orv_dir thunarx-3 extensionsdir)
   orv_module_package(orv-thunar "${orv_dir}" thunar Thunar)
 endif()
-if(TARGET orv-dolphin)
+if(TARGET orv-dolphin AND ORV_DOLPHIN_PLUGINS_DIR)
   # Dolphin's plugin folder below Qt's, which lies below /usr in Debian.
   file(RELATIVE_PATH orv_dir /usr "${ORV_DOLPHIN_PLUGINS_DIR}")
   orv_module_package(orv-dolphin "${orv_dir}" dolphin Dolphin)
