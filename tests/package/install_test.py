@@ -4,7 +4,9 @@
 The root is made with mmdebstrap from the Debian mirror this machine's apt uses, for this machine's
 release, holding that one file manager (no other, and nothing of Orv's) and the tools the real-window
 test needs; it is kept in the package folder for the next run of the same file manager and release
-and made anew wherever it is not there. Each run lays an overlay over it whose changes go to a tmpfs,
+and made anew wherever it is not there; `--make-root` only makes it, which needs no window, so that
+the roots of all the file managers can be made side by side before their tests take the window one at
+a time. Each run lays an overlay over it whose changes go to a tmpfs,
 in a private mount namespace, and in that overlay `apt-get install ./orv_<version>_<arch>.deb` and
 then `apt-get install ./orv-<manager>_<version>_<arch>.deb` install the packages from the mirror as a
 person's apt does. Orv's package must bring no file manager's package, nor a GTK 3 where the file
@@ -153,8 +155,8 @@ def made_root(args):
     return root
 
 
-def outside(args):
-    """Checks what the run needs, makes the root, and runs the rest in a private mount namespace."""
+def ready(args):
+    """Checks what the run needs: the built packages, the tools, root and a private mount namespace."""
     architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
     args.packages = [os.path.join(args.package_dir, f"{name}_{args.version}_{architecture}.deb")
                      for name in ["orv", f"orv-{args.manager}"]]
@@ -170,6 +172,10 @@ def outside(args):
     if probe.returncode != 0:
         skip(f"no private mount namespace can be made here ({probe.stderr.strip()})")
 
+
+def outside(args):
+    """Makes the root where it is not there yet, and runs the rest in a private mount namespace."""
+    ready(args)
     root = made_root(args)
     for package in args.packages:
         built = subprocess.run(["date", "-r", package, "+%F %T"], capture_output=True, text=True).stdout.strip()
@@ -427,6 +433,8 @@ def main():
     parser.add_argument("--package-dir", required=True, help="where scripts/package.sh writes the packages")
     parser.add_argument("--version", required=True, help="the packages' version")
     parser.add_argument("--manager", required=True, choices=sorted(MANAGERS), help="the file manager")
+    parser.add_argument("--make-root", action="store_true",
+                        help="only make the root, where the run needs it, for the install test that follows")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--top", help=argparse.SUPPRESS)
     parser.add_argument("--root", help=argparse.SUPPRESS)
@@ -434,6 +442,11 @@ def main():
     parser.add_argument("--outer-namespace", help=argparse.SUPPRESS)
     args = parser.parse_args()
     global WHAT
+    if args.make_root:
+        WHAT = f"the making of the root of the install test of the Debian packages orv and orv-{args.manager}"
+        ready(args)
+        print(f"root: {made_root(args)}", flush=True)
+        return 0
     WHAT = f"the install test of the Debian packages orv and orv-{args.manager}"
     return inside(args) if args.inside else outside(args)
 
