@@ -1,5 +1,6 @@
 #include "apps/orv-app/shell/ActionReceiver.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -33,16 +34,26 @@ struct ActionReceiver::Arrivals {
         waiting.push_back(std::move(arrival));
         if (scheduled) return;
         scheduled = true;
+        auto* held = new Held{self};
         GSource* source = g_idle_source_new();
-        g_source_set_callback(source, &Arrivals::onIdle, new std::shared_ptr<Arrivals>(self),
-                              [](gpointer data) { delete static_cast<std::shared_ptr<Arrivals>*>(data); });
+        g_source_set_callback(source, &Arrivals::onIdle, held, [](gpointer data) { delete static_cast<Held*>(data); });
+        held->published.store(true, std::memory_order_release);
         g_source_attach(source, context);
         g_source_unref(source);
     }
 
+    // What the idle source holds. GLib's context lock orders the hand-over to the main thread, but the
+    // thread sanitizer cannot see GLib's locks: the holder is also published with a release store.
+    struct Held {
+        std::shared_ptr<Arrivals> arrivals;
+        std::atomic<bool> published = false;
+    };
+
     // On the receiver's context: hands on every arrival, in order, unless the receiver is gone.
     static gboolean onIdle(gpointer data) {
-        Arrivals& self = **static_cast<std::shared_ptr<Arrivals>*>(data);
+        auto* held = static_cast<Held*>(data);
+        static_cast<void>(held->published.load(std::memory_order_acquire));
+        Arrivals& self = *held->arrivals;
         std::deque<Arrival> arrived;
         {
             std::lock_guard lock(self.mutex);

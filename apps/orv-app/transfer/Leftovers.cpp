@@ -57,17 +57,20 @@ void removeBuilt(const std::string& path) {
 }
 
 TemporariesJournal::TemporariesJournal(std::string folder) : folder_(std::move(folder)) {
-    // Published under the lock, which removeAbandoned takes first on whatever thread runs it.
-    const std::lock_guard lock(mutex_);
     g_mkdir_with_parents(folder_.c_str(), 0700);
 }
+
+TemporariesJournal::~TemporariesJournal() {
+    if (remover_.joinable()) remover_.join();
+}
+
+void TemporariesJournal::removeAbandonedMeanwhile() { remover_ = std::thread([this] { removeAbandoned(); }); }
 
 std::string TemporariesJournal::defaultFolder() {
     return linux_platform::GCharPtr(g_build_filename(g_get_user_state_dir(), "orv", "transfers", nullptr)).get();
 }
 
 void TemporariesJournal::removeAbandoned() {
-    { const std::lock_guard published(mutex_); }
     DIR* dir = ::opendir(folder_.c_str());
     if (dir == nullptr) return;
     std::vector<std::string> lists;

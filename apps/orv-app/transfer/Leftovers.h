@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace orv::app {
 
@@ -21,10 +22,15 @@ class TemporariesJournal {
 public:
     // Keeps the lists in `folder`, made when missing.
     explicit TemporariesJournal(std::string folder);
+    // Waits for removeAbandonedMeanwhile's thread.
+    ~TemporariesJournal();
+    TemporariesJournal(const TemporariesJournal&) = delete;
+    TemporariesJournal& operator=(const TemporariesJournal&) = delete;
 
-    // Removes what every list of the folder that no Orv holds names, then the list; on any thread, as it
-    // blocks on the disk.
+    // Removes what every list of the folder that no Orv holds names, then the list; it blocks on the disk.
     void removeAbandoned();
+    // The same on a thread of the journal's own, so that an Orv that starts does not wait for it.
+    void removeAbandonedMeanwhile();
 
     // One transfer's list: open, and locked, while it lives. Its calls come from the transfer's thread.
     class List {
@@ -46,7 +52,8 @@ public:
 
 private:
     const std::string folder_;
-    std::mutex mutex_;  // for the names of new lists, and to publish the journal to removeAbandoned's thread
+    std::thread remover_;
+    std::mutex mutex_;  // for the names of new lists
     unsigned made_ = 0;
 };
 

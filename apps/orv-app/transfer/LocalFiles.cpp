@@ -162,6 +162,13 @@ StepResult keepFolderMetadata(const std::string& source, const std::string& targ
     return keepMetadata(to.get(), status, target);
 }
 
+StepResult writeOut(const std::string& path) {
+    const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return StepFailure{errno, "open(" + path + ")"};
+    if (::syncfs(folder.get()) != 0) return StepFailure{errno, "syncfs(" + path + ")"};
+    return std::nullopt;
+}
+
 StepResult makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0) return StepFailure{errno, "mkdir(" + path + ")"};
     return std::nullopt;

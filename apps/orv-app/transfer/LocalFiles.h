@@ -75,6 +75,9 @@ std::variant<struct stat, StepFailure> placeFile(const std::string& source, cons
 // Gives the folder `target` the owner, mode, times and extended attributes of the folder `source`.
 StepResult keepFolderMetadata(const std::string& source, const std::string& target);
 
+// Writes out to the disk everything of the file system that holds `path` (syncfs).
+StepResult writeOut(const std::string& path);
+
 // A folder made for a copy (mode 0700 until it is given its own), and a rename that never replaces.
 StepResult makeFolder(const std::string& path);
 StepResult renameWithoutReplacing(const std::string& from, const std::string& to);

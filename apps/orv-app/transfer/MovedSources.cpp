@@ -1,7 +1,6 @@
 #include "apps/orv-app/transfer/MovedSources.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "apps/orv-app/transfer/LocalFiles.h"
 #include "apps/orv-app/transfer/Messages.h"
 
 namespace orv::app::transfer {
@@ -63,13 +63,9 @@ std::vector<MovedSources::Kept> MovedSources::remove(const std::string& destinat
     std::vector<Entry> entries = std::exchange(entries_, {});
     if (entries.empty()) return kept;
     // Nothing goes at the source before its copy is on the disk.
-    const int folder = ::open(destinationFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int synced = folder >= 0 ? ::syncfs(folder) : -1;
-    const int error = errno;
-    if (folder >= 0) ::close(folder);
-    if (synced != 0) {
+    if (const auto failure = writeOut(destinationFolder)) {
         // The last entry is what the move was asked for: the whole of it stays.
-        kept.push_back({entries.back().path, reason::notWrittenOut(), std::strerror(error)});
+        kept.push_back({entries.back().path, reason::notWrittenOut(), failure->step + ": " + std::strerror(failure->error)});
         return kept;
     }
     // What stays in each folder for a reason already told: a folder that holds nothing else is kept

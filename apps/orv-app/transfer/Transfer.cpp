@@ -412,6 +412,15 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
     copying_ = moving;
     if (!stopped() && outcome != Outcome::failed) {
         if (outcome == Outcome::done && result_.errors.size() > errorsBefore) outcome = Outcome::partly;
+        // The files built inside go to the disk all at once before the folder is named, so that a
+        // crash never leaves a named folder of empty or short files (each one alone would cost a
+        // flush of its own).
+        if (const auto failure = writeOut(temporaryPath)) {
+            failWith(pathOf(source), errorFrom(*failure));
+            removeBuilt(temporaryPath);
+            result_.filesDone = filesBefore;
+            return Outcome::failed;
+        }
         // A name taken while the folder was built: merging into it now would go beyond what the
         // person answered, so the folder gets the next free name, as "keep both" would give it.
         for (std::string name = nameOf(placement.target.get());;) {
@@ -594,8 +603,12 @@ void Transfer::fail(const std::string& path, const std::string& why, const GErro
         stop();
         return;
     }
-    // A full disk or a read-only destination fails every file after this one too.
-    if (is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY)) stop();
+    // A full disk or a read-only destination fails every file after this one too: it is told once,
+    // though the engine's threads may meet it at the same moment as this one.
+    if (is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY)) {
+        if (stopped_) return;
+        stop();
+    }
     result_.errors.push_back({notDoneMessage(path, request_.operation, why), error ? error->message : ""});
 }
 

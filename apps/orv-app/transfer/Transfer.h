@@ -6,7 +6,7 @@
 // - Nothing is overwritten silently: a name that is taken is a question (replace, skip, keep both).
 // - Nothing appears half-written: every file, and every folder that did not exist at the
 //   destination, is built under a hidden temporary name in its destination folder and given its
-//   name only when complete. A replace puts the new file in place by a rename over the old one, so
+//   name only when complete and written out to the disk. A replace puts the new file in place by a rename over the old one, so
 //   the old file stays until the new one is whole.
 // - A cancel or an error leaves every source whole and removes what was half built; what was put
 //   in place before stays there. Nothing is removed at a destination but what the engine made in

@@ -46,13 +46,7 @@ struct WindowTransferActions::Call {
 std::unique_ptr<TransferActions> makeWindowTransferActions() {
     // What an Orv that ended before its work did left behind goes first, away from the main thread.
     auto journal = std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder());
-    GTask* cleanup = g_task_new(nullptr, nullptr, nullptr, nullptr);
-    g_task_set_task_data(cleanup, new std::shared_ptr<TemporariesJournal>(journal),
-                         [](gpointer data) { delete static_cast<std::shared_ptr<TemporariesJournal>*>(data); });
-    g_task_run_in_thread(cleanup, [](GTask*, gpointer, gpointer data, GCancellable*) {
-        (*static_cast<std::shared_ptr<TemporariesJournal>*>(data))->removeAbandoned();
-    });
-    g_object_unref(cleanup);
+    journal->removeAbandonedMeanwhile();
     return std::make_unique<WindowTransferActions>(
         [journal](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
             return runJournaledTransfer(request, observer, cancellable, *journal);
