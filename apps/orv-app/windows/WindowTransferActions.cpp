@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -114,15 +115,12 @@ void WindowTransferActions::start(Call& call, TransferRequest request) {
 
 // The call is over: `done` is told, then the application let go.
 void WindowTransferActions::end(Call& call, const TransferEnd& ended) {
-    std::unique_ptr<Call> over;
-    for (auto it = calls_.begin(); it != calls_.end(); ++it) {
-        if (it->get() == &call) {
-            over = std::move(*it);
-            calls_.erase(it);
-            break;
-        }
-    }
-    const Done done = std::move(over->done);
+    // Every call lies in calls_ until its end; it is kept alive until `done` has returned.
+    const auto kept = std::find_if(calls_.begin(), calls_.end(),
+                                   [&call](const std::unique_ptr<Call>& each) { return each.get() == &call; });
+    const std::unique_ptr<Call> over = std::move(*kept);
+    calls_.erase(kept);
+    const Done done = std::move(call.done);
     done(ended);
 }
 
