@@ -87,16 +87,6 @@ class QtScreen(w.AccessibleScreen):
             return check()
         return w.wait_until(what, pumped, limit)
 
-    def showing(self, node):
-        try:
-            return node.get_state_set().contains(self.Atspi.StateType.SHOWING)
-        except Exception:
-            return False
-
-    def extents(self, node):
-        box = node.get_extents(self.Atspi.CoordType.SCREEN)
-        return box.x, box.y, box.width, box.height
-
     def click_at(self, x, y, button):
         self.xdotool("mousemove", x, y, "click", button)
 

@@ -306,7 +306,8 @@ def contains_in_order(names, titles):
 
 class AccessibleScreen:
     """An application's windows on the display, read through its accessibility tree and driven with
-    xdotool. What shows, and where, is the toolkit's: `showing` and `extents` are its subclass's."""
+    xdotool. A node shows when its state says so, and its box is read on the screen, as GTK 3 and Qt
+    keep them; a toolkit that keeps them otherwise answers `showing` and `extents` in its subclass."""
 
     def __init__(self, display, shots, application_name):
         from gi.repository import Atspi
@@ -314,6 +315,17 @@ class AccessibleScreen:
         self.display = display
         self.shots = shots
         self.application_name = application_name
+
+    def showing(self, node):
+        try:
+            return node.get_state_set().contains(self.Atspi.StateType.SHOWING)
+        except Exception:
+            return False
+
+    def extents(self, node):
+        """The node's box on the screen."""
+        box = node.get_extents(self.Atspi.CoordType.SCREEN)
+        return box.x, box.y, box.width, box.height
 
     def xdotool(self, *arguments):
         return subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True, capture_output=True,
@@ -391,19 +403,7 @@ class AccessibleScreen:
 
 
 class Gtk3Screen(AccessibleScreen):
-    """A GTK 3 application's windows. GTK 3 keeps its states current: a node shows when its state says
-    so; its menus are nodes of its windows, and boxes are read on the screen."""
-
-    def showing(self, node):
-        try:
-            return node.get_state_set().contains(self.Atspi.StateType.SHOWING)
-        except Exception:
-            return False
-
-    def extents(self, node):
-        """The node's box on the screen."""
-        box = node.get_extents(self.Atspi.CoordType.SCREEN)
-        return box.x, box.y, box.width, box.height
+    """A GTK 3 application's windows, whose menus are nodes of its windows."""
 
     def main_window(self, folder_name):
         """The application, and the accessible frame of the window that shows the folder."""
