@@ -12,8 +12,10 @@ Usage: check_bundle.py APPEX
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the packaging checks
@@ -21,7 +23,7 @@ import check_packaging
 
 APPEX = ""
 # LLVM's tools by their plain names, found once before the checks run.
-LLVM_TOOLS = ("llvm-lipo", "llvm-otool", "llvm-nm")
+LLVM_TOOLS = ("llvm-lipo", "llvm-otool", "llvm-nm", "llvm-objdump")
 TOOLS = {}
 
 # The oldest LLVM whose tools are known to do the job (Debian 12's); any later one does too.
@@ -116,25 +118,69 @@ def executable():
     return os.path.join(APPEX, "Contents", "MacOS", info()["CFBundleExecutable"])
 
 
+def fixed_up_slice(arch, folder):
+    """The `arch` slice of the executable as a file of its own in `folder`, with every pointer as dyld
+    leaves it, and the imported symbol that dyld binds at each address.
+
+    LLVM 19's linker writes chained fixups: each pointer holds its target packed with the next fixup's
+    distance, which llvm-otool prints without following; llvm-objdump decodes them. LLVM 14's writes
+    plain pointers and dyld's classic opcodes, which llvm-otool reads itself: the slice stays as it is."""
+    path = os.path.join(folder, arch)
+    tool("llvm-lipo", executable(), "-thin", arch, "-output", path)
+    commands = tool("llvm-otool", "-l", path).split("Load command")
+    if not any("LC_DYLD_CHAINED_FIXUPS" in command for command in commands):
+        return path, {}
+    # Where each segment's addresses lie in the file.
+    segments = []
+    for command in commands:
+        words = command.split()
+        if "LC_SEGMENT_64" in words:
+            segments.append((int(words[words.index("vmaddr") + 1], 16), int(words[words.index("vmsize") + 1], 16),
+                             int(words[words.index("fileoff") + 1])))
+    with open(path, "rb") as file:
+        data = bytearray(file.read())
+    imports = {}
+    # Each fixup as "segment section address pointer type [addend dylib] symbol-or-target".
+    for line in tool("llvm-objdump", "--macho", "--dyld-info", path).splitlines():
+        words = line.split()
+        if len(words) < 6 or words[4] not in ("rebase", "bind"):
+            continue
+        address = int(words[2], 16)
+        target = 0
+        if words[4] == "rebase":
+            target = int(words[5], 16)
+        else:
+            imports[address] = words[-1]
+        start, size, offset = next(segment for segment in segments if segment[0] <= address < segment[0] + segment[1])
+        struct.pack_into("<Q", data, offset + address - start, target)
+    with open(path, "wb") as file:
+        file.write(data)
+    return path, imports
+
+
 def objc_classes(arch):
     """The executable's own classes: name -> (superclass symbol, {selector: type encoding})."""
     classes = {}
     in_class_list = False
     methods = selector = None
-    for line in tool("llvm-otool", "-arch", arch, "-ov", executable()).splitlines():
+    with tempfile.TemporaryDirectory() as folder:
+        path, imports = fixed_up_slice(arch, folder)
+        listing = tool("llvm-otool", "-ov", path)
+    for line in listing.splitlines():
         words = line.split()
-        entry = re.fullmatch(r"[0-9a-f]+ 0x[0-9a-f]+ _OBJC_CLASS_\$_(\w+)", line)
+        entry = re.fullmatch(r"[0-9a-f]+ (0x[0-9a-f]+) _OBJC_CLASS_\$_(\w+)", line)
         if line.startswith("Contents of"):
             in_class_list = "__objc_classlist" in line
             methods = None
         elif entry and in_class_list:
-            name, methods = entry.group(1), {}
-            classes[name] = (None, methods)
+            name, methods = entry.group(2), {}
+            # The superclass is the class's second pointer; where dyld binds it, otool shows none.
+            classes[name] = (imports.get(int(entry.group(1), 16) + 8), methods)
         elif line.startswith("Meta Class"):
             methods = None
         elif methods is None:
             continue
-        elif words[:1] == ["superclass"]:
+        elif words[:1] == ["superclass"] and classes[name][0] is None:
             classes[name] = (words[-1], methods)
         elif words[:1] == ["name"]:
             selector = words[-1]
