@@ -18,7 +18,7 @@ ctest --preset "$preset" -j "$(nproc)"
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang (the Mac's
 # compiler: the whole tree builds with GCC and with clang, with the same warnings), the tests that
 # cross threads under ThreadSanitizer, and a short run of every fuzz target; any report fails the run.
-# In Debian 13's root (scripts/debian13.sh test) they are left to Debian 12: they try the code, not the release.
+# In Debian 13's root (below) they are left to Debian 12: they try the code, not the release.
 warnings=OFF
 [ "${CI:-}" = "true" ] && warnings=ON
 if [ -z "${ORV_DEBIAN13_ROOT:-}" ]; then
@@ -27,6 +27,13 @@ if [ -z "${ORV_DEBIAN13_ROOT:-}" ]; then
         cmake --build --preset "$preset"
         ctest --preset "$preset" -j "$(nproc)"
     done
+fi
+
+# On Debian 12, this same command again in a throwaway Debian 13 root (scripts/debian13.sh): its
+# packages, the build, the whole suite with GNOME Files 48's, Nemo 6.4's and Caja's real windows, and
+# the Finder extension with Debian 13's LLVM. Where the root cannot be made, one line says so.
+if [ -z "${ORV_DEBIAN13_ROOT:-}" ] && [ "$(. /etc/os-release && echo "$VERSION_CODENAME")" = bookworm ]; then
+    bash scripts/debian13.sh test
 fi
 
 # The Finder extension itself, built for the Mac against the macOS SDK that ORV_MACOS_SDK names (Apple's,
