@@ -44,6 +44,24 @@ std::variant<PendingFile, StepFailure> PendingFile::create(int folderFd, mode_t 
     return StepFailure{errno, "openat(" + name + ")"};
 }
 
+std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const std::string& existing) {
+    std::string name;
+    for (int tries = 0; tries < temporaryNameTries; ++tries) {
+        name = randomTemporaryName();
+        if (::linkat(AT_FDCWD, existing.c_str(), folderFd, name.c_str(), 0) == 0) {
+            // Opened to be flushed as a copy is: the file may be one written but not yet flushed, in a
+            // folder that is written out only once it is whole.
+            const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) return PendingFile(folderFd, std::move(name), fd);
+            const int error = errno;
+            ::unlinkat(folderFd, name.c_str(), 0);  // the name made just now
+            return StepFailure{error, "openat(" + name + ")"};
+        }
+        if (errno != EEXIST) break;
+    }
+    return StepFailure{errno, "linkat(" + existing + ", " + name + ")"};
+}
+
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : folderFd_(other.folderFd_), temporary_(std::move(other.temporary_)), fd_(std::exchange(other.fd_, -1)),
       placed_(std::exchange(other.placed_, true)), noReplace_(other.noReplace_) {}

@@ -104,12 +104,11 @@ GErrorPtr errorFrom(const StepFailure& failure) {
                                  std::strerror(failure.error)));
 }
 
-LinkedCopies::Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& target,
+LinkedCopies::Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& target, const Link& link,
                                             const std::function<Copied()>& copy) {
     if (source.st_nlink < 2 || S_ISDIR(source.st_mode)) return copy();
     const std::lock_guard lock(mutex_);
-    // A link that cannot be made (another file system, too many names) leaves a copy of its own.
-    if (const auto made = links_.copyOf(source); made && !files::HardLinks::linkTo(*made, target)) return source;
+    if (const auto made = links_.copyOf(source); made && !link(*made)) return source;
     Copied copied = copy();
     if (const auto* status = std::get_if<struct stat>(&copied)) links_.copied(*status, target);
     return copied;
@@ -127,7 +126,9 @@ std::variant<struct stat, StepFailure> copyEntry(const std::string& source, cons
     const std::string target = folder.path + "/" + name;
     struct stat status {};
     if (::lstat(source.c_str(), &status) != 0) return StepFailure{errno, "lstat(" + source + ")"};
-    return links.copyOnce(status, target, [&] { return copyOne(source, status, folderFd, name, control); });
+    return links.copyOnce(
+        status, target, [&](const std::string& existing) { return files::HardLinks::linkTo(existing, target); },
+        [&] { return copyOne(source, status, folderFd, name, control); });
 }
 
 std::variant<struct stat, StepFailure> placeFile(const std::string& source, const TargetFolder& folder,
@@ -137,18 +138,25 @@ std::variant<struct stat, StepFailure> placeFile(const std::string& source, cons
     auto opened = files::openRegularFile(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
     const auto& file = std::get<files::SourceFile>(opened);
-    const auto place = [&]() -> LinkedCopies::Copied {
+    const auto put = [&](files::PendingFile& pending) { return replace ? pending.replace(name) : pending.place(name); };
+    // One more name of the copy made already, put in the old file's place in one step where it replaces.
+    const auto link = [&](const std::string& existing) -> StepResult {
+        auto linked = files::PendingFile::linkTo(folder.fd, existing);
+        if (auto* failure = std::get_if<StepFailure>(&linked)) return *failure;
+        auto& pending = std::get<files::PendingFile>(linked);
+        made(pending.temporaryName());
+        return put(pending);
+    };
+    const auto copy = [&]() -> LinkedCopies::Copied {
         auto created = files::PendingFile::create(folder.fd, 0600);
         if (auto* failure = std::get_if<StepFailure>(&created)) return *failure;
         auto& pending = std::get<files::PendingFile>(created);
         made(pending.temporaryName());
         if (auto failure = copyBytesAndMetadata(file, pending.fd(), pending.temporaryName(), control)) return *failure;
-        if (auto failure = replace ? pending.replace(name) : pending.place(name)) return *failure;
+        if (auto failure = put(pending)) return *failure;
         return file.status;
     };
-    // What replaces a file is a copy of its own: a link in its place would need the old one gone first.
-    if (replace) return place();
-    return links.copyOnce(file.status, folder.path + "/" + name, place);
+    return links.copyOnce(file.status, folder.path + "/" + name, link, copy);
 }
 
 StepResult keepFolderMetadata(const std::string& source, const std::string& target) {

@@ -42,10 +42,13 @@ struct TargetFolder {
 class LinkedCopies {
 public:
     using Copied = std::variant<struct stat, StepFailure>;
-    // `target` becomes a new name of the copy already made of `source` (a file of several names); else
-    // `copy` makes it, and it is noted as that file's copy. One file of several names at a time, so
-    // that two threads that meet two of its names never copy it twice.
-    Copied copyOnce(const struct stat& source, const std::string& target, const std::function<Copied()>& copy);
+    using Link = std::function<StepResult(const std::string& existing)>;
+    // `link` makes `target` a new name of the copy `existing` already made of `source` (a file of
+    // several names); else, or where the link cannot be made (another file system, too many names),
+    // `copy` makes it, and it is noted as that file's copy. One file of several names at a time, so that
+    // two threads that meet two of its names never copy it twice.
+    Copied copyOnce(const struct stat& source, const std::string& target, const Link& link,
+                    const std::function<Copied()>& copy);
     void folderRenamed(const std::string& from, const std::string& to);
 
 private:
@@ -65,7 +68,8 @@ std::variant<struct stat, StepFailure> copyEntry(const std::string& source, cons
 
 // A regular file to the name `name` of `folder` by way of a hidden temporary file flushed to the
 // disk (files::PendingFile): under a name that must be free, or, `replace`, in the place of the file
-// there. EEXIST when the name is taken (nothing changed). `made` hears the temporary's name before
+// there; a file with other names that this transfer copied already becomes one more name of that copy,
+// there too. EEXIST when the name is taken (nothing changed). `made` hears the temporary's name before
 // anything is written into it.
 std::variant<struct stat, StepFailure> placeFile(const std::string& source, const TargetFolder& folder,
                                                  const std::string& name, bool replace,

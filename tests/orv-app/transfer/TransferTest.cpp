@@ -670,6 +670,49 @@ TEST(TransferAcrossFileSystemsTest, AMoveKeepsHolesAndHardLinks) {
     });
 }
 
+// Hard-linked names stay one file when some of them replace the person's files in a merge, whichever
+// of the names comes first: a replacing name that was copied already, a new name after a replacing
+// one, and two replacing names, with small files and a large one.
+void expectLinksKeptWhenReplacing(const fs::path& from, const fs::path& to, TransferOperation operation) {
+    const std::vector<std::pair<const char*, const char*>> linked{
+        {"r1", "sub/n1"}, {"n2", "sub/r2"}, {"r3", "sub/r4"}, {"r5.bin", "sub/n5.bin"}};
+    for (const fs::path& root : {from, to}) {
+        makeFolder(root / "d");
+        makeFolder(root / "d" / "sub");
+    }
+    for (const auto& [first, second] : linked) {
+        writeFile(from / "d" / first, first == std::string("r5.bin") ? largeContent(2) : first);
+        fs::create_hard_link(from / "d" / first, from / "d" / second);
+        for (const fs::path name : {first, second})
+            if (name.filename().string().starts_with('r')) writeFile(to / "d" / name, "old");
+    }
+    ScriptedObserver observer({{ConflictChoice::replace, true}});
+    const auto result = runTransfer(requestFor(operation, {from / "d"}, to), observer, nullptr);
+    EXPECT_EQ(errorsOf(result), "");
+    EXPECT_EQ(leftovers(to), std::vector<std::string>{});
+    for (const auto& [first, second] : linked) {
+        SCOPED_TRACE(std::string(first) + " and " + second);
+        struct stat one {}, other {};
+        ASSERT_EQ(::stat((to / "d" / first).c_str(), &one), 0);
+        ASSERT_EQ(::stat((to / "d" / second).c_str(), &other), 0);
+        EXPECT_EQ(one.st_ino, other.st_ino);
+        EXPECT_EQ(one.st_nlink, 2u);
+        EXPECT_NE(readFile(to / "d" / first), "old");
+    }
+}
+
+TEST(TransferTest, HardLinkedNamesStayOneFileWhenTheyReplaceFiles) {
+    TempTree tree;
+    expectLinksKeptWhenReplacing(tree.source(), tree.destination(), TransferOperation::copy);
+}
+
+TEST(TransferAcrossFileSystemsTest, AMoveKeepsHardLinksWhenTheyReplaceFiles) {
+    inTwoFileSystems("32m", "32m", [](const fs::path& first, const fs::path& second) {
+        expectLinksKeptWhenReplacing(first, second, TransferOperation::move);
+        EXPECT_TRUE(fs::is_empty(first));
+    });
+}
+
 // A folder's own sub-folder reached through a bind mount is the folder itself for the copy: refused,
 // whether the mount shows the folder or the sub-folder.
 TEST(TransferAcrossFileSystemsTest, AFolderIntoItsOwnSubFolderThroughABindMountIsRefused) {
