@@ -6,8 +6,10 @@
 //
 // The actions are taken one at a time, each once the previous one's context has come, so that a cut
 // and the paste right after it are decided in the order they arrived, whichever host answers first.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <utility>
 #include <variant>
 
@@ -18,6 +20,14 @@
 namespace orv::app {
 
 namespace {
+
+std::vector<std::string> notDone(const std::vector<std::string>& sources, const TransferEnd& end) {
+    std::vector<std::string> left;
+    std::ranges::remove_copy_if(sources, std::back_inserter(left), [&](const std::string& source) {
+        return std::ranges::find(end.done, source) != end.done.end();
+    });
+    return left;
+}
 
 class CutPastePiece final : public ActionPiece {
 public:
@@ -62,13 +72,13 @@ private:
 
     void paste(const PickedContext& context, Finished finished) {
         if (!context.targeted) return finished(ActionError{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
-        // The paste takes the cut. A move that fails or is cancelled gives it back, so that the paste can
-        // be tried again, unless something else has been cut since.
+        // The paste takes the cut. A move that fails or is cancelled gives back what it did not move, so
+        // that the paste can be tried again for the rest, unless something else has been cut since.
         std::vector<std::string> moving = std::exchange(cut_, {});
         const std::uint64_t cutBefore = cuts_;
         transfers_.transfer(TransferOperation::move, moving, *context.targeted,
                             [this, moving, cutBefore, finished = std::move(finished)](const TransferEnd& end) {
-                                if ((end.failure || end.cancelled) && cuts_ == cutBefore) cut_ = moving;
+                                if ((end.failure || end.cancelled) && cuts_ == cutBefore) cut_ = notDone(moving, end);
                                 if (end.failure) return finished(*end.failure);
                                 finished(std::nullopt);
                             });

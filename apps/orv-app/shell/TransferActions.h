@@ -19,6 +19,8 @@ namespace orv::app {
 struct TransferEnd {
     bool cancelled = false;
     std::optional<ActionError> failure;
+    // The sources that arrived whole (for a move: no longer at their place), in the request's order.
+    std::vector<std::string> done;
 };
 
 // On the main thread only. Each call returns at once; `done` is called exactly once on the main

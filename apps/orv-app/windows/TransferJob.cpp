@@ -20,6 +20,8 @@ constexpr guint progressDelayMs = 1000;
 TransferEnd transferEnd(const TransferResult& result, TransferOperation operation) {
     TransferEnd end;
     end.cancelled = result.cancelled;
+    for (const auto& outcome : result.sources)
+        if (outcome.state == SourceState::done) end.done.push_back(outcome.source);
     const bool untold = std::all_of(result.sources.begin(), result.sources.end(), [&](const SourceOutcome& outcome) {
         // A folder is partly done after names the person skipped, or after a cancel inside it.
         return outcome.state == SourceState::done || outcome.state == SourceState::skipped ||

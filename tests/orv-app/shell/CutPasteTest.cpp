@@ -85,8 +85,8 @@ TEST_F(CutPasteTest, PasteMovesWhatWasCutIntoItsTargetedFolderAndThenForgetsTheC
     EXPECT_EQ(again.failure->message, "Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.");
 }
 
-TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsTheCutForAnotherTry) {
-    Outcome cut, failed, cancelled, last;
+TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsWhatItDidNotMoveForAnotherTry) {
+    Outcome cut, failed, cancelled, last, rest;
     send(Kind::cut, cut);
     desktop.answer(inDocuments);
     send(Kind::paste, failed);
@@ -103,6 +103,13 @@ TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsTheCutForAnotherTry) {
     desktop.answer(inDesktop);
     ASSERT_EQ(transfers.calls.size(), 3u);
     EXPECT_EQ(transfers.calls[2].sources, inDocuments.selected);
+    // Cancelled after the first source arrived: the next paste moves only the second.
+    transfers.calls[2].done(TransferEnd{.cancelled = true, .done = {inDocuments.selected[0]}});
+
+    send(Kind::paste, rest);
+    desktop.answer(inDesktop);
+    ASSERT_EQ(transfers.calls.size(), 4u);
+    EXPECT_EQ(transfers.calls[3].sources, std::vector<std::string>{inDocuments.selected[1]});
 }
 
 TEST_F(CutPasteTest, TellsWhatIsMissingAndAHostThatDoesNotAnswer) {
