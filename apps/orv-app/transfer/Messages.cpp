@@ -15,6 +15,19 @@ bool copying(TransferOperation operation) { return operation == TransferOperatio
 
 bool is(const GError* error, int code) { return error != nullptr && g_error_matches(error, G_IO_ERROR, code); }
 
+// The sources in `state`, by name, up to namedAtMost of them, then how many more.
+std::string namesOf(const TransferResult& result, SourceState state) {
+    std::string names;
+    std::size_t count = 0;
+    for (const auto& source : result.sources) {
+        if (source.state != state || ++count > namedAtMost) continue;
+        if (!names.empty()) names += ", ";
+        names += shown(source.source);
+    }
+    if (count > namedAtMost) names += " ve " + std::to_string(count - namedAtMost) + " öğe daha";
+    return names;
+}
+
 }  // namespace
 
 std::string shown(const std::string& path) {
@@ -79,10 +92,13 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
     for (int state = 0; state < 4; ++state) {
         if (counts[state] == 0) continue;
         if (!text.empty()) text += ", ";
-        // One source is named; more are counted.
+        // One source is named; more are counted, and those not wholly done named after their count.
         std::string subject = std::to_string(counts[state]) + " öğe";
         if (result.sources.size() == 1) subject = shown(result.sources.front().source);
         text += subject + " " + verbs[state];
+        const auto kind = static_cast<SourceState>(state);
+        if (result.sources.size() > 1 && (kind == SourceState::partlyDone || kind == SourceState::notDone))
+            text += " (" + namesOf(result, kind) + ")";
     }
     if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
     text += ".";

@@ -1211,9 +1211,16 @@ TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
            outcome("/k/d", SourceState::notDone)},
           {{"“d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}}},
          TransferOperation::move,
-         "2 öğe taşındı, 1 öğe atlandı, 1 öğe taşınmadı. “d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor."},
+         "2 öğe taşındı, 1 öğe atlandı, 1 öğe taşınmadı (“d”). “d” taşınamadı: hedefte yer kalmadı; kaynak yerinde "
+         "duruyor."},
+        // The sources that a cancel or a full disk left, as many as are named, whether or not a failure names them.
         {{{outcome("/k/a", SourceState::partlyDone), outcome("/k/b", SourceState::notDone)}, {}, 3, 0, true},
-         TransferOperation::copy, "1 öğe kısmen kopyalandı, 1 öğe kopyalanmadı. İşlem iptal edildi."},
+         TransferOperation::copy, "1 öğe kısmen kopyalandı (“a”), 1 öğe kopyalanmadı (“b”). İşlem iptal edildi."},
+        {{{outcome("/k/a", SourceState::done), outcome("/k/1", SourceState::notDone), outcome("/k/2", SourceState::notDone),
+           outcome("/k/3", SourceState::notDone), outcome("/k/4", SourceState::notDone), outcome("/k/5", SourceState::notDone),
+           outcome("/k/6", SourceState::notDone), outcome("/k/7", SourceState::notDone)},
+          {}, 1, 0, true},
+         TransferOperation::move, "1 öğe taşındı, 7 öğe taşınmadı (“1”, “2”, “3”, “4”, “5” ve 2 öğe daha). İşlem iptal edildi."},
         // Each file not copied is named, up to five; the rest are counted, and their list is in the log.
         {{{outcome("/k/d", SourceState::partlyDone)}, manyFailures(3)},
          TransferOperation::copy, "“d” kısmen kopyalandı. “1” kopyalanamadı: izin yok. “2” kopyalanamadı: izin yok. "

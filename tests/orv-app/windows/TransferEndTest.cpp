@@ -49,7 +49,7 @@ TEST(TransferEnd, aCancelInTheMiddleSaysWhatWasDoneBeforeIt) {
     const TransferEnd end = transferEnd(result, TransferOperation::move);
     EXPECT_TRUE(end.cancelled);
     ASSERT_TRUE(end.failure);
-    EXPECT_EQ(end.failure->message, "1 öğe taşındı, 1 öğe kısmen taşındı. İşlem iptal edildi.");
+    EXPECT_EQ(end.failure->message, "1 öğe taşındı, 1 öğe kısmen taşındı (“Proje”). İşlem iptal edildi.");
     EXPECT_EQ(end.failure->detail, "");
     EXPECT_EQ(end.done, std::vector<std::string>{"/k/a.txt"}) << "the folder left in part is not done";
 }
