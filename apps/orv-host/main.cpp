@@ -131,6 +131,10 @@ int run(const Invocation& invocation) {
 // Picks `item` in the invocation's context, waits for what it sends, and for a cut or a paste stays
 // for Orv's question about it.
 void handleOnce(const MenuItem& item, const Invocation& invocation, HostContext& context) {
+    // As a file manager without a bus, the stand-in goes on; the person is told where the posts go.
+    if (!context.linuxPlatform.bus())
+        std::fprintf(stderr, "orv-host: no session bus (%s): actions will reach no application\n",
+                     context.linuxPlatform.busError().c_str());
     setContext(context.host, invocation);
     const auto questions = context.pickedContext.answered();
     context.finderSync.handle(item);

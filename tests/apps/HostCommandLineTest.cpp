@@ -195,5 +195,15 @@ TEST_F(HostCommandLineTest, PrintsEachEffectOfAPickedOrHandledItem) {
     EXPECT_EQ(waitForLogLines(posts).size(), posts);
 }
 
+TEST_F(HostCommandLineTest, SaysSoWhenThereIsNoSessionBus) {
+    const std::string noBus = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string();
+    // "Yolu kopyala", which launches nothing.
+    const auto result = runProcess({"/usr/bin/env", noBus, hostExecutable, "handle", "3", "--select", folder.path().string()});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_NE(result.errors.find("orv-host: no session bus ("), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("): actions will reach no application\n"), std::string::npos) << result.errors;
+    EXPECT_TRUE(heard.empty());
+}
+
 }  // namespace
 }  // namespace orv::test

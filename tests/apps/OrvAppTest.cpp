@@ -111,6 +111,9 @@ TEST_F(OrvAppTest, OwnsItsNameAloneAndLeavesCleanlyOnSignal) {
     const auto second = runProcess({appExecutable});
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_NE(second.errors.find("app.orv.mac"), std::string::npos) << second.errors;
+    const auto noBus = runProcess({"/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string(), appExecutable});
+    EXPECT_EQ(noBus.exitStatus, 1);
+    EXPECT_EQ(noBus.errors, "Orv: no session bus: it would receive no action\n");
 
     const gchar* argv[] = {appExecutable.c_str(), nullptr};
     for (int signal : {SIGINT, SIGTERM}) {

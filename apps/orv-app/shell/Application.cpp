@@ -65,6 +65,12 @@ int Application::run(const std::function<void()>& onStart) {
         if (error != nullptr) g_error_free(error);
         return 1;
     }
+    // Without a session bus GApplication registers all the same, as an instance of its own, where no
+    // action would ever reach it.
+    if (g_application_get_dbus_connection(application_) == nullptr) {
+        std::fprintf(stderr, "Orv: no session bus: it would receive no action\n");
+        return 1;
+    }
     onStart();
     // A start holds Orv once, so that it stays idleLifetime for the action that launched it.
     g_application_hold(application_);
