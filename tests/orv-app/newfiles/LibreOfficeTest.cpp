@@ -122,14 +122,20 @@ TEST_P(LibreOffice, ReadsTheNewFileAsItsKind) {
     const std::string converted = base.folder("dönüştürülen");
     const std::string path = createdPath(createNewFile(folder, GetParam().fileKind));
     ASSERT_FALSE(path.empty());
-    // A profile of its own, so that runs in parallel and the person's own LibreOffice do not meet.
-    gchar* profile = g_filename_to_uri((base.path() + "/profile").c_str(), nullptr, nullptr);
-    const std::string profileOption = std::string("-env:UserInstallation=") + profile;
-    g_free(profile);
-
-    const ProgramRun run = runProgram({program, profileOption, "--headless", "--norestore", "--convert-to",
-                                       GetParam().format, "--outdir", converted, path},
-                                      folder);
+    const auto convert = [&](const std::string& profileName) {
+        // A profile of its own, so that runs in parallel and the person's own LibreOffice do not meet.
+        gchar* profile = g_filename_to_uri((base.path() + "/" + profileName).c_str(), nullptr, nullptr);
+        const std::string profileOption = std::string("-env:UserInstallation=") + profile;
+        g_free(profile);
+        return runProgram({program, profileOption, "--headless", "--norestore", "--convert-to", GetParam().format,
+                           "--outdir", converted, path},
+                          folder);
+    };
+    ProgramRun run = convert("profile");
+    // LibreOffice itself aborts now and then on a loaded machine, whatever the file ("Unspecified
+    // Application Error", status 134 from its launcher): such a run is tried once more, with a new
+    // profile. A file that makes it fail fails both times.
+    if (run.exitStatus >= 128 && entries(converted).empty()) run = convert("profile-again");
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     ASSERT_EQ(entries(converted), std::set<std::string>{GetParam().output}) << run.output;
     const OpenDocument document(readBytes(converted + "/" + GetParam().output));
