@@ -15,14 +15,19 @@ bool copying(TransferOperation operation) { return operation == TransferOperatio
 
 bool is(const GError* error, int code) { return error != nullptr && g_error_matches(error, G_IO_ERROR, code); }
 
-// The sources in `state`, by name, up to namedAtMost of them, then how many more.
+// The sources in `state` that no failure names already (each failure's message begins with the name
+// of its file), by name, up to namedAtMost of them, then how many more.
 std::string namesOf(const TransferResult& result, SourceState state) {
     std::string names;
     std::size_t count = 0;
     for (const auto& source : result.sources) {
-        if (source.state != state || ++count > namedAtMost) continue;
+        const std::string name = shown(source.source);
+        const bool told = std::ranges::any_of(result.errors, [&](const ActionError& error) {
+            return error.message.starts_with(name + " ");
+        });
+        if (source.state != state || told || ++count > namedAtMost) continue;
         if (!names.empty()) names += ", ";
-        names += shown(source.source);
+        names += name;
     }
     if (count > namedAtMost) names += " ve " + std::to_string(count - namedAtMost) + " öğe daha";
     return names;
@@ -97,8 +102,9 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
         if (result.sources.size() == 1) subject = shown(result.sources.front().source);
         text += subject + " " + verbs[state];
         const auto kind = static_cast<SourceState>(state);
-        if (result.sources.size() > 1 && (kind == SourceState::partlyDone || kind == SourceState::notDone))
-            text += " (" + namesOf(result, kind) + ")";
+        if (result.sources.size() > 1 && (kind == SourceState::partlyDone || kind == SourceState::notDone)) {
+            if (const std::string names = namesOf(result, kind); !names.empty()) text += " (" + names + ")";
+        }
     }
     if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
     text += ".";

@@ -38,8 +38,8 @@ std::string notWrittenOut();     // the copies could not be written out to the d
 // The destination folder cannot take anything: "Hedef klasör “x” bulunamadı; hiçbir şey taşınmadı."
 std::string destinationMessage(const std::string& folder, bool found, bool isFolder, TransferOperation operation);
 
-// The result in a few Turkish sentences for a notification: what was done, the sources not wholly
-// done and each file that failed, by name, up to `namedAtMost` of each; past that, how many more, and
+// The result in a few Turkish sentences for a notification: what was done, each file that failed and
+// the sources not wholly done that no failure names, by name, up to `namedAtMost` of each; past that, how many more, and
 // that the whole list of failures is in the file `wholeListIn` (the action log, which holds them all).
 inline constexpr std::size_t namedAtMost = 5;
 std::string summary(const TransferResult& result, TransferOperation operation, const std::string& wholeListIn);

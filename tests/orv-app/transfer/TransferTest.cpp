@@ -1211,9 +1211,12 @@ TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
            outcome("/k/d", SourceState::notDone)},
           {{"“d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}}},
          TransferOperation::move,
-         "2 öğe taşındı, 1 öğe atlandı, 1 öğe taşınmadı (“d”). “d” taşınamadı: hedefte yer kalmadı; kaynak yerinde "
-         "duruyor."},
-        // The sources that a cancel or a full disk left, as many as are named, whether or not a failure names them.
+         "2 öğe taşındı, 1 öğe atlandı, 1 öğe taşınmadı. “d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor."},
+        {{{outcome("/k/a", SourceState::done), outcome("/k/b", SourceState::notDone), outcome("/k/c", SourceState::notDone)},
+          {{"“b” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}}},
+         TransferOperation::move,
+         "1 öğe taşındı, 2 öğe taşınmadı (“c”). “b” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor."},
+        // The sources that a cancel or a full disk left, each named once, up to five.
         {{{outcome("/k/a", SourceState::partlyDone), outcome("/k/b", SourceState::notDone)}, {}, 3, 0, true},
          TransferOperation::copy, "1 öğe kısmen kopyalandı (“a”), 1 öğe kopyalanmadı (“b”). İşlem iptal edildi."},
         {{{outcome("/k/a", SourceState::done), outcome("/k/1", SourceState::notDone), outcome("/k/2", SourceState::notDone),
