@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -213,7 +214,9 @@ private:
             } else {
                 path = absolutePath(word, base());
             }
-            if (!posix::isDirectory(path)) return print("No such item: " + path + "\n");
+            // Any entry, as a file manager shows it: a link to nothing is selected as a link.
+            struct stat entry {};
+            if (::lstat(path.c_str(), &entry) != 0) return print("No such item: " + path + "\n");
             paths.push_back(path);
         }
         c_.host.select(paths);
