@@ -39,8 +39,9 @@ std::string notWrittenOut();     // the copies could not be written out to the d
 std::string destinationMessage(const std::string& folder, bool found, bool isFolder, TransferOperation operation);
 
 // The result in a few Turkish sentences for a notification: what was done, each file that failed and
-// the sources not wholly done that no failure names, by name, up to `namedAtMost` of each; past that, how many more, and
-// that the whole list of failures is in the file `wholeListIn` (the action log, which holds them all).
+// the sources not wholly done that no failure names, by name, up to `namedAtMost` of each; past that,
+// how many more, and that the whole list of failures is in the file `wholeListIn` (the action log,
+// which holds them all).
 inline constexpr std::size_t namedAtMost = 5;
 std::string summary(const TransferResult& result, TransferOperation operation, const std::string& wholeListIn);
 
