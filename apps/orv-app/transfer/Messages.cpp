@@ -15,19 +15,21 @@ bool copying(TransferOperation operation) { return operation == TransferOperatio
 
 bool is(const GError* error, int code) { return error != nullptr && g_error_matches(error, G_IO_ERROR, code); }
 
-// The sources in `state` that no failure names already (each failure's message begins with the name
-// of its file), by name, up to namedAtMost of them, then how many more.
+// Whether a failure names `source` already: each failure's message begins with the name of its file.
+bool toldByAFailure(const TransferResult& result, const std::string& source) {
+    const std::string name = shown(source) + " ";
+    return std::ranges::any_of(result.errors, [&](const ActionError& error) { return error.message.starts_with(name); });
+}
+
+// The sources in `state` that no failure names already, by name, up to namedAtMost of them, then how
+// many more.
 std::string namesOf(const TransferResult& result, SourceState state) {
     std::string names;
     std::size_t count = 0;
     for (const auto& source : result.sources) {
-        const std::string name = shown(source.source);
-        const bool told = std::ranges::any_of(result.errors, [&](const ActionError& error) {
-            return error.message.starts_with(name + " ");
-        });
-        if (source.state != state || told || ++count > namedAtMost) continue;
+        if (source.state != state || toldByAFailure(result, source.source) || ++count > namedAtMost) continue;
         if (!names.empty()) names += ", ";
-        names += name;
+        names += shown(source.source);
     }
     if (count > namedAtMost) names += " ve " + std::to_string(count - namedAtMost) + " öğe daha";
     return names;
@@ -94,7 +96,10 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
     const char* verbs[4] = {copy ? "kopyalandı" : "taşındı", copy ? "kısmen kopyalandı" : "kısmen taşındı", "atlandı",
                             copy ? "kopyalanmadı" : "taşınmadı"};
     std::string text;
-    for (int state = 0; state < 4; ++state) {
+    // A lone source left undone is told by the failure that names it, if there is one, alone.
+    const bool toldAlone = result.sources.size() == 1 && result.sources.front().state == SourceState::notDone &&
+                           toldByAFailure(result, result.sources.front().source);
+    for (int state = 0; state < 4 && !toldAlone; ++state) {
         if (counts[state] == 0) continue;
         if (!text.empty()) text += ", ";
         // One source is named; more are counted, and those not wholly done named after their count.
@@ -106,8 +111,10 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
             if (const std::string names = namesOf(result, kind); !names.empty()) text += " (" + names + ")";
         }
     }
-    if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
-    text += ".";
+    if (!toldAlone) {
+        if (text.empty()) text = copy ? "Hiçbir şey kopyalanmadı" : "Hiçbir şey taşınmadı";
+        text += ".";
+    }
     if (result.cancelled) text += " İşlem iptal edildi.";
     // Every file not copied is named, up to what a notification shows; past that, the rest is
     // counted and the person told where the whole list is.
@@ -118,6 +125,7 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
         text += std::to_string(result.errors.size() - named) + " sorun daha var; hepsinin listesi Orv'un kaydında: " +
                 wholeListIn + ".";
     }
+    if (text.starts_with(' ')) text.erase(0, 1);
     text[0] = static_cast<char>(g_ascii_toupper(text[0]));
     return text;
 }

@@ -1207,6 +1207,9 @@ TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
     };
     const std::vector<Case> cases{
         {{{outcome("/k/a.txt", SourceState::done)}}, TransferOperation::copy, "“a.txt” kopyalandı."},
+        // A lone source that failed is named once, by its failure.
+        {{{outcome("/k/d", SourceState::notDone)}, {{"“d” taşınamadı: hedef salt okunur.", "Read-only file system"}}},
+         TransferOperation::move, "“d” taşınamadı: hedef salt okunur."},
         {{{outcome("/k/a", SourceState::done), outcome("/k/b", SourceState::done), outcome("/k/c", SourceState::skipped),
            outcome("/k/d", SourceState::notDone)},
           {{"“d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}}},
