@@ -53,6 +53,13 @@ std::string readFile(const fs::path& path) {
     return content.str();
 }
 
+// The status of what `path` names, its link followed; a test failure when there is nothing.
+struct stat statusOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
 void makeFolder(const fs::path& path, mode_t mode = 0755) {
     ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
@@ -590,10 +597,7 @@ void fromTmpfsToExfat(const std::function<void(const fs::path& first, const fs::
 
 TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
     inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
-        struct stat a {}, b {};
-        ::stat(first.c_str(), &a);
-        ::stat(second.c_str(), &b);
-        ASSERT_NE(a.st_dev, b.st_dev);
+        ASSERT_NE(statusOf(first).st_dev, statusOf(second).st_dev);
         makeFolder(first / "tree");
         plantTree(first / "tree");
         writeFile(first / "replaced.txt", "new");
@@ -644,14 +648,8 @@ void expectHolesAndLinksKept(const fs::path& from, const fs::path& to, TransferO
     const auto result = runTransfer(requestFor(operation, {d}, to), observer, nullptr);
     EXPECT_EQ(errorsOf(result), "");
     EXPECT_EQ(describe(to / "d"), before);
-    struct stat sparse {};
-    ASSERT_EQ(::stat((to / "d" / "a" / "sparse.img").c_str(), &sparse), 0);
-    EXPECT_LT(sparse.st_blocks * 512, 1 << 20) << "the holes were written out";
-    const auto inode = [&](const char* path) {
-        struct stat status {};
-        ::stat((to / "d" / path).c_str(), &status);
-        return status.st_ino;
-    };
+    EXPECT_LT(statusOf(to / "d" / "a" / "sparse.img").st_blocks * 512, 1 << 20) << "the holes were written out";
+    const auto inode = [&](const char* path) { return statusOf(to / "d" / path).st_ino; };
     EXPECT_EQ(inode("a/small.txt"), inode("a/small-too.txt"));
     EXPECT_EQ(inode("a/small.txt"), inode("b/small-elsewhere.txt"));
     EXPECT_EQ(inode("a/large.bin"), inode("b/large-elsewhere.bin"));
@@ -692,9 +690,7 @@ void expectLinksKeptWhenReplacing(const fs::path& from, const fs::path& to, Tran
     EXPECT_EQ(leftovers(to), std::vector<std::string>{});
     for (const auto& [first, second] : linked) {
         SCOPED_TRACE(std::string(first) + " and " + second);
-        struct stat one {}, other {};
-        ASSERT_EQ(::stat((to / "d" / first).c_str(), &one), 0);
-        ASSERT_EQ(::stat((to / "d" / second).c_str(), &other), 0);
+        const struct stat one = statusOf(to / "d" / first), other = statusOf(to / "d" / second);
         EXPECT_EQ(one.st_ino, other.st_ino);
         EXPECT_EQ(one.st_nlink, 2u);
         EXPECT_NE(readFile(to / "d" / first), "old");
