@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <random>
 #include <utility>
 
@@ -28,6 +29,17 @@ std::string randomTemporaryName() {
     return name;
 }
 
+// Makes a new entry under a fresh temporary `name` with `make` (true when made, else the reason in
+// errno), trying other names while the name is taken: 0 when made, else the last try's errno.
+int underFreshName(const std::function<bool(const std::string&)>& make, std::string& name) {
+    for (int tries = 0; tries < temporaryNameTries; ++tries) {
+        name = randomTemporaryName();
+        if (make(name)) return 0;
+        if (errno != EEXIST) break;
+    }
+    return errno;
+}
+
 bool refusesFlag(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 bool hasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
@@ -35,31 +47,28 @@ bool hasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP ||
 
 std::variant<PendingFile, StepFailure> PendingFile::create(int folderFd, mode_t mode) {
     std::string name;
-    for (int tries = 0; tries < temporaryNameTries; ++tries) {
-        name = randomTemporaryName();
-        const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) return PendingFile(folderFd, std::move(name), fd);
-        if (errno != EEXIST) break;
-    }
-    return StepFailure{errno, "openat(" + name + ")"};
+    int fd = -1;
+    const int error = underFreshName([&](const std::string& candidate) {
+        fd = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return fd >= 0;
+    }, name);
+    if (error != 0) return StepFailure{error, "openat(" + name + ")"};
+    return PendingFile(folderFd, std::move(name), fd);
 }
 
 std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const std::string& existing) {
     std::string name;
-    for (int tries = 0; tries < temporaryNameTries; ++tries) {
-        name = randomTemporaryName();
-        if (::linkat(AT_FDCWD, existing.c_str(), folderFd, name.c_str(), 0) == 0) {
-            // Opened to be flushed as a copy is: the file may be one written but not yet flushed, in a
-            // folder that is written out only once it is whole.
-            const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) return PendingFile(folderFd, std::move(name), fd);
-            const int error = errno;
-            ::unlinkat(folderFd, name.c_str(), 0);  // the name made just now
-            return StepFailure{error, "openat(" + name + ")"};
-        }
-        if (errno != EEXIST) break;
-    }
-    return StepFailure{errno, "linkat(" + existing + ", " + name + ")"};
+    const int linked = underFreshName([&](const std::string& candidate) {
+        return ::linkat(AT_FDCWD, existing.c_str(), folderFd, candidate.c_str(), 0) == 0;
+    }, name);
+    if (linked != 0) return StepFailure{linked, "linkat(" + existing + ", " + name + ")"};
+    // Opened to be flushed as a copy is: the file may be one written but not yet flushed, in a folder
+    // that is written out only once it is whole.
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return PendingFile(folderFd, std::move(name), fd);
+    const int error = errno;
+    ::unlinkat(folderFd, name.c_str(), 0);  // the name made just now
+    return StepFailure{error, "openat(" + name + ")"};
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
