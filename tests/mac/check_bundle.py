@@ -97,10 +97,15 @@ def version(text):
 PLATFORM_NAMES = {"1": "macos"}
 
 
+def load_commands(arch, path):
+    """The load commands of the `arch` slice of the Mach-O file at `path`, each as otool prints it."""
+    return tool("llvm-otool", "-arch", arch, "-l", path).split("Load command")
+
+
 def build_version(arch, path):
     """The platform (by its name), the minimum system and the SDK that the one LC_BUILD_VERSION of the
     `arch` slice of the Mach-O file at `path` records, as otool prints them."""
-    commands = tool("llvm-otool", "-arch", arch, "-l", path).split("Load command")
+    commands = load_commands(arch, path)
     builds = [command.split() for command in commands if "LC_BUILD_VERSION" in command]
     if len(builds) != 1:
         raise AssertionError(f"{len(builds)} LC_BUILD_VERSION commands in the {arch} slice, not one")
@@ -127,7 +132,7 @@ def fixed_up_slice(arch, folder):
     plain pointers and dyld's classic opcodes, which llvm-otool reads itself: the slice stays as it is."""
     path = os.path.join(folder, arch)
     tool("llvm-lipo", executable(), "-thin", arch, "-output", path)
-    commands = tool("llvm-otool", "-l", path).split("Load command")
+    commands = load_commands(arch, path)
     if not any("LC_DYLD_CHAINED_FIXUPS" in command for command in commands):
         return path, {}
     # Where each segment's addresses lie in the file.
