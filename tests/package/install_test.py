@@ -79,7 +79,8 @@ def skip(reason):
 
 def debian_sources():
     """The apt source lines of this machine's release on the Debian mirrors its apt uses: the release
-    and its updates from the main archive, its security updates from the security archive."""
+    and its updates from the main archive, its security updates from the security archive, one line for
+    each suite (a one-line source names one suite, and reads every further word as a component)."""
     with open("/etc/os-release") as release:
         codename = re.search(r"^VERSION_CODENAME=(\S+)", release.read(), re.M).group(1)
     entries = []  # (URI, suites)
@@ -100,7 +101,7 @@ def debian_sources():
     security = next((uri for uri, suites in entries if f"{codename}-security" in suites), None)
     if archive is None:
         return codename, []
-    lines = [f"deb {archive} {codename} {codename}-updates main"]
+    lines = [f"deb {archive} {codename} main", f"deb {archive} {codename}-updates main"]
     if security:
         lines.append(f"deb {security} {codename}-security main")
     return codename, lines
