@@ -174,8 +174,9 @@ def ready(args):
         skip(f"no private mount namespace can be made here ({probe.stderr.strip()})")
 
 
-def outside(args):
-    """Makes the root where it is not there yet, and runs the rest in a private mount namespace."""
+def outside(args, script=__file__):
+    """Makes the root where it is not there yet, and runs the rest (script's --inside) in a private mount
+    namespace."""
     ready(args)
     root = made_root(args)
     for package in args.packages:
@@ -183,7 +184,7 @@ def outside(args):
         print(f"package: {package} (built {built})", flush=True)
     top = tempfile.mkdtemp(prefix="orv-package-")
     try:
-        command = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
+        command = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(script),
                    "--inside", "--top", top, "--root", root, "--outer-namespace", os.readlink("/proc/self/ns/mnt")]
         command += [f"--package={package}" for package in args.packages] + sys.argv[1:]
         return subprocess.call(command)
@@ -429,18 +430,25 @@ def inside(args):
         return 1
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def arguments(description):
+    """The arguments of a test in a root of one file manager's, those of its run inside the namespace
+    among them."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--package-dir", required=True, help="where scripts/package.sh writes the packages")
     parser.add_argument("--version", required=True, help="the packages' version")
     parser.add_argument("--manager", required=True, choices=sorted(MANAGERS), help="the file manager")
-    parser.add_argument("--make-root", action="store_true",
-                        help="only make the root, where the run needs it, for the install test that follows")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--top", help=argparse.SUPPRESS)
     parser.add_argument("--root", help=argparse.SUPPRESS)
     parser.add_argument("--package", action="append", help=argparse.SUPPRESS)
     parser.add_argument("--outer-namespace", help=argparse.SUPPRESS)
+    return parser
+
+
+def main():
+    parser = arguments(__doc__.splitlines()[0])
+    parser.add_argument("--make-root", action="store_true",
+                        help="only make the root, where the run needs it, for the install test that follows")
     args = parser.parse_args()
     global WHAT
     if args.make_root:
