@@ -139,6 +139,13 @@ function(orv_module_package orv_target orv_extensions_dir orv_file_manager orv_n
   set(CPACK_DEBIAN_${orv_component}_PACKAGE_SECTION gnome PARENT_SCOPE)
   set(CPACK_DEBIAN_${orv_component}_PACKAGE_ENHANCES ${orv_file_manager} PARENT_SCOPE)
   set(CPACK_COMPONENT_${orv_component}_DEPENDS orv PARENT_SCOPE)
+  # Orv's first package, orv 1.0, held every module itself; 1.0+deb12 (1.0+deb13) is the first that
+  # leaves them to their own packages. The module's package takes its files over from an earlier orv,
+  # in whichever order dpkg unpacks the two. It declares no Breaks on that orv: a person's
+  # `dpkg -i ./orv-nemo_….deb ./orv_….deb` would then refuse the module (dpkg deconfigures a broken
+  # package only when told to, as apt tells it) and go on to upgrade orv, which removes the module;
+  # its Depends on orv at its own version already keeps it from being set up beside an earlier one.
+  set(CPACK_DEBIAN_${orv_component}_PACKAGE_REPLACES "orv (<< 1.0+${ORV_PACKAGE_RELEASE})" PARENT_SCOPE)
   set(CPACK_COMPONENT_${orv_component}_DESCRIPTION "Orv's file commands in ${orv_name}'s context menus
 Orv's extension adds its commands to the context menus of ${orv_name}: a new
 file of ten kinds or from the user's own templates (Yeni dosya), the paths

@@ -27,7 +27,8 @@ orv_debian13_cache="${XDG_CACHE_HOME:-$HOME/.cache}/orv/debian13-archives"
 
 # orv_debian13_sources: the apt source lines of Debian 13 on the mirrors that this machine's apt uses for
 # its own release, from its deb822 .sources files and its one-line sources.list files: the release and
-# its updates from the main archive, its security updates from the security archive.
+# its updates from the main archive, its security updates from the security archive, one line for each
+# suite (a one-line source names one suite, and reads every further word as a component).
 orv_debian13_sources() {
     local codename archive security
     codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
@@ -50,7 +51,8 @@ orv_debian13_sources() {
     archive="$(awk -v suite="$codename" '{ for (i = 2; i <= NF; i++) if ($i == suite) { print $1; exit } }' <<<"$entries")"
     security="$(awk -v suite="$codename-security" '{ for (i = 2; i <= NF; i++) if ($i == suite) { print $1; exit } }' <<<"$entries")"
     [ -n "$archive" ] || return 1
-    echo "deb $archive trixie trixie-updates main"
+    echo "deb $archive trixie main"
+    echo "deb $archive trixie-updates main"
     [ -z "$security" ] || echo "deb $security trixie-security main"
 }
 

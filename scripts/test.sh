@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test.
+#   bash scripts/test.sh           everything below
+#   bash scripts/test.sh --quick   this machine's build and its suite only: no Debian packages (the
+#                                  tests labelled "package", which install them, are left out), no
+#                                  sanitizers or fuzzers, no Debian 13 root, no Finder extension
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case "${1:-}" in
+    "") ;;
+    --quick) quick=true ;;
+    *) echo "usage: bash scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 . scripts/deps.sh
 orv_require_packages "${orv_test_command_packages[@]}"
 
 # The Debian packages, which tests/package installs into fresh roots, one file manager in each, and
 # uses there.
-bash scripts/package.sh
+left_out=()
+if [ "$quick" = true ]; then
+    left_out=(-LE package)
+else
+    bash scripts/package.sh
+fi
 
 preset=default
 [ "${CI:-}" = "true" ] && preset=ci
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)" "${left_out[@]}"
+if [ "$quick" = true ]; then
+    echo "quick: the packages and their install tests, the sanitizers' and fuzzers' runs, Debian 13 and the Finder extension were left out (bash scripts/test.sh runs them)"
+    exit 0
+fi
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang (the Mac's
 # compiler: the whole tree builds with GCC and with clang, with the same warnings), the tests that

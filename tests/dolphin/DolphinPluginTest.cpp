@@ -89,15 +89,19 @@ const std::vector<std::string> kindTitles{"Metin belgesi", "Markdown",    "Word 
                                           "Zengin metin (RTF)", "CSV tablosu", "JSON", "HTML",
                                           "Python betiği", "Kabuk betiği"};
 
-// The plugin through a link in a folder of its own, as Dolphin finds it below its plugin path.
-std::unique_ptr<KAbstractFileItemActionPlugin> loadPlugin() {
+// A link to the plugin in a folder of its own, as Dolphin finds it below its plugin path.
+std::filesystem::path pluginLink() {
     static const TemporaryFolder plugins;
     const auto link = plugins.path() / ORV_TEST_PLUGIN_FOLDER / std::filesystem::path(ORV_TEST_PLUGIN).filename();
     if (!std::filesystem::exists(link)) {
         std::filesystem::create_directories(link.parent_path());
         std::filesystem::create_symlink(ORV_TEST_PLUGIN, link);
     }
-    const KPluginMetaData metaData(QString::fromStdString(link.string()));
+    return link;
+}
+
+std::unique_ptr<KAbstractFileItemActionPlugin> loadPlugin() {
+    const KPluginMetaData metaData(QString::fromStdString(pluginLink().string()));
     auto result = KPluginFactory::instantiatePlugin<KAbstractFileItemActionPlugin>(metaData);
     return std::unique_ptr<KAbstractFileItemActionPlugin>(result.plugin);
 }
@@ -184,6 +188,17 @@ TEST_F(DolphinPluginTest, TheBackgroundGetsTheContainerMenuAndASelectionTheItems
     EXPECT_EQ(texts(actionsFor({item(shown() + "/sub", true)})), items);
     showing(shown() + "/sub");
     EXPECT_EQ(texts(actionsFor({item(shown() + "/sub", true)})), container);
+}
+
+// Dolphin knows a plugin by the name of its file, without its suffix; metadata that gives the plugin
+// another makes Plasma 6's Dolphin warn of it at every start, each time it reads the plugins.
+TEST_F(DolphinPluginTest, IsKnownByTheNameOfItsFileAloneAsDolphinReadsIt) {
+    const auto link = pluginLink();
+    const auto before = qtMessages.size();
+    const KPluginMetaData metaData(QString::fromStdString(link.string()));
+    EXPECT_EQ(metaData.pluginId().toStdString(), link.stem().string());
+    EXPECT_EQ(std::vector<std::string>(qtMessages.begin() + static_cast<std::ptrdiff_t>(before), qtMessages.end()),
+              std::vector<std::string>{});
 }
 
 // With a split view each view has its location bar; the active one shows the folder asked about.

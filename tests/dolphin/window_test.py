@@ -16,7 +16,8 @@ kinds and the templates; adds a template and finds it on the next right-click; p
 reads the clipboard back with xclip; starts Dolphin again with its own "Kopyala" and "Taşı" switched on
 and finds the extension's "Şuraya taşı…" and "Şuraya kopyala…" left out; picks "Burada terminal aç"
 and finds its action in the log of Orv,
-which the plugin launches from the bundle that holds it. Items are picked from the keyboard, as a
+which the plugin launches from the bundle that holds it; and Dolphin's output says nothing of the
+plugin's file (Plasma 6's Dolphin warns there of metadata that names the plugin otherwise). Items are picked from the keyboard, as a
 person does: Qt tells which item each key press reaches. Each menu is also saved as a picture.
 
 Exit status 77 (skipped, with a line saying why) where Dolphin or the tools are missing, where it does
@@ -45,6 +46,7 @@ ITEMS = ["Şuraya taşı…", "Şuraya kopyala…", "Yolu kopyala", "Burada term
 ALL_TITLES = ["Kes", "Şuraya taşı…", "Şuraya kopyala…", "Yeni dosya", "Yapıştır", "Yolu kopyala", "Burada terminal aç"]
 # Dolphin's own, in a Turkish session: each shown once, as Dolphin's.
 DOLPHINS_OWN = ["Kes", "Yeni Oluştur", "Burada Uçbirim Aç", "Konumu Kopyala"]
+PLUGIN = "liborv-dolphin.so"
 
 
 class QtScreen(w.AccessibleScreen):
@@ -360,6 +362,9 @@ def inside(args, run):
     lines = w.wait_until("Orv's log of the action", lambda: w.logged(log, 1))
     actions = [line for line in lines if not line.startswith(w.FAILED)]
     w.check(actions == [terminal], f"Orv, launched from the bundle, received {terminal}: {lines}")
+    with open(run.path("file-manager.log")) as said:
+        told = [line.strip() for line in said if PLUGIN in line]
+    w.check(not told, f"Dolphin's output says nothing of {PLUGIN}: {told}")
     return 0
 
 

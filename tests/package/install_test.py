@@ -79,7 +79,8 @@ def skip(reason):
 
 def debian_sources():
     """The apt source lines of this machine's release on the Debian mirrors its apt uses: the release
-    and its updates from the main archive, its security updates from the security archive."""
+    and its updates from the main archive, its security updates from the security archive, one line for
+    each suite (a one-line source names one suite, and reads every further word as a component)."""
     with open("/etc/os-release") as release:
         codename = re.search(r"^VERSION_CODENAME=(\S+)", release.read(), re.M).group(1)
     entries = []  # (URI, suites)
@@ -100,7 +101,7 @@ def debian_sources():
     security = next((uri for uri, suites in entries if f"{codename}-security" in suites), None)
     if archive is None:
         return codename, []
-    lines = [f"deb {archive} {codename} {codename}-updates main"]
+    lines = [f"deb {archive} {codename} main", f"deb {archive} {codename}-updates main"]
     if security:
         lines.append(f"deb {security} {codename}-security main")
     return codename, lines
@@ -173,8 +174,9 @@ def ready(args):
         skip(f"no private mount namespace can be made here ({probe.stderr.strip()})")
 
 
-def outside(args):
-    """Makes the root where it is not there yet, and runs the rest in a private mount namespace."""
+def outside(args, script=__file__):
+    """Makes the root where it is not there yet, and runs the rest (script's --inside) in a private mount
+    namespace."""
     ready(args)
     root = made_root(args)
     for package in args.packages:
@@ -182,7 +184,7 @@ def outside(args):
         print(f"package: {package} (built {built})", flush=True)
     top = tempfile.mkdtemp(prefix="orv-package-")
     try:
-        command = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
+        command = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(script),
                    "--inside", "--top", top, "--root", root, "--outer-namespace", os.readlink("/proc/self/ns/mnt")]
         command += [f"--package={package}" for package in args.packages] + sys.argv[1:]
         return subprocess.call(command)
@@ -428,18 +430,25 @@ def inside(args):
         return 1
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def arguments(description):
+    """The arguments of a test in a root of one file manager's, those of its run inside the namespace
+    among them."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--package-dir", required=True, help="where scripts/package.sh writes the packages")
     parser.add_argument("--version", required=True, help="the packages' version")
     parser.add_argument("--manager", required=True, choices=sorted(MANAGERS), help="the file manager")
-    parser.add_argument("--make-root", action="store_true",
-                        help="only make the root, where the run needs it, for the install test that follows")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--top", help=argparse.SUPPRESS)
     parser.add_argument("--root", help=argparse.SUPPRESS)
     parser.add_argument("--package", action="append", help=argparse.SUPPRESS)
     parser.add_argument("--outer-namespace", help=argparse.SUPPRESS)
+    return parser
+
+
+def main():
+    parser = arguments(__doc__.splitlines()[0])
+    parser.add_argument("--make-root", action="store_true",
+                        help="only make the root, where the run needs it, for the install test that follows")
     args = parser.parse_args()
     global WHAT
     if args.make_root:
