@@ -58,6 +58,13 @@ using orv::mac::toUTF8;
     [_window show];
 }
 
+// Only the person opens Orv again while it runs: the extension posts to a running Orv instead.
+- (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)visible {
+    [_window show];
+    [sender activate];
+    return NO;
+}
+
 // Orv keeps running without a window, for the next action.
 - (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {
     return NO;

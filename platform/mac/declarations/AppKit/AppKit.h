@@ -76,12 +76,14 @@ APPKIT_EXTERN NSNotificationName NSWorkspaceDidUnmountNotification;
 - (void)applicationWillFinishLaunching:(NSNotification*)notification;
 - (void)applicationDidBecomeActive:(NSNotification*)notification;
 - (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender;
+- (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag;
 @end
 
 @interface NSApplication : NSObject
 @property (class, readonly, strong) NSApplication* sharedApplication;
 @property (nullable, weak) id<NSApplicationDelegate> delegate;
 - (void)run;
+- (void)activate;
 @end
 
 typedef double CGFloat;
