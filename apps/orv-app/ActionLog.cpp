@@ -1,17 +1,17 @@
+// Plain C++ and POSIX: Orv for Linux and Orv for the Mac keep the same log, each in its own folder,
+// and tell a failure under the same title.
 #include "apps/orv-app/ActionLog.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
-#include <glib.h>
+#include <sys/stat.h>
 
 #include "link/OrvAction.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
-
-using linux_platform::GCharPtr;
 
 namespace {
 
@@ -40,6 +40,16 @@ std::string quoted(std::string_view raw) {
            " bytes)";
 }
 
+// Each missing folder down to `folder`, for this user alone: the log names the files a person worked on.
+bool makeFolders(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ActionLine describeAction(std::string_view object) {
@@ -52,20 +62,30 @@ ActionLine describeAction(std::string_view object) {
     }
 }
 
+const char* failureTitle(OrvAction::Kind kind) {
+    using Kind = OrvAction::Kind;
+    switch (kind) {
+    case Kind::newFile:
+    case Kind::newFromTemplate: return "Yeni dosya oluşturulamadı";
+    case Kind::terminal: return "Terminal açılamadı";
+    case Kind::copyTo: return "Kopyalama tamamlanamadı";
+    case Kind::moveTo: return "Taşıma tamamlanamadı";
+    case Kind::cut: return "Kesilemedi";
+    case Kind::paste: return "Yapıştırılamadı";
+    case Kind::debugAddress:
+    case Kind::debug: break;
+    }
+    return "Orv bu eylemi yapamadı";
+}
+
 std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail) {
     std::string line = "failed: " + std::string(rawValue(kind)) + ": " + jsonString(message);
     if (!detail.empty()) line += "; detail: " + jsonString(detail);
     return line;
 }
 
-std::string actionLogPath() {
-    if (const char* path = g_getenv("ORV_APP_LOG"); path != nullptr && *path != '\0') return path;
-    return std::string(g_get_user_state_dir()) + "/orv/actions.log";
-}
-
 ActionLog::ActionLog(const std::string& path) {
-    const int made = g_mkdir_with_parents(GCharPtr(g_path_get_dirname(path.c_str())).get(), 0700);
-    if (made == 0) file_ = std::fopen(path.c_str(), "a");
+    if (makeFolders(std::filesystem::path(path).parent_path())) file_ = std::fopen(path.c_str(), "a");
     if (file_ == nullptr) error_ = std::strerror(errno);
 }
 

@@ -27,7 +27,11 @@ ActionLine describeAction(std::string_view object);
 // is a detail.
 std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail);
 
-// ORV_APP_LOG when set, else $XDG_STATE_HOME/orv/actions.log (~/.local/state/orv/actions.log).
+// The title of the notification that tells a failure of `kind`, in Turkish ("Terminal açılamadı").
+const char* failureTitle(OrvAction::Kind kind);
+
+// Orv for Linux's log (ActionLogPath.cpp): ORV_APP_LOG when set, else $XDG_STATE_HOME/orv/actions.log
+// (~/.local/state/orv/actions.log). Orv for the Mac names its own (apps/orv-mac).
 std::string actionLogPath();
 
 // Appends one line per action to the log, each written out at once.

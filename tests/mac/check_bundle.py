@@ -1,12 +1,16 @@
-"""The built Finder extension bundle, as the Finder loads it on a Mac.
+"""The built Orv.app with its Finder extension inside, as macOS registers and runs them on a Mac.
 
-Runs on Linux with LLVM's tools on the bundle that cmake/MacOSCross.cmake builds: the executable
-holds both slices for macOS 14.2, built against a 14.2 SDK or a later one, every symbol it imports is
-bound to a library an app extension may use, its Objective-C metadata holds the principal class with
-every host entry and the workspace's observer class with the selector the notification centre calls,
-and the property lists built into the bundle pass the packaging checks and agree with the executable.
+Runs on Linux with LLVM's tools on the bundles that cmake/MacOSCross.cmake builds: the extension lies
+in the application's Contents/PlugIns under an identifier of the application's, each executable
+holds both slices for macOS 14.2, built against a 14.2 SDK or a later one, loads only system
+libraries (the extension only those an app extension may use) and binds every symbol it imports to
+one of them; the extension's Objective-C metadata holds the principal class with every host entry and
+the workspace's observer class with the selector the notification centre calls, the application's
+its delegate with the selectors that receive the actions; and the property lists built into the
+bundles, with the entitlements beside Orv.app, pass the packaging checks and agree with the
+executables.
 
-Usage: check_bundle.py APPEX
+Usage: check_bundle.py ORV_APP
 """
 
 import os
@@ -21,7 +25,8 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the packaging checks
 import check_packaging
 
-APPEX = ""
+APP = ""
+EXTENSION = "OrvFinderExtension.appex"
 # LLVM's tools by their plain names, found once before the checks run.
 LLVM_TOOLS = ("llvm-lipo", "llvm-otool", "llvm-nm", "llvm-objdump")
 TOOLS = {}
@@ -36,7 +41,7 @@ MINIMUM_SYSTEM = "14.2"
 MINIMUM_SDK = (14, 2)
 
 # What the extension may link against, by install name, and the short name nm gives each.
-ALLOWED_LIBRARIES = {
+EXTENSION_LIBRARIES = {
     "/System/Library/Frameworks/FinderSync.framework/Versions/A/FinderSync": "FinderSync",
     "/System/Library/Frameworks/AppKit.framework/Versions/C/AppKit": "AppKit",
     "/System/Library/Frameworks/Foundation.framework/Versions/C/Foundation": "Foundation",
@@ -44,6 +49,11 @@ ALLOWED_LIBRARIES = {
     "/usr/lib/libobjc.A.dylib": "libobjc",
     "/usr/lib/libc++.1.dylib": "libc++",
     "/usr/lib/libSystem.B.dylib": "libSystem",
+}
+# And the application, which tells the person through the user notification centre.
+APP_LIBRARIES = {
+    **EXTENSION_LIBRARIES,
+    "/System/Library/Frameworks/UserNotifications.framework/Versions/A/UserNotifications": "UserNotifications",
 }
 
 # What the Finder calls on the principal object, by the method's type encoding without its frame
@@ -62,6 +72,15 @@ HOST_ENTRIES = {
 # with the notification as its one argument.
 WORKSPACE_OBSERVER = "OrvWorkspaceObserver"
 WORKSPACE_OBSERVER_ENTRIES = {"workspaceDidPost:": "v@:@"}
+
+# What AppKit and the distributed notification centre call on Orv's delegate, each with a
+# notification as its one argument.
+APP_DELEGATE = "OrvAppDelegate"
+APP_DELEGATE_ENTRIES = {
+    "applicationWillFinishLaunching:": "v@:@",
+    "actionDidArrive:": "v@:@",
+    "applicationDidBecomeActive:": "v@:@",
+}
 
 
 def find_tool(name):
@@ -115,15 +134,24 @@ def build_version(arch, path):
     return build
 
 
-def info():
-    return check_packaging.load(os.path.join(APPEX, "Contents", "Info.plist"))
+def appex():
+    return os.path.join(APP, "Contents", "PlugIns", EXTENSION)
 
 
-def executable():
-    return os.path.join(APPEX, "Contents", "MacOS", info()["CFBundleExecutable"])
+def bundles():
+    """Orv.app and its extension, by their names."""
+    return {"Orv.app": APP, EXTENSION: appex()}
 
 
-def fixed_up_slice(arch, folder):
+def info(bundle):
+    return check_packaging.load(os.path.join(bundle, "Contents", "Info.plist"))
+
+
+def executable(bundle):
+    return os.path.join(bundle, "Contents", "MacOS", info(bundle)["CFBundleExecutable"])
+
+
+def fixed_up_slice(bundle, arch, folder):
     """The `arch` slice of the executable as a file of its own in `folder`, with every pointer as dyld
     leaves it, and the imported symbol that dyld binds at each address.
 
@@ -131,7 +159,7 @@ def fixed_up_slice(arch, folder):
     distance, which llvm-otool prints without following; llvm-objdump decodes them. LLVM 14's writes
     plain pointers and dyld's classic opcodes, which llvm-otool reads itself: the slice stays as it is."""
     path = os.path.join(folder, arch)
-    tool("llvm-lipo", executable(), "-thin", arch, "-output", path)
+    tool("llvm-lipo", executable(bundle), "-thin", arch, "-output", path)
     commands = load_commands(arch, path)
     if not any("LC_DYLD_CHAINED_FIXUPS" in command for command in commands):
         return path, {}
@@ -163,13 +191,13 @@ def fixed_up_slice(arch, folder):
     return path, imports
 
 
-def objc_classes(arch):
+def objc_classes(bundle, arch):
     """The executable's own classes: name -> (superclass symbol, {selector: type encoding})."""
     classes = {}
     in_class_list = False
     methods = selector = None
     with tempfile.TemporaryDirectory() as folder:
-        path, imports = fixed_up_slice(arch, folder)
+        path, imports = fixed_up_slice(bundle, arch, folder)
         listing = tool("llvm-otool", "-ov", path)
     for line in listing.splitlines():
         words = line.split()
@@ -195,85 +223,128 @@ def objc_classes(arch):
     return classes
 
 
+class Nesting(unittest.TestCase):
+    def test_the_extension_is_the_one_plug_in_three_levels_below_the_application(self):
+        self.assertEqual(os.listdir(os.path.join(APP, "Contents", "PlugIns")), [EXTENSION])
+        self.assertEqual(os.path.dirname(os.path.dirname(os.path.dirname(appex()))), APP)
+
+    def test_the_extension_is_identified_as_one_of_the_application(self):
+        # macOS registers an extension only under its application's identifier.
+        self.assertTrue(info(appex())["CFBundleIdentifier"].startswith(info(APP)["CFBundleIdentifier"] + "."))
+
+    def test_each_contents_macos_holds_exactly_its_executable(self):
+        for name, bundle in bundles().items():
+            with self.subTest(bundle=name):
+                self.assertTrue(os.path.isfile(executable(bundle)))
+                self.assertEqual(os.listdir(os.path.join(bundle, "Contents", "MacOS")), [info(bundle)["CFBundleExecutable"]])
+
+
 class Slices(unittest.TestCase):
     def test_both_architectures(self):
-        self.assertEqual(set(tool("llvm-lipo", "-archs", executable()).split()), ARCHITECTURES)
+        for name, bundle in bundles().items():
+            with self.subTest(bundle=name):
+                self.assertEqual(set(tool("llvm-lipo", "-archs", executable(bundle)).split()), ARCHITECTURES)
 
     def test_each_slice_is_for_macos_from_the_minimum_info_plist_declares_built_against_a_recent_sdk(self):
-        self.assertEqual(info()["LSMinimumSystemVersion"], MINIMUM_SYSTEM)
-        for arch in sorted(ARCHITECTURES):
-            with self.subTest(arch=arch):
-                build = build_version(arch, executable())
-                self.assertEqual(build["platform"], "macos")
-                self.assertEqual(build["minos"], MINIMUM_SYSTEM)
-                self.assertGreaterEqual(version(build["sdk"]), MINIMUM_SDK, f"the {arch} slice's SDK is {build['sdk']}")
+        for name, bundle in bundles().items():
+            self.assertEqual(info(bundle)["LSMinimumSystemVersion"], MINIMUM_SYSTEM, name)
+            for arch in sorted(ARCHITECTURES):
+                with self.subTest(bundle=name, arch=arch):
+                    build = build_version(arch, executable(bundle))
+                    self.assertEqual(build["platform"], "macos")
+                    self.assertEqual(build["minos"], MINIMUM_SYSTEM)
+                    self.assertGreaterEqual(version(build["sdk"]), MINIMUM_SDK, f"the {arch} slice's SDK is {build['sdk']}")
 
 
 class Linking(unittest.TestCase):
-    def test_only_the_allowed_libraries_are_linked(self):
-        for arch in sorted(ARCHITECTURES):
-            with self.subTest(arch=arch):
-                lines = tool("llvm-otool", "-arch", arch, "-L", executable()).splitlines()[1:]
-                linked = {line.split(" (compatibility")[0].strip() for line in lines}
-                self.assertIn("/System/Library/Frameworks/FinderSync.framework/Versions/A/FinderSync", linked)
-                self.assertLessEqual(linked, set(ALLOWED_LIBRARIES))
+    CASES = {"Orv.app": (APP_LIBRARIES, "AppKit"), EXTENSION: (EXTENSION_LIBRARIES, "FinderSync")}
+
+    def test_only_the_allowed_libraries_are_loaded_from_dyld_without_a_run_path(self):
+        for name, bundle in bundles().items():
+            allowed, needed = self.CASES[name]
+            for arch in sorted(ARCHITECTURES):
+                with self.subTest(bundle=name, arch=arch):
+                    lines = tool("llvm-otool", "-arch", arch, "-L", executable(bundle)).splitlines()[1:]
+                    linked = {line.split(" (compatibility")[0].strip() for line in lines}
+                    self.assertIn(next(path for path, short in allowed.items() if short == needed), linked)
+                    self.assertLessEqual(linked, set(allowed))
+                    commands = load_commands(arch, executable(bundle))
+                    loaders = [command.split()[command.split().index("name") + 1]
+                               for command in commands if "LC_LOAD_DYLINKER" in command]
+                    self.assertEqual(loaders, ["/usr/lib/dyld"])
+                    for kind in ("LC_RPATH", "LC_LOAD_WEAK_DYLIB", "LC_REEXPORT_DYLIB", "LC_LOAD_UPWARD_DYLIB"):
+                        self.assertFalse(any(kind in command for command in commands), kind)
 
     def test_every_imported_symbol_is_bound_to_an_allowed_library(self):
-        allowed = set(ALLOWED_LIBRARIES.values())
-        for arch in sorted(ARCHITECTURES):
-            with self.subTest(arch=arch):
-                undefined = tool("llvm-nm", "-m", "-u", f"--arch={arch}", executable()).splitlines()
-                self.assertTrue(undefined)
-                unbound = []
-                for line in undefined:
-                    bound = re.search(r"\(from ([^)]+)\)", line)
-                    if bound is None or bound.group(1) not in allowed:
-                        unbound.append(line.strip())
-                self.assertEqual(unbound, [])
+        for name, bundle in bundles().items():
+            allowed = set(self.CASES[name][0].values())
+            for arch in sorted(ARCHITECTURES):
+                with self.subTest(bundle=name, arch=arch):
+                    undefined = tool("llvm-nm", "-m", "-u", f"--arch={arch}", executable(bundle)).splitlines()
+                    self.assertTrue(undefined)
+                    unbound = []
+                    for line in undefined:
+                        bound = re.search(r"\(from ([^)]+)\)", line)
+                        if bound is None or bound.group(1) not in allowed:
+                            unbound.append(line.strip())
+                    self.assertEqual(unbound, [])
 
 
 class ObjectiveCClasses(unittest.TestCase):
-    def test_principal_class_is_a_finder_sync_extension_with_every_host_entry(self):
-        name = info()["NSExtension"]["NSExtensionPrincipalClass"]
+    def assert_class(self, bundle, name, superclass, entries):
+        """`name` is a class of the bundle's executable in both slices, of `superclass` when one is
+        given, answering every selector of `entries` with its type encoding."""
         for arch in sorted(ARCHITECTURES):
-            with self.subTest(arch=arch):
-                classes = objc_classes(arch)
+            with self.subTest(cls=name, arch=arch):
+                classes = objc_classes(bundle, arch)
                 self.assertIn(name, classes)
-                superclass, methods = classes[name]
-                self.assertEqual(superclass, "_OBJC_CLASS_$_FIFinderSync")
-                self.assertEqual({selector: methods.get(selector) for selector in HOST_ENTRIES}, HOST_ENTRIES)
+                found, methods = classes[name]
+                if superclass is not None:
+                    self.assertEqual(found, superclass)
+                self.assertEqual({selector: methods.get(selector) for selector in entries}, entries)
+
+    def test_principal_class_is_a_finder_sync_extension_with_every_host_entry(self):
+        name = info(appex())["NSExtension"]["NSExtensionPrincipalClass"]
+        self.assert_class(appex(), name, "_OBJC_CLASS_$_FIFinderSync", HOST_ENTRIES)
 
     def test_workspace_observer_answers_the_notification_centre(self):
-        for arch in sorted(ARCHITECTURES):
-            with self.subTest(arch=arch):
-                classes = objc_classes(arch)
-                self.assertIn(WORKSPACE_OBSERVER, classes)
-                _, methods = classes[WORKSPACE_OBSERVER]
-                entries = {selector: methods.get(selector) for selector in WORKSPACE_OBSERVER_ENTRIES}
-                self.assertEqual(entries, WORKSPACE_OBSERVER_ENTRIES)
+        self.assert_class(appex(), WORKSPACE_OBSERVER, None, WORKSPACE_OBSERVER_ENTRIES)
+
+    def test_application_delegate_receives_the_actions(self):
+        self.assert_class(APP, APP_DELEGATE, "_OBJC_CLASS_$_NSObject", APP_DELEGATE_ENTRIES)
 
 
 class BuiltInfoPlist(check_packaging.InfoPlist):
-    """The packaging checks, on the property list built into the bundle."""
+    """The packaging checks, on the property list built into the extension."""
 
     def setUp(self):
-        self.info = info()
+        self.info = info(appex())
 
-    def test_executable_is_where_the_bundle_names_it(self):
-        self.assertTrue(os.path.isfile(executable()))
-        self.assertEqual(os.listdir(os.path.join(APPEX, "Contents", "MacOS")), [self.info["CFBundleExecutable"]])
+
+class BuiltAppInfoPlist(check_packaging.AppInfoPlist):
+    """The packaging checks, on the property list built into the application."""
+
+    def setUp(self):
+        self.info = info(APP)
 
 
 class BuiltEntitlements(check_packaging.Entitlements):
-    """The packaging checks, on the entitlements beside the bundle that signing uses."""
+    """The packaging checks, on the extension's entitlements beside Orv.app that signing uses."""
 
     def setUp(self):
-        check_packaging.ENTITLEMENTS = os.path.join(os.path.dirname(APPEX), "OrvFinderExtension.entitlements")
+        check_packaging.ENTITLEMENTS = os.path.join(os.path.dirname(APP), "OrvFinderExtension.entitlements")
+
+
+class BuiltAppEntitlements(check_packaging.AppEntitlements):
+    """The packaging checks, on the application's entitlements beside Orv.app."""
+
+    def setUp(self):
+        check_packaging.APP_ENTITLEMENTS = os.path.join(os.path.dirname(APP), "Orv.entitlements")
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    APPEX = os.path.abspath(sys.argv[1])
+    APP = os.path.abspath(sys.argv[1])
     find_tools()
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,12 +1,12 @@
 """check_bundle.py's reading of a slice's build version, and its stop when a tool is missing.
 
-The slices check runs on a bundle whose executable is made here: a universal Mach-O file of two
-slices, each with nothing but the header and one LC_BUILD_VERSION command that records the minimum
-system and the SDK a case gives, as the linker writes them. It must pass a bundle built against a
-14.2 SDK or a later one for a 14.2 minimum, and fail every other one, by LLVM's own reading of the
-file.
+The slices check runs on an Orv.app with the extension inside whose executables are made here: each a
+universal Mach-O file of two slices, each with nothing but the header and one LC_BUILD_VERSION
+command that records the minimum system and the SDK a case gives, as the linker writes them. It must
+pass bundles built against a 14.2 SDK or a later one for a 14.2 minimum, and fail every other one, in
+either bundle, by LLVM's own reading of the files.
 
-Usage: test_check_bundle.py INFO_PLIST
+Usage: test_check_bundle.py APP_INFO_PLIST INFO_PLIST
 Exits 77 (skipped) when LLVM's tools are not installed.
 """
 
@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the bu
 import check_bundle
 
 SKIPPED = 77
+APP_INFO_PLIST = ""
 INFO_PLIST = ""
 
 # <mach-o/loader.h> and <mach/machine.h>, as Apple publishes them.
@@ -62,18 +63,27 @@ def universal_bytes(minos, sdk):
     return header.ljust(alignment, b"\0") + body
 
 
-def make_bundle(folder, minos, sdk):
-    contents = os.path.join(folder, "OrvFinderExtension.appex", "Contents")
+def make_contents(bundle, info_plist, name, minos, sdk):
+    contents = os.path.join(bundle, "Contents")
     os.makedirs(os.path.join(contents, "MacOS"))
-    shutil.copy(INFO_PLIST, os.path.join(contents, "Info.plist"))
-    with open(os.path.join(contents, "MacOS", "OrvFinderExtension"), "wb") as file:
+    shutil.copy(info_plist, os.path.join(contents, "Info.plist"))
+    with open(os.path.join(contents, "MacOS", name), "wb") as file:
         file.write(universal_bytes(minos, sdk))
-    return os.path.dirname(contents)
 
 
-def run_slices_check(appex):
-    """The failures of check_bundle.py's slices checks on `appex`, as their report's text."""
-    check_bundle.APPEX = appex
+def make_bundle(folder, minos, sdk, extension=None):
+    """Orv.app with the extension inside, both for `minos` and `sdk` unless `extension` gives the
+    extension's own."""
+    app = os.path.join(folder, "Orv.app")
+    make_contents(app, APP_INFO_PLIST, "Orv", minos, sdk)
+    make_contents(os.path.join(app, "Contents", "PlugIns", check_bundle.EXTENSION), INFO_PLIST, "OrvFinderExtension",
+                  *(extension or (minos, sdk)))
+    return app
+
+
+def run_slices_check(app):
+    """The failures of check_bundle.py's slices checks on `app`, as their report's text."""
+    check_bundle.APP = app
     suite = unittest.TestLoader().loadTestsFromTestCase(check_bundle.Slices)
     report = io.StringIO()
     result = unittest.TextTestRunner(stream=report, verbosity=0).run(suite)
@@ -100,13 +110,19 @@ class SlicesCheck(unittest.TestCase):
                 else:
                     self.assertIn(failure, report)
 
+    def test_fails_an_extension_that_differs_from_a_passing_application(self):
+        with tempfile.TemporaryDirectory() as folder:
+            report = run_slices_check(make_bundle(folder, "14.2", "14.2", extension=("14.2", "13.3")))
+        self.assertIn("SDK is 13.3", report)
+        self.assertIn("bundle='OrvFinderExtension.appex'", report)
+
 
 class MissingTool(unittest.TestCase):
     def test_stops_before_any_check_naming_the_tool(self):
         with tempfile.TemporaryDirectory() as empty, tempfile.TemporaryDirectory() as folder:
-            appex = make_bundle(folder, "14.2", "14.2")
+            app = make_bundle(folder, "14.2", "14.2")
             run = subprocess.run(
-                [sys.executable, check_bundle.__file__, appex],
+                [sys.executable, check_bundle.__file__, app],
                 env={**os.environ, "PATH": empty},
                 capture_output=True,
                 text=True,
@@ -117,9 +133,9 @@ class MissingTool(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    INFO_PLIST = sys.argv[1]
+    APP_INFO_PLIST, INFO_PLIST = sys.argv[1:]
     if any(check_bundle.find_tool(name) is None for name in check_bundle.LLVM_TOOLS):
         print("SKIPPED: LLVM's lipo, otool or nm is not installed (Debian package: llvm-N of the release's LLVM, 14 in Debian 12, 19 in Debian 13); check_bundle.py was not tested")
         sys.exit(SKIPPED)

@@ -8,22 +8,6 @@ namespace orv::app {
 
 using linux_platform::GCharPtr;
 
-const char* failureTitle(OrvAction::Kind kind) {
-    using Kind = OrvAction::Kind;
-    switch (kind) {
-    case Kind::newFile:
-    case Kind::newFromTemplate: return "Yeni dosya oluşturulamadı";
-    case Kind::terminal: return "Terminal açılamadı";
-    case Kind::copyTo: return "Kopyalama tamamlanamadı";
-    case Kind::moveTo: return "Taşıma tamamlanamadı";
-    case Kind::cut: return "Kesilemedi";
-    case Kind::paste: return "Yapıştırılamadı";
-    case Kind::debugAddress:
-    case Kind::debug: break;
-    }
-    return "Orv bu eylemi yapamadı";
-}
-
 void NotifyingTeller::tell(const OrvAction& action, const ActionError& failure) {
     const std::string line = describeFailure(action.kind, failure.message, failure.detail);
     log_.append(line);

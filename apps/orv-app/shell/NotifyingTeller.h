@@ -25,7 +25,4 @@ private:
     bool echo_;
 };
 
-// The notification's title for a failure of `kind`, in Turkish ("Terminal açılamadı").
-const char* failureTitle(OrvAction::Kind kind);
-
 }  // namespace orv::app

@@ -29,6 +29,8 @@ typedef NS_ENUM(NSUInteger, FIMenuKind){
 @property (copy, null_resettable) NSSet<NSURL*>* directoryURLs;
 - (nullable NSURL*)targetedURL;
 - (nullable NSArray<NSURL*>*)selectedItemURLs;
+@property (class, readonly, getter=isExtensionEnabled) BOOL extensionEnabled;
++ (void)showExtensionManagementInterface;
 @end
 
 NS_ASSUME_NONNULL_END

@@ -6,6 +6,8 @@
 #import <objc/NSObject.h>
 
 #define FOUNDATION_EXPORT extern "C"
+#define NS_REQUIRES_NIL_TERMINATION __attribute__((sentinel(0, 1)))
+#define NS_FORMAT_FUNCTION(F, A) __attribute__((format(__NSString__, F, A)))
 
 NS_ASSUME_NONNULL_BEGIN
 
@@ -25,6 +27,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
                                 length:(NSUInteger)len
                               encoding:(NSStringEncoding)encoding;
 @property (nullable, readonly) const char* UTF8String NS_RETURNS_INNER_POINTER;
+@property (readonly) NSUInteger length;
 - (NSComparisonResult)localizedStandardCompare:(NSString*)string;
 @end
 
@@ -33,7 +36,15 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @end
 
 @interface NSError : NSObject
+@property (readonly, copy) NSString* localizedDescription;
 @end
+
+@interface NSUUID : NSObject
++ (instancetype)UUID;
+@property (readonly, copy) NSString* UUIDString;
+@end
+
+FOUNDATION_EXPORT void NSLog(NSString* format, ...) NS_FORMAT_FUNCTION(1, 2);
 
 typedef struct {
     unsigned long state;
@@ -49,6 +60,8 @@ typedef struct {
 @end
 
 @interface NSArray<__covariant ObjectType> : NSObject <NSFastEnumeration>
++ (instancetype)arrayWithObject:(ObjectType)anObject;
++ (instancetype)arrayWithObjects:(ObjectType)firstObj, ... NS_REQUIRES_NIL_TERMINATION;
 @property (readonly) NSUInteger count;
 @end
 
@@ -79,6 +92,7 @@ FOUNDATION_EXPORT NSURLResourceKey const NSURLIsDirectoryKey;
 typedef NSString* NSNotificationName;
 
 @interface NSNotification : NSObject
+@property (nullable, readonly, strong) id object;
 @end
 
 @interface NSNotificationCenter : NSObject
@@ -88,8 +102,20 @@ typedef NSString* NSNotificationName;
              object:(nullable id)anObject;
 @end
 
+typedef NS_ENUM(NSUInteger, NSNotificationSuspensionBehavior){
+    NSNotificationSuspensionBehaviorDrop = 1,
+    NSNotificationSuspensionBehaviorCoalesce = 2,
+    NSNotificationSuspensionBehaviorHold = 3,
+    NSNotificationSuspensionBehaviorDeliverImmediately = 4,
+};
+
 @interface NSDistributedNotificationCenter : NSNotificationCenter
 + (NSDistributedNotificationCenter*)defaultCenter;
+- (void)addObserver:(id)observer
+              selector:(SEL)selector
+                  name:(nullable NSNotificationName)name
+                object:(nullable NSString*)object
+    suspensionBehavior:(NSNotificationSuspensionBehavior)suspensionBehavior;
 - (void)postNotificationName:(NSNotificationName)name
                       object:(nullable NSString*)object
                     userInfo:(nullable NSDictionary*)userInfo
@@ -113,6 +139,11 @@ typedef NS_OPTIONS(NSUInteger, NSVolumeEnumerationOptions){
 @end
 
 FOUNDATION_EXPORT NSString* NSHomeDirectory(void);
+
+@interface NSUserDefaults : NSObject
+@property (class, readonly, strong) NSUserDefaults* standardUserDefaults;
+- (nullable NSString*)stringForKey:(NSString*)defaultName;
+@end
 
 @interface NSExtensionContext : NSObject
 @end

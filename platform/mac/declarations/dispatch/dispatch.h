@@ -22,5 +22,6 @@ typedef void (^dispatch_block_t)(void);
 extern "C" {
 dispatch_queue_t _Nonnull dispatch_get_main_queue(void);
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta);
+void dispatch_async(dispatch_queue_t _Nonnull queue, dispatch_block_t _Nonnull block);
 void dispatch_after(dispatch_time_t when, dispatch_queue_t _Nonnull queue, dispatch_block_t _Nonnull block);
 }

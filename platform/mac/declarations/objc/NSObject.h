@@ -33,7 +33,9 @@ __attribute__((objc_root_class))
     Class isa;
 }
 + (instancetype)alloc;
++ (Class)class;
 - (instancetype)init;
+- (BOOL)isKindOfClass:(Class)aClass;
 @end
 
 NS_ASSUME_NONNULL_END

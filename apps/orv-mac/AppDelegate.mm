@@ -1,0 +1,73 @@
+#import "apps/orv-mac/AppDelegate.h"
+
+#include <memory>
+#include <string>
+
+#import "apps/orv-mac/CocoaShell.h"
+#import "apps/orv-mac/FirstRunWindow.h"
+#include "apps/orv-mac/MacShell.h"
+#include "link/ActionDelivery.h"
+#import "platform/mac/Conversions.h"
+
+using orv::mac::toNSString;
+using orv::mac::toUTF8;
+
+@implementation OrvAppDelegate {
+    std::unique_ptr<orv::app::ActionLog> _log;
+    std::unique_ptr<orv::mac_app::TerminalOpener> _terminals;
+    std::unique_ptr<orv::mac_app::Notifier> _notifier;
+    std::unique_ptr<orv::mac_app::Shell> _shell;
+    OrvFirstRunWindow* _window;
+}
+
+// The extension posts 1.0 s after the launch it asked for completes, which may be before the
+// launch's last step: Orv listens from here on.
+- (void)applicationWillFinishLaunching:(NSNotification*)notification {
+    // Orv is not sandboxed: its home is the person's.
+    const std::string home = toUTF8(NSHomeDirectory()).value_or(std::string());
+    const std::string logPath = orv::mac_app::actionLogPath(home);
+    _log = std::make_unique<orv::app::ActionLog>(logPath);
+    if (!_log->error().empty())
+        NSLog(@"Orv cannot write its log %@: %@", toNSString(logPath), toNSString(_log->error()));
+    _terminals = orv::mac_app::workspaceTerminalOpener();
+    _notifier = orv::mac_app::userNotifier();
+    _shell = std::make_unique<orv::mac_app::Shell>(*_log, *_terminals, *_notifier);
+    _window = [[OrvFirstRunWindow alloc] initWithTemplatesFolder:orv::mac_app::templatesFolderPath(home)
+                                                        notifier:*_notifier];
+    // AppKit suspends distributed notifications while an application is not active, as Orv in the
+    // background almost always is: the actions are delivered at once all the same.
+    [[NSDistributedNotificationCenter defaultCenter] addObserver:self
+                                                        selector:@selector(actionDidArrive:)
+                                                            name:toNSString(orv::actionNotificationName())
+                                                          object:nil
+                                              suspensionBehavior:NSNotificationSuspensionBehaviorDeliverImmediately];
+}
+
+- (void)actionDidArrive:(NSNotification*)notification {
+    // Any process may post under the name; only a string can be a record, and anything else is
+    // logged as the empty text that it reads as.
+    id object = notification.object;
+    NSString* text = [object isKindOfClass:[NSString class]] ? object : nil;
+    _shell->receive(toUTF8(text).value_or(std::string()));
+}
+
+// The extension launches Orv without activating it (link/ActionDelivery.cpp), so a background launch
+// never makes Orv active; the person opening it (from the Finder, Launchpad, Spotlight or `open`),
+// the first time or while it runs, does.
+- (void)applicationDidBecomeActive:(NSNotification*)notification {
+    [_window show];
+}
+
+// Only the person opens Orv again while it runs: the extension posts to a running Orv instead.
+- (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)visible {
+    [_window show];
+    [sender activate];
+    return NO;
+}
+
+// Orv keeps running without a window, for the next action.
+- (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {
+    return NO;
+}
+
+@end

@@ -1,0 +1,84 @@
+// Orv for the Mac without Cocoa: what it does with the object of each "app.orv.mac.action"
+// notification, what it tells the person, and where it keeps its log and the templates. The Cocoa
+// side (the .mm files beside it) gives it a terminal opener and a notifier and calls it on the main
+// thread; Linux's tests reach all of it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/orv-app/ActionError.h"
+#include "apps/orv-app/ActionLog.h"
+#include "link/OrvAction.h"
+
+namespace orv::mac_app {
+
+// The terminal Orv opens a folder in, by bundle identifier, unless Orv's own preference
+// (NSUserDefaults of app.orv.mac) names another under `terminalApplicationKey`.
+inline constexpr std::string_view defaultTerminalApplication = "com.apple.Terminal";
+inline constexpr std::string_view terminalApplicationKey = "terminalApplication";
+
+// How a terminal's opening ended.
+struct TerminalOpening {
+    enum class Outcome { opened, noSuchApplication, failed };
+    Outcome outcome;
+    std::string detail;  // the system's own words, for the log
+};
+
+class TerminalOpener {
+public:
+    using Opened = std::function<void(TerminalOpening)>;
+    virtual ~TerminalOpener() = default;
+    // The person's choice of terminal, a bundle identifier, when they made one.
+    virtual std::optional<std::string> terminalApplication() const = 0;
+    // Opens the folder at the absolute path `folder` in the application `bundleIdentifier`. Returns at
+    // once; `opened` is called exactly once, on the main thread.
+    virtual void open(const std::string& bundleIdentifier, const std::string& folder, Opened opened) = 0;
+};
+
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // One notification of its own; returns at once. Where the person has not allowed Orv's
+    // notifications it shows nowhere.
+    virtual void notify(const std::string& title, const std::string& body) = 0;
+};
+
+// On the main thread, for the whole life of the process: the log, the opener and the notifier
+// outlive it, and an opening's end may come back to it at any time.
+class Shell {
+public:
+    Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier)
+        : log_(log), terminals_(terminals), notifier_(notifier) {}
+
+    // Logs the object as it arrived (ActionLog.h); a record it cannot read goes no further. Each
+    // action read is carried out, or told as not done, in one notification and one more line.
+    void receive(std::string_view object);
+
+private:
+    void carryOut(const OrvAction& action);
+    void tell(const OrvAction& action, const app::ActionError& failure);
+
+    app::ActionLog& log_;
+    TerminalOpener& terminals_;
+    Notifier& notifier_;
+};
+
+// What the person is told of a command that Orv for the Mac does not carry out yet: that it is not
+// there, and that nothing was done.
+app::ActionError notOnTheMacYet(OrvAction::Kind kind);
+
+// ~/Library/Logs/Orv/actions.log below `home`.
+std::string actionLogPath(std::string_view home);
+
+// ~/Library/Application Support/Orv/Templates below `home`, where the extension lists the templates.
+std::string templatesFolderPath(std::string_view home);
+// Makes `folder` and each missing one above it; nothing when it is there, else why it is not.
+std::optional<app::ActionError> makeTemplatesFolder(const std::string& folder);
+
+// The line of Orv's window that says whether its Finder extension is switched on.
+std::string extensionStatus(bool enabled);
+
+}  // namespace orv::mac_app

@@ -1,0 +1,190 @@
+#include "apps/orv-mac/MacShell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace orv::mac_app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "orv-mac-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Opening {
+    std::string application;
+    std::string folder;
+    TerminalOpener::Opened opened;
+};
+
+class FakeTerminalOpener final : public TerminalOpener {
+public:
+    std::optional<std::string> terminalApplication() const override { return setting; }
+    void open(const std::string& bundleIdentifier, const std::string& folder, Opened opened) override {
+        openings.push_back({bundleIdentifier, folder, std::move(opened)});
+    }
+
+    std::optional<std::string> setting;
+    std::vector<Opening> openings;
+};
+
+struct Notification {
+    std::string title;
+    std::string body;
+};
+
+class FakeNotifier final : public Notifier {
+public:
+    void notify(const std::string& title, const std::string& body) override { notifications.push_back({title, body}); }
+    std::vector<Notification> notifications;
+};
+
+class MacShellTest : public testing::Test {
+protected:
+    std::vector<std::string> logLines() const {
+        std::ifstream file(logPath);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TemporaryFolder home;
+    std::string logPath = actionLogPath(home.path().string());
+    app::ActionLog log{logPath};
+    FakeTerminalOpener terminals;
+    FakeNotifier notifier;
+    Shell shell{log, terminals, notifier};
+};
+
+TEST_F(MacShellTest, LogsInLibraryLogsAFolderOfThePersonsAlone) {
+    EXPECT_EQ(logPath, home.path().string() + "/Library/Logs/Orv/actions.log");
+    ASSERT_EQ(log.error(), "");
+    struct stat status {};
+    ASSERT_EQ(::stat((home.path() / "Library/Logs/Orv").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(MacShellTest, ARecordItCannotReadIsLoggedAndGoesNoFurther) {
+    for (const char* object : {"", "Kes", R"({"kind":"Cut"})", R"({"kind":"terminal","path":3})"}) shell.receive(object);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (const auto& line : lines) EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
+    EXPECT_TRUE(terminals.openings.empty());
+    EXPECT_TRUE(notifier.notifications.empty());
+}
+
+TEST_F(MacShellTest, OpensTheFolderInTerminalOrInTheApplicationThePersonChose) {
+    shell.receive(R"j({"kind":"terminal","path":"/Users/ayşe/Proje $(x)"})j");
+    terminals.setting = "com.googlecode.iterm2";
+    shell.receive(R"({"kind":"terminal","path":"/tmp"})");
+
+    ASSERT_EQ(terminals.openings.size(), 2u);
+    EXPECT_EQ(terminals.openings[0].application, "com.apple.Terminal");
+    EXPECT_EQ(terminals.openings[0].folder, "/Users/ayşe/Proje $(x)");
+    EXPECT_EQ(terminals.openings[1].application, "com.googlecode.iterm2");
+    for (auto& opening : terminals.openings) opening.opened({TerminalOpening::Outcome::opened, {}});
+    EXPECT_EQ(logLines(), (std::vector<std::string>{R"j({"kind":"terminal","path":"/Users/ayşe/Proje $(x)"})j",
+                                                    R"({"kind":"terminal","path":"/tmp"})"}));
+    EXPECT_TRUE(notifier.notifications.empty());
+}
+
+TEST_F(MacShellTest, TellsATerminalThatDidNotOpenInOneNotificationAndOneLine) {
+    terminals.setting = "org.example.Gone";
+    shell.receive(R"({"kind":"terminal","path":"/tmp/a"})");
+    terminals.setting.reset();
+    shell.receive(R"({"kind":"terminal","path":"/tmp/b"})");
+    ASSERT_EQ(terminals.openings.size(), 2u);
+    terminals.openings[0].opened({TerminalOpening::Outcome::noSuchApplication, "no application org.example.Gone"});
+    terminals.openings[1].opened({TerminalOpening::Outcome::failed, "The file couldn’t be opened."});
+
+    ASSERT_EQ(notifier.notifications.size(), 2u);
+    for (const auto& notification : notifier.notifications) EXPECT_EQ(notification.title, "Terminal açılamadı");
+    EXPECT_NE(notifier.notifications[0].body.find("“/tmp/a”"), std::string::npos);
+    EXPECT_NE(notifier.notifications[0].body.find("“org.example.Gone”"), std::string::npos);
+    EXPECT_NE(notifier.notifications[1].body.find("“/tmp/b”"), std::string::npos);
+    EXPECT_NE(notifier.notifications[1].body.find("“com.apple.Terminal”"), std::string::npos);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].rfind("failed: terminal: ", 0), 0u);
+    EXPECT_NE(lines[2].find("; detail: \"no application org.example.Gone\""), std::string::npos);
+    EXPECT_NE(lines[3].find("; detail: \"The file couldn’t be opened.\""), std::string::npos);
+}
+
+TEST_F(MacShellTest, RefusesATerminalWithoutAnAbsoluteFolder) {
+    shell.receive(R"({"kind":"terminal"})");
+    shell.receive(R"({"kind":"terminal","path":"Masaüstü"})");
+    EXPECT_TRUE(terminals.openings.empty());
+    ASSERT_EQ(notifier.notifications.size(), 2u);
+    EXPECT_EQ(notifier.notifications[1].body, "Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.");
+}
+
+TEST_F(MacShellTest, TellsEachCommandNotOnTheMacYetInOneNotificationNeverAsDone) {
+    const struct {
+        const char* record;
+        const char* title;
+        const char* command;
+    } cases[] = {
+        {R"({"kind":"newFile","path":"/tmp","fileKind":0})", "Yeni dosya oluşturulamadı", "“Yeni dosya”"},
+        {R"({"kind":"newFromTemplate","path":"/tmp","template":"a.txt"})", "Yeni dosya oluşturulamadı", "“Yeni dosya”"},
+        {R"({"kind":"moveTo","paths":["/tmp/a"]})", "Taşıma tamamlanamadı", "“Şuraya taşı…”"},
+        {R"({"kind":"copyTo","paths":["/tmp/a"]})", "Kopyalama tamamlanamadı", "“Şuraya kopyala…”"},
+        {R"({"kind":"cut"})", "Kesilemedi", "“Kes”"},
+        {R"({"kind":"paste"})", "Yapıştırılamadı", "“Yapıştır”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        notifier.notifications.clear();
+        const auto before = logLines().size();
+        shell.receive(c.record);
+        ASSERT_EQ(notifier.notifications.size(), 1u);
+        EXPECT_EQ(notifier.notifications[0].title, c.title);
+        EXPECT_EQ(notifier.notifications[0].body,
+                  std::string(c.command) + " komutu Orv'un Mac sürümünde henüz yok; hiçbir şey yapılmadı.");
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), before + 2);
+        EXPECT_EQ(lines[before], c.record);
+        EXPECT_EQ(lines[before + 1].rfind("failed: ", 0), 0u);
+    }
+    EXPECT_TRUE(terminals.openings.empty());
+}
+
+TEST(TemplatesFolder, IsMadeWhereMissingAndLeftAsItIs) {
+    TemporaryFolder home;
+    const std::string folder = templatesFolderPath(home.path().string());
+    EXPECT_EQ(folder, home.path().string() + "/Library/Application Support/Orv/Templates");
+    EXPECT_EQ(makeTemplatesFolder(folder), std::nullopt);
+    std::ofstream(folder + "/Teklif.docx") << "kept";
+    EXPECT_EQ(makeTemplatesFolder(folder), std::nullopt);
+    std::ifstream kept(folder + "/Teklif.docx");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
+TEST(TemplatesFolder, NamesTheFolderItCannotMake) {
+    TemporaryFolder home;
+    std::ofstream(home.path() / "Library") << "a file where the folder would be";
+    const auto failure = makeTemplatesFolder(templatesFolderPath(home.path().string()));
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->message.find("Orv/Templates”"), std::string::npos);
+    EXPECT_NE(failure->detail, "");
+}
+
+}  // namespace
+}  // namespace orv::mac_app
