@@ -41,7 +41,8 @@ std::string destinationMessage(const std::string& folder, bool found, bool isFol
 // The result in a few Turkish sentences for a notification: what was done, each file that failed and
 // the sources not wholly done that no failure names, by name, up to `namedAtMost` of each; past that,
 // how many more, and that the whole list of failures is in the file `wholeListIn` (the action log,
-// which holds them all).
+// which holds them all); last, what the target could not keep ("İzinler hedefteki dosya sisteminde
+// korunamadı."), which is no failure.
 inline constexpr std::size_t namedAtMost = 5;
 std::string summary(const TransferResult& result, TransferOperation operation, const std::string& wholeListIn);
 
