@@ -1,5 +1,6 @@
 #include "apps/orv-app/transfer/LocalFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -126,6 +127,16 @@ std::variant<files::MetadataPieces, StepFailure> keepFolderMetadata(const std::s
     struct stat status {};
     if (::fstat(from.get(), &status) != 0) return StepFailure{errno, "fstat(" + source + ")"};
     return files::keepMetadata(from.get(), status, to.get(), target);
+}
+
+long entriesIn(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return -1;
+    long count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
+    ::closedir(dir);
+    return count;
 }
 
 StepResult writeOut(const std::string& path) {

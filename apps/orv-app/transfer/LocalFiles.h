@@ -86,6 +86,9 @@ Copied placeFile(const std::string& source, const TargetFolder& folder, const st
 // Gives the folder `target` the metadata of the folder `source`; returns the pieces it could not keep.
 std::variant<files::MetadataPieces, StepFailure> keepFolderMetadata(const std::string& source, const std::string& target);
 
+// The entries of a folder, "." and ".." aside; -1 when it cannot be read.
+long entriesIn(const std::string& folder);
+
 // Writes out to the disk everything of the file system that holds `path` (syncfs).
 StepResult writeOut(const std::string& path);
 

@@ -33,6 +33,7 @@ std::string copiedNotRemoved();
 std::string changedAfterCopy();  // a moved file written to after its copy stays, as it is now
 std::string newItemsInFolder();  // a moved folder that received something during the move stays
 std::string notWrittenOut();     // the copies could not be written out to the disk
+std::string lostInRename();      // the target's file system lost a folder's contents when it was named
 }  // namespace reason
 
 // The destination folder cannot take anything: "Hedef klasör “x” bulunamadı; hiçbir şey taşınmadı."

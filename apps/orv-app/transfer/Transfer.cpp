@@ -423,9 +423,18 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
         }
         // A name taken while the folder was built: merging into it now would go beyond what the
         // person answered, so the folder gets the next free name, as "keep both" would give it.
+        const long built = entriesIn(temporaryPath);
         for (std::string name = nameOf(placement.target.get());;) {
             const std::string targetPath = pathOf(placement.target.get());
             const StepResult renamed = renameWithoutReplacing(temporaryPath, targetPath);
+            if (!renamed && entriesIn(targetPath) < built) {
+                // A file system that renames a folder without what it holds (fusefat does) has lost the
+                // copies: the folder, empty now, goes, and the sources stay.
+                ::rmdir(targetPath.c_str());
+                fail(pathOf(source), reason::lostInRename(), nullptr);
+                result_.filesDone = filesBefore;
+                return Outcome::failed;
+            }
             if (!renamed) {
                 ++result_.filesDone;
                 links_.folderRenamed(temporaryPath, targetPath);

@@ -613,18 +613,20 @@ void fromTmpfsToExfat(const std::function<void(const fs::path& first, const fs::
 }
 
 // A tmpfs on `first`, and on `second` a FAT file system, which keeps no modes, owners, links nor
-// attributes: the kernel's where it has one, else fusefat's.
-void fromTmpfsToFat(const std::function<void(const fs::path& first, const fs::path& second)>& body) {
+// attributes: the kernel's where it has one, else fusefat's (`fusefat` tells which).
+void fromTmpfsToFat(const std::function<void(const fs::path& first, const fs::path& second, bool fusefat)>& body) {
     TempTree tree;
     const fs::path first = tree.source(), second = tree.destination(), image = tree.root() / "fat.img";
     std::string loop;
+    bool fusefat = false;
     inMountNamespace(
         [&] {
             if (!mountTmpfs(first, "32m") || (loop = attachedImage(image, "mkfs.vfat")).empty()) return false;
             if (::mount(loop.c_str(), second.c_str(), "vfat", 0, nullptr) == 0) return true;
+            fusefat = true;
             return run("fusefat -o rw+ '" + image.string() + "' '" + second.string() + "'");
         },
-        [&] { body(first, second); },
+        [&] { body(first, second, fusefat); },
         [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
 }
 
@@ -973,54 +975,65 @@ TEST(TransferAcrossFileSystemsTest, ACopyAndAMoveKeepWhatCpKeepsAclsAndAttribute
     });
 }
 
-// Onto FAT, which keeps no modes, owners, links nor attributes: every file and the folder arrive whole,
+// Onto FAT, which keeps no modes, owners, links nor attributes: every file and folder arrives whole,
 // the summary tells once what could not be kept and says that they arrived, and the link, which the
-// file system refuses, is named and stays. (The folder is empty: fusefat loses what a folder holds when
-// the folder is renamed, as the engine renames every folder it builds.)
+// file system refuses, is named and stays. fusefat loses what a folder holds when it renames the
+// folder, as the engine renames each folder it has built: that folder is named, and stays at its place.
 TEST(TransferAcrossFileSystemsTest, OntoFatFilesArriveWholeWhatCannotBeKeptIsToldAndALinkIsNamed) {
     const std::string big = largeContent(2);
     for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
         SCOPED_TRACE(nameOf(operation));
-        fromTmpfsToFat([&](const fs::path& first, const fs::path& second) {
+        fromTmpfsToFat([&](const fs::path& first, const fs::path& second, bool fusefat) {
             writeFile(first / "a.txt", "alpha", 0640);
             fs::create_hard_link(first / "a.txt", first / "a-too.txt");
             writeFile(first / "big.bin", big, 0600);
             makeFolder(first / "d", 0750);
+            writeFile(first / "d" / "b.txt", "beta");
+            makeFolder(first / "empty", 0750);
             fs::create_symlink("a.txt", first / "to-a");
             ScriptedObserver observer;
             const auto result = runTransfer(requestFor(operation,
                                                        {first / "a.txt", first / "a-too.txt", first / "big.bin",
-                                                        first / "d", first / "to-a"},
+                                                        first / "d", first / "empty", first / "to-a"},
                                                        second),
                                             observer, nullptr);
 
-            std::vector<SourceState> states(4, SourceState::done);
+            const bool copy = operation == TransferOperation::copy;
+            const std::string verb = copy ? "kopyalanamadı" : "taşınamadı";
+            std::vector<std::string> failures;
+            if (fusefat) failures.push_back("“d” " + verb + ": hedefteki dosya sistemi klasöre adını verirken içindekileri kaybetti; kaynak yerinde bırakıldı.");
+            failures.push_back("“to-a” " + verb + ": bu türden bir dosya kopyalanamıyor.");
+            std::vector<std::string> told;
+            for (const auto& error : result.errors) told.push_back(error.message);
+            EXPECT_EQ(told, failures);
+            std::vector<SourceState> states(5, SourceState::done);
+            if (fusefat) states[3] = SourceState::notDone;
             states.push_back(SourceState::notDone);
             EXPECT_EQ(statesOf(result), states);
-            const bool copy = operation == TransferOperation::copy;
-            const std::string link = "“to-a” " + std::string(copy ? "kopyalanamadı" : "taşınamadı") +
-                                     ": bu türden bir dosya kopyalanamıyor.";
-            ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
-            EXPECT_EQ(result.errors[0].message, link);
             // A move takes one source after another: the second name is the file's only one when it goes.
             files::MetadataPieces unkept{files::MetadataPiece::permissions};
             if (copy) unkept.add(files::MetadataPiece::hardLinks);
             EXPECT_EQ(result.unkept, unkept);
-            EXPECT_EQ(summary(result, operation, "/k/actions.log"),
-                      std::string(copy ? "4 öğe kopyalandı, 1 öğe kopyalanmadı. " : "4 öğe taşındı, 1 öğe taşınmadı. ") +
-                          link + (copy ? " İzinler ve sabit bağlantılar (her ad ayrı bir dosya oldu)" : " İzinler") +
-                          " hedefteki dosya sisteminde korunamadı.");
+            std::string text = std::to_string(fusefat ? 4 : 5) + (copy ? " öğe kopyalandı, " : " öğe taşındı, ") +
+                               std::to_string(fusefat ? 2 : 1) + (copy ? " öğe kopyalanmadı." : " öğe taşınmadı.");
+            for (const auto& failure : failures) text += " " + failure;
+            text += copy ? " İzinler ve sabit bağlantılar (her ad ayrı bir dosya oldu)" : " İzinler";
+            EXPECT_EQ(summary(result, operation, "/k/actions.log"), text + " hedefteki dosya sisteminde korunamadı.");
+
             EXPECT_EQ(readFile(second / "a.txt"), "alpha");
-            EXPECT_TRUE(readFile(second / "big.bin") == big);
             EXPECT_EQ(readFile(second / "a-too.txt"), "alpha");
-            EXPECT_TRUE(fs::is_directory(second / "d"));
+            EXPECT_TRUE(readFile(second / "big.bin") == big);
+            EXPECT_TRUE(fs::is_directory(second / "empty"));
+            if (fusefat) { EXPECT_FALSE(fs::exists(second / "d")); }
+            else { EXPECT_EQ(readFile(second / "d" / "b.txt"), "beta"); }
             EXPECT_FALSE(fs::exists(fs::symlink_status(second / "to-a")));
             EXPECT_EQ(leftovers(second), std::vector<std::string>{});
-            std::set<std::string> atSource;
+            std::set<std::string> atSource, left{"to-a"};
             for (const auto& entry : fs::directory_iterator(first)) atSource.insert(entry.path().filename());
-            const std::set<std::string> left = copy ? std::set<std::string>{"a.txt", "a-too.txt", "big.bin", "d", "to-a"}
-                                                    : std::set<std::string>{"to-a"};
+            if (copy) left = {"a.txt", "a-too.txt", "big.bin", "d", "empty", "to-a"};
+            else if (fusefat) left.insert("d");
             EXPECT_EQ(atSource, left);
+            if (fusefat) { EXPECT_EQ(readFile(first / "d" / "b.txt"), "beta"); }
         });
     }
 }
