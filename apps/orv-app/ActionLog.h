@@ -26,6 +26,8 @@ ActionLine describeAction(std::string_view object);
 // "failed: <kind>: <message as a JSON string>", and "; detail: <detail as a JSON string>" when there
 // is a detail.
 std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail);
+// The same line for a notice, which is no failure: "told: <kind>: <message as a JSON string>".
+std::string describeNotice(OrvAction::Kind kind, std::string_view message);
 
 // ORV_APP_LOG when set, else $XDG_STATE_HOME/orv/actions.log (~/.local/state/orv/actions.log).
 std::string actionLogPath();

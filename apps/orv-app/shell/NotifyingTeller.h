@@ -1,5 +1,5 @@
-// How Orv tells a failure: a line in its log after the action's own, and a desktop notification
-// (GNotification) with the file concerned in its body. Where no notification service runs, the
+// How Orv tells a failure, or a notice: a line in its log after the action's own, and a desktop
+// notification (GNotification) with the file concerned in its body. Where no notification service runs, the
 // notification shows nowhere; the log still has the line.
 #pragma once
 
@@ -25,7 +25,9 @@ private:
     bool echo_;
 };
 
-// The notification's title for a failure of `kind`, in Turkish ("Terminal açılamadı").
+// The notification's title for a failure of `kind`, in Turkish ("Terminal açılamadı"), and for a
+// notice of an action that was carried out ("Kopyalandı").
 const char* failureTitle(OrvAction::Kind kind);
+const char* noticeTitle(OrvAction::Kind kind);
 
 }  // namespace orv::app
