@@ -54,9 +54,8 @@ public:
     using Link = std::function<StepResult(const std::string& existing)>;
     // `link` makes `target` a new name of the copy `existing` already made of `source` (a file of
     // several names); else, or where the link cannot be made (another file system, too many names),
-    // `copy` makes it, and it is noted as that file's copy (the link, where one could not be made, as not
-    // kept). One file of several names at a time, so that
-    // two threads that meet two of its names never copy it twice.
+    // `copy` makes it, and it is noted as that file's copy (and the link as not kept). One file of
+    // several names at a time, so that two threads that meet two of its names never copy it twice.
     Copied copyOnce(const struct stat& source, const std::string& target, const Link& link,
                     const std::function<Copied()>& copy);
     void folderRenamed(const std::string& from, const std::string& to);
