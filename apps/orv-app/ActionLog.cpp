@@ -78,10 +78,17 @@ const char* failureTitle(OrvAction::Kind kind) {
     return "Orv bu eylemi yapamadı";
 }
 
+// Only a copy or a move (a paste among them) tells a notice.
+const char* noticeTitle(OrvAction::Kind kind) { return kind == OrvAction::Kind::copyTo ? "Kopyalandı" : "Taşındı"; }
+
 std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail) {
     std::string line = "failed: " + std::string(rawValue(kind)) + ": " + jsonString(message);
     if (!detail.empty()) line += "; detail: " + jsonString(detail);
     return line;
+}
+
+std::string describeNotice(OrvAction::Kind kind, std::string_view message) {
+    return "told: " + std::string(rawValue(kind)) + ": " + jsonString(message);
 }
 
 ActionLog::ActionLog(const std::string& path) {

@@ -26,9 +26,13 @@ ActionLine describeAction(std::string_view object);
 // "failed: <kind>: <message as a JSON string>", and "; detail: <detail as a JSON string>" when there
 // is a detail.
 std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail);
+// The same line for a notice, which is no failure: "told: <kind>: <message as a JSON string>".
+std::string describeNotice(OrvAction::Kind kind, std::string_view message);
 
-// The title of the notification that tells a failure of `kind`, in Turkish ("Terminal açılamadı").
+// The title of the notification that tells a failure of `kind`, in Turkish ("Terminal açılamadı"),
+// and of a notice of an action that was carried out ("Kopyalandı").
 const char* failureTitle(OrvAction::Kind kind);
+const char* noticeTitle(OrvAction::Kind kind);
 
 // Orv for Linux's log (ActionLogPath.cpp): ORV_APP_LOG when set, else $XDG_STATE_HOME/orv/actions.log
 // (~/.local/state/orv/actions.log). Orv for the Mac names its own (apps/orv-mac).

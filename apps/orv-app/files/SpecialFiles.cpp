@@ -43,7 +43,9 @@ StepResult copySymbolicLink(const std::string& sourcePath, int folderFd, const s
         target.resize(target.size() * 2);
     }
     target.push_back('\0');
-    if (::symlinkat(target.data(), folderFd, name.c_str()) != 0) return StepFailure{errno, "symlinkat(" + name + ")"};
+    // EPERM is a file system without links (FAT), not a want of rights.
+    if (::symlinkat(target.data(), folderFd, name.c_str()) != 0)
+        return StepFailure{errno == EPERM ? EOPNOTSUPP : errno, "symlinkat(" + name + ")"};
     if (auto failure = keepTimes(folderFd, name, source)) {
         ::unlinkat(folderFd, name.c_str(), 0);  // the link made just now
         return failure;

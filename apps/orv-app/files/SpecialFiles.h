@@ -24,7 +24,8 @@ StepResult makeSpecialFile(int folderFd, const std::string& name, const struct s
 
 // Makes at `name` in `folderFd` a symbolic link to what the link at `sourcePath` points to, the target
 // as it is (never resolved), and gives it the source link's own access and modification times.
-// Never replaces anything (EEXIST). A link made whose times cannot be set is removed again.
+// Never replaces anything (EEXIST); a file system that holds no links (FAT) is EOPNOTSUPP. A link made
+// whose times cannot be set is removed again.
 StepResult copySymbolicLink(const std::string& sourcePath, int folderFd, const std::string& name);
 
 // Gives the entry `name` of `folderFd` the access and modification times of `source`, to the

@@ -1,5 +1,5 @@
-// How Orv tells a failure: a line in its log after the action's own, and a desktop notification
-// (GNotification) with the file concerned in its body. Where no notification service runs, the
+// How Orv tells a failure, or a notice: a line in its log after the action's own, and a desktop
+// notification (GNotification) with the file concerned in its body. Where no notification service runs, the
 // notification shows nowhere; the log still has the line.
 #pragma once
 

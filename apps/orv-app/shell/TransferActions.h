@@ -12,9 +12,10 @@
 
 namespace orv::app {
 
-// How a copy or move ended: nothing to tell when every source is done; otherwise what the person is
-// told (`message`, Turkish, what was done and what was not, naming a file) and the system's words
-// for the log (`detail`). A cancel in the chooser is not a failure: it ends with `cancelled` set and
+// How a copy or move ended: nothing to tell when every source is done, but a notice (`failure` with
+// its `notice` set) of what the target could not keep; otherwise what the person is told (`message`,
+// Turkish, what was done and what was not, naming a file) and the system's words for the log
+// (`detail`). A cancel in the chooser is not a failure: it ends with `cancelled` set and
 // nothing else.
 struct TransferEnd {
     bool cancelled = false;

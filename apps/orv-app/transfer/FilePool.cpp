@@ -145,7 +145,7 @@ void FilePool::copyFile(const TargetFolder& folder, File& file) {
         failures_.push_back({std::move(file.path), std::move(error)});
     } else {
         std::lock_guard lock(mutex_);
-        copied_.emplace_back(std::move(file.path), std::get<struct stat>(copied));
+        copied_.emplace_back(std::move(file.path), std::get<CopiedEntry>(copied));
         ++placed_;
     }
     bytes_ += file.size;

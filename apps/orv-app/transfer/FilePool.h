@@ -49,7 +49,7 @@ public:
         std::uint64_t files = 0;   // copied or failed
         std::uint64_t placed = 0;  // copied
         std::vector<Failure> failures;
-        std::vector<std::pair<std::string, struct stat>> copied;  // the sources copied, as they were before
+        std::vector<std::pair<std::string, CopiedEntry>> copied;  // the sources copied, as they were before
     };
     // Larger files stay with the engine's thread, whose single copy runs at disk speed and reports
     // its bytes as they go.
@@ -106,7 +106,7 @@ private:
     std::pair<dev_t, ino_t> destination_{};
     bool holdsDestination_ = false;
     std::vector<Failure> failures_;
-    std::vector<std::pair<std::string, struct stat>> copied_;
+    std::vector<std::pair<std::string, CopiedEntry>> copied_;
     bool waitingForRoom_ = false;
     bool closing_ = false;
     std::vector<std::thread> workers_;

@@ -1,15 +1,14 @@
 #include "apps/orv-app/transfer/LocalFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
-#include <vector>
 
 #include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/Metadata.h"
 #include "apps/orv-app/files/PendingFile.h"
 #include "apps/orv-app/files/SpecialFiles.h"
 
@@ -19,82 +18,39 @@ namespace {
 
 using files::Descriptor;
 
-// The user's extended attributes (user.*) of `source` onto `target`, as `cp -a` copies them; a file
-// system without them is no failure.
-void keepAttributes(int source, int target) {
-    std::vector<char> names(1024);
-    ssize_t length = ::flistxattr(source, names.data(), names.size());
-    if (length < 0 && errno == ERANGE) {
-        length = ::flistxattr(source, nullptr, 0);
-        if (length <= 0) return;
-        names.resize(static_cast<std::size_t>(length));
-        length = ::flistxattr(source, names.data(), names.size());
-    }
-    std::vector<char> value;
-    for (ssize_t at = 0; length > 0 && at < length;) {
-        const std::string_view name(names.data() + at);
-        at += static_cast<ssize_t>(name.size()) + 1;
-        if (!name.starts_with("user.")) continue;
-        const ssize_t size = ::fgetxattr(source, name.data(), nullptr, 0);
-        if (size < 0) continue;
-        value.resize(static_cast<std::size_t>(size));
-        if (::fgetxattr(source, name.data(), value.data(), value.size()) == size)
-            ::fsetxattr(target, name.data(), value.data(), value.size(), 0);
-    }
-}
-
-// Owner (where the person may give it: as `cp -a`, a failure to is none), then the mode, which a
-// change of owner may have cleared of its set-id bits, then the times.
-StepResult keepMetadata(int target, const struct stat& source, const std::string& name) {
-    struct stat now {};
-    if (::fstat(target, &now) != 0) return StepFailure{errno, "fstat(" + name + ")"};
-    if ((now.st_uid != source.st_uid || now.st_gid != source.st_gid) && ::fchown(target, source.st_uid, source.st_gid) != 0) {
-        [[maybe_unused]] const int groupOnly = ::fchown(target, static_cast<uid_t>(-1), source.st_gid);
-    }
-    if ((now.st_mode & 07777) != (source.st_mode & 07777) && ::fchmod(target, source.st_mode & 07777) != 0)
-        return StepFailure{errno, "fchmod(" + name + ")"};
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(target, times) != 0) return StepFailure{errno, "futimens(" + name + ")"};
-    return std::nullopt;
-}
-
-StepResult copyBytesAndMetadata(const files::SourceFile& source, int target, const std::string& name,
-                                const files::CopyControl& control) {
+Copied copyBytesAndMetadata(const files::SourceFile& source, int target, const std::string& name,
+                            const files::CopyControl& control) {
     const auto copied = files::copyFileBytes(source.fd.get(), target, control);
     if (const auto* failure = std::get_if<StepFailure>(&copied)) return *failure;
-    keepAttributes(source.fd.get(), target);
-    return keepMetadata(target, source.status, name);
+    auto kept = files::keepMetadata(source.fd.get(), source.status, target, name);
+    if (auto* failure = std::get_if<StepFailure>(&kept)) return *failure;
+    return CopiedEntry{source.status, std::get<files::MetadataPieces>(kept)};
 }
 
 // The entry of status `status`, as copyEntry copies it but for its hard links.
-std::variant<struct stat, StepFailure> copyOne(const std::string& source, const struct stat& status, int folderFd,
-                                               const std::string& name, const files::CopyControl& control) {
+Copied copyOne(const std::string& source, const struct stat& status, int folderFd, const std::string& name,
+               const files::CopyControl& control) {
     if (S_ISLNK(status.st_mode)) {
         if (auto failure = files::copySymbolicLink(source, folderFd, name)) return *failure;
-        return status;
+        return CopiedEntry{status, {}};
     }
     if (!S_ISREG(status.st_mode)) {
         if (auto failure = files::makeSpecialFile(folderFd, name, status)) return *failure;
         // A FIFO or a device is never opened to give it its metadata: they go by its name.
-        [[maybe_unused]] const int owned = ::fchownat(folderFd, name.c_str(), status.st_uid, status.st_gid, AT_SYMLINK_NOFOLLOW);
-        StepResult failure;
-        if (::fchmodat(folderFd, name.c_str(), status.st_mode & 07777, 0) != 0)
-            failure = StepFailure{errno, "fchmodat(" + name + ")"};
-        if (!failure) failure = files::keepTimes(folderFd, name, status);
-        if (!failure) return status;
+        auto kept = files::keepMetadataAt(folderFd, name, status);
+        if (const auto* unkept = std::get_if<files::MetadataPieces>(&kept)) return CopiedEntry{status, *unkept};
         ::unlinkat(folderFd, name.c_str(), 0);  // made just now, by this copy
-        return *failure;
+        return std::get<StepFailure>(kept);
     }
     auto opened = files::openRegularFile(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
     const auto& file = std::get<files::SourceFile>(opened);
     const Descriptor target(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target) return StepFailure{errno, "openat(" + name + ")"};
-    if (auto failure = copyBytesAndMetadata(file, target.get(), name, control)) {
-        ::unlinkat(folderFd, name.c_str(), 0);  // made with O_EXCL just now: this copy's own
-        return *failure;
-    }
-    return file.status;
+    auto copied = copyBytesAndMetadata(file, target.get(), name, control);
+    // Made with O_EXCL just now: this copy's own.
+    if (std::holds_alternative<StepFailure>(copied)) ::unlinkat(folderFd, name.c_str(), 0);
+    return copied;
 }
 
 }  // namespace
@@ -104,13 +60,18 @@ GErrorPtr errorFrom(const StepFailure& failure) {
                                  std::strerror(failure.error)));
 }
 
-LinkedCopies::Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& target, const Link& link,
-                                            const std::function<Copied()>& copy) {
+Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& target, const Link& link,
+                              const std::function<Copied()>& copy) {
     if (source.st_nlink < 2 || S_ISDIR(source.st_mode)) return copy();
     const std::lock_guard lock(mutex_);
-    if (const auto made = links_.copyOf(source); made && !link(*made)) return source;
+    const auto made = links_.copyOf(source);
+    if (made && !link(*made)) return CopiedEntry{source, {}};
     Copied copied = copy();
-    if (const auto* status = std::get_if<struct stat>(&copied)) links_.copied(*status, target);
+    if (auto* entry = std::get_if<CopiedEntry>(&copied)) {
+        links_.copied(entry->source, target);
+        // A name that could not be linked to the copy of another is a file of its own now.
+        if (made) entry->unkept.add(files::MetadataPiece::hardLinks);
+    }
     return copied;
 }
 
@@ -119,9 +80,8 @@ void LinkedCopies::folderRenamed(const std::string& from, const std::string& to)
     links_.folderRenamed(from, to);
 }
 
-std::variant<struct stat, StepFailure> copyEntry(const std::string& source, const TargetFolder& folder,
-                                                 const std::string& name, const files::CopyControl& control,
-                                                 LinkedCopies& links) {
+Copied copyEntry(const std::string& source, const TargetFolder& folder, const std::string& name,
+                 const files::CopyControl& control, LinkedCopies& links) {
     const int folderFd = folder.fd;
     const std::string target = folder.path + "/" + name;
     struct stat status {};
@@ -131,10 +91,9 @@ std::variant<struct stat, StepFailure> copyEntry(const std::string& source, cons
         [&] { return copyOne(source, status, folderFd, name, control); });
 }
 
-std::variant<struct stat, StepFailure> placeFile(const std::string& source, const TargetFolder& folder,
-                                                 const std::string& name, bool replace,
-                                                 const files::CopyControl& control, LinkedCopies& links,
-                                                 const std::function<void(const std::string&)>& made) {
+Copied placeFile(const std::string& source, const TargetFolder& folder, const std::string& name, bool replace,
+                 const files::CopyControl& control, LinkedCopies& links,
+                 const std::function<void(const std::string&)>& made) {
     auto opened = files::openRegularFile(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
     const auto& file = std::get<files::SourceFile>(opened);
@@ -147,27 +106,37 @@ std::variant<struct stat, StepFailure> placeFile(const std::string& source, cons
         made(pending.temporaryName());
         return put(pending);
     };
-    const auto copy = [&]() -> LinkedCopies::Copied {
+    const auto copy = [&]() -> Copied {
         auto created = files::PendingFile::create(folder.fd, 0600);
         if (auto* failure = std::get_if<StepFailure>(&created)) return *failure;
         auto& pending = std::get<files::PendingFile>(created);
         made(pending.temporaryName());
-        if (auto failure = copyBytesAndMetadata(file, pending.fd(), pending.temporaryName(), control)) return *failure;
+        auto copied = copyBytesAndMetadata(file, pending.fd(), pending.temporaryName(), control);
+        if (std::holds_alternative<StepFailure>(copied)) return copied;
         if (auto failure = put(pending)) return *failure;
-        return file.status;
+        return copied;
     };
     return links.copyOnce(file.status, folder.path + "/" + name, link, copy);
 }
 
-StepResult keepFolderMetadata(const std::string& source, const std::string& target) {
+std::variant<files::MetadataPieces, StepFailure> keepFolderMetadata(const std::string& source, const std::string& target) {
     const Descriptor from(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!from) return StepFailure{errno, "open(" + source + ")"};
     const Descriptor to(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!to) return StepFailure{errno, "open(" + target + ")"};
     struct stat status {};
     if (::fstat(from.get(), &status) != 0) return StepFailure{errno, "fstat(" + source + ")"};
-    keepAttributes(from.get(), to.get());
-    return keepMetadata(to.get(), status, target);
+    return files::keepMetadata(from.get(), status, to.get(), target);
+}
+
+long entriesIn(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return -1;
+    long count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
+    ::closedir(dir);
+    return count;
 }
 
 StepResult writeOut(const std::string& path) {

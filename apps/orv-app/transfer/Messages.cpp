@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/GObjectPtr.h"
 
@@ -33,6 +35,29 @@ std::string namesOf(const TransferResult& result, SourceState state) {
     }
     if (count > namedAtMost) names += " ve " + std::to_string(count - namedAtMost) + " öğe daha";
     return names;
+}
+
+// "İzinler ve sahipler hedefteki dosya sisteminde korunamadı." for the pieces not kept.
+std::string unkeptSentence(files::MetadataPieces unkept) {
+    using files::MetadataPiece;
+    const std::pair<MetadataPiece, const char*> words[] = {
+        {MetadataPiece::permissions, "izinler"},
+        {MetadataPiece::owner, "sahipler"},
+        {MetadataPiece::acl, "erişim listeleri (ACL)"},
+        {MetadataPiece::attributes, "genişletilmiş öznitelikler"},
+        {MetadataPiece::times, "zamanlar"},
+        {MetadataPiece::hardLinks, "sabit bağlantılar (her ad ayrı bir dosya oldu)"},
+    };
+    std::vector<std::string> named;
+    for (const auto& [piece, word] : words)
+        if (unkept.contains(piece)) named.emplace_back(word);
+    std::string text;
+    for (std::size_t i = 0; i < named.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == named.size() ? " ve " : ", ") + named[i];
+    // Turkish capitalises i as İ.
+    if (text.starts_with('i')) text.replace(0, 1, "İ");
+    else text[0] = static_cast<char>(g_ascii_toupper(text[0]));
+    return text + " hedefteki dosya sisteminde korunamadı.";
 }
 
 }  // namespace
@@ -80,6 +105,9 @@ std::string changedAfterCopy() {
 std::string newItemsInFolder() {
     return "taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor";
 }
+std::string lostInRename() {
+    return "hedefteki dosya sistemi klasöre adını verirken içindekileri kaybetti; kaynak yerinde bırakıldı";
+}
 std::string notWrittenOut() { return "kopyası diske yazılamadı; kaynak yerinde bırakıldı, kopyası hedefte"; }
 }  // namespace reason
 
@@ -125,6 +153,7 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
         text += std::to_string(result.errors.size() - named) + " sorun daha var; hepsinin listesi Orv'un kaydında: " +
                 wholeListIn + ".";
     }
+    if (!result.unkept.empty()) text += " " + unkeptSentence(result.unkept);
     if (text.starts_with(' ')) text.erase(0, 1);
     text[0] = static_cast<char>(g_ascii_toupper(text[0]));
     return text;

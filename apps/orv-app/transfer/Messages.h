@@ -33,6 +33,7 @@ std::string copiedNotRemoved();
 std::string changedAfterCopy();  // a moved file written to after its copy stays, as it is now
 std::string newItemsInFolder();  // a moved folder that received something during the move stays
 std::string notWrittenOut();     // the copies could not be written out to the disk
+std::string lostInRename();      // the target's file system lost a folder's contents when it was named
 }  // namespace reason
 
 // The destination folder cannot take anything: "Hedef klasör “x” bulunamadı; hiçbir şey taşınmadı."
@@ -41,7 +42,8 @@ std::string destinationMessage(const std::string& folder, bool found, bool isFol
 // The result in a few Turkish sentences for a notification: what was done, each file that failed and
 // the sources not wholly done that no failure names, by name, up to `namedAtMost` of each; past that,
 // how many more, and that the whole list of failures is in the file `wholeListIn` (the action log,
-// which holds them all).
+// which holds them all); last, what the target could not keep ("İzinler hedefteki dosya sisteminde
+// korunamadı."), which is no failure.
 inline constexpr std::size_t namedAtMost = 5;
 std::string summary(const TransferResult& result, TransferOperation operation, const std::string& wholeListIn);
 

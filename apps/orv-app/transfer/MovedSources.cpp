@@ -1,6 +1,5 @@
 #include "apps/orv-app/transfer/MovedSources.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,17 +26,6 @@ bool unchanged(const struct stat& before, const struct stat& now, nlink_t remove
 }
 
 std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
-
-// The entries of a folder, "." and ".." aside; -1 when it cannot be read.
-long entriesIn(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return -1;
-    long count = 0;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
-    ::closedir(dir);
-    return count;
-}
 
 }  // namespace
 

@@ -104,14 +104,14 @@ private:
     Outcome merge(GFile* source, GFile* target);
     Outcome moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement);
     Outcome skip(GFile* source, const Info& info, const Measure* measured);
-    std::variant<struct stat, StepFailure> placeEntry(const std::string& source, const TargetFolder& folder,
-                                                      const std::string& name, bool replace);
+    Copied placeEntry(const std::string& source, const TargetFolder& folder, const std::string& name, bool replace);
     static std::string temporaryName();
     FilePtr temporaryFolderIn(GFile* folder, GErrorPtr& error);
     files::CopyControl control();
     void notePlaced(GFile* target);
     std::optional<std::string> placedHere(GFile* target) const;
-    void noteCopied(const std::string& path, const struct stat& before);
+    void noteCopied(const std::string& path, const CopiedEntry& copied);
+    void keptFolder(const std::variant<files::MetadataPieces, StepFailure>& kept);
     void removeMovedSources(SourceOutcome& outcome);
 
     void fail(const std::string& path, const std::string& why, const GErrorPtr& error);
@@ -325,7 +325,7 @@ Outcome Transfer::copyFile(GFile* source, const Info& info, Placement& placement
         const FilePtr folder(g_file_get_parent(placement.target.get()));
         const std::string folderPath = pathOf(folder.get());
         const files::Descriptor folderFd(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        std::variant<struct stat, StepFailure> copied = StepFailure{errno, "open(" + folderPath + ")"};
+        Copied copied = StepFailure{errno, "open(" + folderPath + ")"};
         if (folderFd) {
             const TargetFolder target{folderFd.get(), folderPath};
             const std::string name = nameOf(placement.target.get());
@@ -337,7 +337,7 @@ Outcome Transfer::copyFile(GFile* source, const Info& info, Placement& placement
                 copied = placeEntry(sourcePath, target, name, replace);
             }
         }
-        if (const auto* before = std::get_if<struct stat>(&copied)) {
+        if (const auto* before = std::get_if<CopiedEntry>(&copied)) {
             account({info.size, 1});
             ++result_.filesDone;
             notePlaced(placement.target.get());
@@ -365,8 +365,8 @@ Outcome Transfer::copyFile(GFile* source, const Info& info, Placement& placement
 }
 
 // A link or a special file to a name of a folder: made under a temporary name there, then renamed.
-std::variant<struct stat, StepFailure> Transfer::placeEntry(const std::string& source, const TargetFolder& folder,
-                                                            const std::string& name, bool replace) {
+Copied Transfer::placeEntry(const std::string& source, const TargetFolder& folder, const std::string& name,
+                            bool replace) {
     for (int attempt = 0;; ++attempt) {
         const std::string temporary = temporaryName();
         temporaries_.made(folder.path + "/" + temporary);
@@ -423,17 +423,26 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
         }
         // A name taken while the folder was built: merging into it now would go beyond what the
         // person answered, so the folder gets the next free name, as "keep both" would give it.
+        const long built = entriesIn(temporaryPath);
         for (std::string name = nameOf(placement.target.get());;) {
             const std::string targetPath = pathOf(placement.target.get());
             const StepResult renamed = renameWithoutReplacing(temporaryPath, targetPath);
+            if (!renamed && entriesIn(targetPath) < built) {
+                // A file system that renames a folder without what it holds (fusefat does) has lost the
+                // copies: the folder, empty now, goes, and the sources stay.
+                ::rmdir(targetPath.c_str());
+                fail(pathOf(source), reason::lostInRename(), nullptr);
+                result_.filesDone = filesBefore;
+                return Outcome::failed;
+            }
             if (!renamed) {
                 ++result_.filesDone;
                 links_.folderRenamed(temporaryPath, targetPath);
                 // Each folder's own times and mode once it is in place, the inner ones first: a
                 // read-only folder inside the temporary one would keep its cleanup from removing it.
                 for (const auto& [folderSource, copy] : filled)
-                    keepFolderMetadata(folderSource, targetPath + copy.substr(temporaryPath.size()));
-                keepFolderMetadata(pathOf(source), targetPath);
+                    keptFolder(keepFolderMetadata(folderSource, targetPath + copy.substr(temporaryPath.size())));
+                keptFolder(keepFolderMetadata(pathOf(source), targetPath));
                 notePlaced(placement.target.get());
                 if (moving) {
                     inThisFolder.copiedFolder(pathOf(source));
@@ -491,7 +500,7 @@ Outcome Transfer::fill(GFile* source, GFile* copy, Folders& filled) {
         } else {
             const auto copied = copyEntry(path, target, name, control(), links_);
             account({info.size, 1});
-            if (const auto* before = std::get_if<struct stat>(&copied)) {
+            if (const auto* before = std::get_if<CopiedEntry>(&copied)) {
                 ++result_.filesDone;
                 noteCopied(path, *before);
                 continue;
@@ -651,8 +660,13 @@ std::optional<std::string> Transfer::placedHere(GFile* target) const {
     return same->second;
 }
 
-void Transfer::noteCopied(const std::string& path, const struct stat& before) {
-    if (copying_) copying_->copiedFile(path, before);
+void Transfer::noteCopied(const std::string& path, const CopiedEntry& copied) {
+    result_.unkept |= copied.unkept;
+    if (copying_) copying_->copiedFile(path, copied.source);
+}
+
+void Transfer::keptFolder(const std::variant<files::MetadataPieces, StepFailure>& kept) {
+    if (const auto* unkept = std::get_if<files::MetadataPieces>(&kept)) result_.unkept |= *unkept;
 }
 
 // Once a source's move is over, whatever became of it: the sources of the copies that are in place go,

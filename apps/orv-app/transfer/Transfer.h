@@ -30,9 +30,11 @@
 //   of its sub-folders are refused for that source, with a message; the others go on.
 // - What is kept is what `cp -a` keeps (LocalFiles.h): holes, hard links within the transfer,
 //   symbolic links as links (never followed) with their own times, FIFOs, sockets and the devices
-//   the person may make, owners where the person may give them, modes, times, extended attributes
-//   of the user's. A folder's own are set once it is in place, so that a read-only one never keeps
-//   the cleanup of a cancelled copy from removing what it holds.
+//   the person may make, owners where the person may give them, modes, POSIX ACLs, times, extended
+//   attributes of the user's. A folder's own are set once it is in place, so that a read-only one never
+//   keeps the cleanup of a cancelled copy from removing what it holds. What the target's file system
+//   cannot keep (FAT and exFAT keep no modes, owners, ACLs nor attributes) is told, and is no failure:
+//   the file arrived whole.
 // - What a crash leaves under a temporary name, the next Orv removes (Leftovers.h).
 #pragma once
 
@@ -45,6 +47,7 @@
 #include <gio/gio.h>
 
 #include "apps/orv-app/ActionError.h"
+#include "apps/orv-app/files/Metadata.h"
 
 namespace orv::app {
 
@@ -131,6 +134,7 @@ struct TransferResult {
     std::uint64_t filesDone = 0;         // files, links and folders put in place
     std::uint64_t filesSkipped = 0;      // left out by the person's answers
     bool cancelled = false;
+    files::MetadataPieces unkept;        // what the target could not keep of the metadata of what arrived
 };
 
 // Carries out the request, checking `cancellable` (which may be null) between steps and within a

@@ -27,7 +27,11 @@ TransferEnd transferEnd(const TransferResult& result, TransferOperation operatio
         return outcome.state == SourceState::done || outcome.state == SourceState::skipped ||
                (outcome.state == SourceState::partlyDone && !result.cancelled);
     });
-    if (untold && result.errors.empty()) return end;
+    if (untold && result.errors.empty()) {
+        // Every source arrived: what the target could not keep of them is told, and is no failure.
+        if (!result.unkept.empty()) end.failure = ActionError{summary(result, operation, actionLogPath()), "", true};
+        return end;
+    }
     // The log keeps the whole list, each failure with the system's words for it.
     std::string detail;
     for (const auto& error : result.errors) {

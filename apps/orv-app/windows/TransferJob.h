@@ -26,8 +26,9 @@ class ProgressWindow;
 using TransferRunner = std::function<TransferResult(const TransferRequest&, TransferObserver&, GCancellable*)>;
 
 // How the engine's result is told: nothing when every source is done (or left out by the person's
-// own answers); otherwise `summary` (which names the files not done, or where their list is) and, for
-// the log, every failure with the system's words for it.
+// own answers), but for a notice of what the target could not keep; otherwise `summary` (which names
+// the files not done, or where their list is) and, for the log, every failure with the system's words
+// for it.
 // A cancel in the middle is told too, with what was done before it.
 TransferEnd transferEnd(const TransferResult& result, TransferOperation operation);
 

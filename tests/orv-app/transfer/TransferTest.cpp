@@ -572,27 +572,84 @@ void inTwoFileSystems(const std::string& firstSize, const std::string& secondSiz
                      [&] { body(first, second); });
 }
 
+// Runs `command` through the shell, its output dropped: whether it succeeded.
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// What `command` writes to its standard output (its errors dropped).
+std::string outputOf(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>/dev/null").c_str(), "r"), ::pclose);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t read = 0; pipe && (read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        output.append(buffer, read);
+    return output;
+}
+
+// A new file system of 32 MiB made by `mkfs` (a command that takes the image's path) in `image`, on a
+// loop device: the device's name, or nothing.
+std::string attachedImage(const fs::path& image, const std::string& mkfs) {
+    const std::string quoted = "'" + image.string() + "'";
+    if (!run("truncate -s 32M " + quoted + " && " + mkfs + " " + quoted)) return "";
+    const std::string loop = outputOf("losetup -f --show " + quoted);
+    return loop.substr(0, loop.find('\n'));
+}
+
 // A tmpfs on `first`, and on `second` an exFAT file system (through exfat-fuse, on a loop device),
 // where "Readme" and "README" are one name, as on the memory cards and disks people carry around.
 void fromTmpfsToExfat(const std::function<void(const fs::path& first, const fs::path& second)>& body) {
     TempTree tree;
-    const fs::path first = tree.source(), second = tree.destination(), image = tree.root() / "exfat.img";
+    const fs::path first = tree.source(), second = tree.destination();
     std::string loop;
-    const auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
     inMountNamespace(
         [&] {
-            if (!mountTmpfs(first, "32m") || !run("truncate -s 32M '" + image.string() + "' && mkfs.exfat '" + image.string() + "'"))
+            if (!mountTmpfs(first, "32m") || (loop = attachedImage(tree.root() / "exfat.img", "mkfs.exfat")).empty())
                 return false;
-            std::unique_ptr<FILE, int (*)(FILE*)> attached(::popen(("losetup -f --show '" + image.string() + "' 2>/dev/null").c_str(), "r"), ::pclose);
-            char line[64] = {};
-            if (!attached || std::fgets(line, sizeof line, attached.get()) == nullptr) return false;
-            loop = std::string(line).substr(0, std::string(line).find('\n'));
             if (run("mount.exfat-fuse " + loop + " '" + second.string() + "'")) return true;
             run("losetup -d " + loop);
             return false;
         },
         [&] { body(first, second); },
         [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
+}
+
+// A tmpfs on `first`, and on `second` a FAT file system, which keeps no modes, owners, links nor
+// attributes: the kernel's where it has one, else fusefat's (`fusefat` tells which).
+void fromTmpfsToFat(const std::function<void(const fs::path& first, const fs::path& second, bool fusefat)>& body) {
+    TempTree tree;
+    const fs::path first = tree.source(), second = tree.destination(), image = tree.root() / "fat.img";
+    std::string loop;
+    bool fusefat = false;
+    inMountNamespace(
+        [&] {
+            if (!mountTmpfs(first, "32m") || (loop = attachedImage(image, "mkfs.vfat")).empty()) return false;
+            if (::mount(loop.c_str(), second.c_str(), "vfat", 0, nullptr) == 0) return true;
+            fusefat = true;
+            return run("fusefat -o rw+ '" + image.string() + "' '" + second.string() + "'");
+        },
+        [&] { body(first, second, fusefat); },
+        [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
+}
+
+// Two fresh ext4 file systems, with their ACLs and extended attributes, on `first` and `second`.
+void inTwoExt4FileSystems(const std::function<void(const fs::path& first, const fs::path& second)>& body) {
+    TempTree tree;
+    const fs::path first = tree.source(), second = tree.destination();
+    std::string loops[2];
+    inMountNamespace(
+        [&] {
+            for (int i = 0; i < 2; ++i) {
+                loops[i] = attachedImage(tree.root() / ("ext4-" + std::to_string(i) + ".img"), "mkfs.ext4 -q -F");
+                if (loops[i].empty() || ::mount(loops[i].c_str(), (i == 0 ? first : second).c_str(), "ext4", 0, nullptr) != 0)
+                    return false;
+            }
+            return true;
+        },
+        [&] { body(first, second); },
+        [&] {
+            ::umount(first.c_str());
+            ::umount(second.c_str());
+            for (const auto& loop : loops) run("losetup -d " + loop);
+        });
 }
 
 TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
@@ -847,6 +904,137 @@ TEST(TransferAcrossFileSystemsTest, NamesTheTargetFoldIntoOneLoseNothing) {
                 EXPECT_EQ(leftovers(second), std::vector<std::string>{});
             });
         }
+    }
+}
+
+// ---- Metadata as `cp -a` keeps it, and a target that cannot keep it -----------------------------------
+
+// A tree with what `cp -a` keeps beyond modes and times: access ACLs on a file and a folder, a
+// folder's default ACL and what is made in it inherits, a file with none in a folder that has one,
+// user attributes on a file and a folder (one of them empty), hard links of a small file (the engine's
+// threads) and of a large one (its own thread), a file of another owner, and a link.
+void plantAclTree(const fs::path& at) {
+    makeFolder(at);
+    writeFile(at / "a.txt", "alpha", 0640);
+    writeFile(at / "theirs.txt", "theirs", 0644);
+    writeFile(at / "big.bin", largeContent(2), 0644);
+    makeFolder(at / "d", 0750);
+    writeFile(at / "d" / "before.txt", "made before the folder's default ACL");
+    const auto in = [&](const char* path) { return " '" + (at / path).string() + "'"; };
+    ASSERT_TRUE(run("setfacl -m u:nobody:rw" + in("a.txt") + " && setfacl -m u:nobody:rx,g:nogroup:r" + in("d") +
+                    " && setfacl -d -m u:nobody:rwx,g:nogroup:rx" + in("d")));
+    writeFile(at / "d" / "inherits.txt", "takes the folder's default ACL");
+    makeFolder(at / "d" / "sub");
+    ASSERT_TRUE(run("setfattr -n user.note -v hello" + in("a.txt") + " && setfattr -n user.colour -v blue" + in("d") +
+                    " && setfattr -n user.empty" + in("d/before.txt")));
+    fs::create_hard_link(at / "a.txt", at / "d" / "sub" / "a-too.txt");
+    fs::create_hard_link(at / "big.bin", at / "d" / "big-too.bin");
+    ASSERT_EQ(::chown((at / "theirs.txt").c_str(), 65534, 65534), 0);
+    fs::create_symlink("a.txt", at / "to-a");
+    for (const char* path : {"a.txt", "theirs.txt", "d/before.txt", "d/sub", "d", "to-a", ""}) {
+        const timespec times[2] = {{1'000'000'000, 123'456'789}, {1'000'000'000, 123'456'789}};
+        ::utimensat(AT_FDCWD, (at / path).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+// What rsync would change to make `copy` what `reference` is, ACLs, attributes and hard links
+// included: nothing when the two trees hold the same.
+std::string differences(const fs::path& copy, const fs::path& reference) {
+    return outputOf("rsync -aAXH --dry-run --itemize-changes --delete '" + reference.string() + "/' '" +
+                    copy.string() + "/'");
+}
+
+// Onto a folder whose default ACL every new entry takes, a copy and a move arrive as `cp -a` copies
+// the same tree: its ACLs, the folders' default ones, attributes, hard links, owners, modes and times,
+// and nothing of the destination's default ACL that the sources had not.
+TEST(TransferAcrossFileSystemsTest, ACopyAndAMoveKeepWhatCpKeepsAclsAndAttributesAmongIt) {
+    if (!run("command -v rsync && command -v setfacl && command -v setfattr")) GTEST_SKIP() << "no rsync, setfacl or setfattr here";
+    inTwoExt4FileSystems([](const fs::path& first, const fs::path& second) {
+        for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+            SCOPED_TRACE(nameOf(operation));
+            const fs::path source = first / nameOf(operation) / "tree", orv = second / nameOf(operation) / "orv",
+                           cp = second / nameOf(operation) / "cp";
+            makeFolder(source.parent_path());
+            plantAclTree(source);
+            for (const fs::path& folder : {orv, cp}) {
+                fs::create_directories(folder);
+                ASSERT_TRUE(run("setfacl -d -m u:daemon:rwx '" + folder.string() + "'"));
+            }
+            ASSERT_TRUE(run("cp -a '" + source.string() + "' '" + cp.string() + "'"));
+            ScriptedObserver observer;
+            const auto result = runTransfer(requestFor(operation, {source}, orv), observer, nullptr);
+            EXPECT_EQ(errorsOf(result), "");
+            EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done});
+            EXPECT_TRUE(result.unkept.empty());
+            EXPECT_EQ(differences(orv / "tree", cp / "tree"), "");
+            // The comparison sees what a copy that keeps no ACL loses.
+            ASSERT_TRUE(run("setfacl -b '" + (cp / "tree" / "a.txt").string() + "'"));
+            EXPECT_NE(differences(orv / "tree", cp / "tree"), "");
+            EXPECT_EQ(fs::exists(source), operation == TransferOperation::copy);
+        }
+    });
+}
+
+// Onto FAT, which keeps no modes, owners, links nor attributes: every file and folder arrives whole,
+// the summary tells once what could not be kept and says that they arrived, and the link, which the
+// file system refuses, is named and stays. fusefat loses what a folder holds when it renames the
+// folder, as the engine renames each folder it has built: that folder is named, and stays at its place.
+TEST(TransferAcrossFileSystemsTest, OntoFatFilesArriveWholeWhatCannotBeKeptIsToldAndALinkIsNamed) {
+    const std::string big = largeContent(2);
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        SCOPED_TRACE(nameOf(operation));
+        fromTmpfsToFat([&](const fs::path& first, const fs::path& second, bool fusefat) {
+            writeFile(first / "a.txt", "alpha", 0640);
+            fs::create_hard_link(first / "a.txt", first / "a-too.txt");
+            writeFile(first / "big.bin", big, 0600);
+            makeFolder(first / "d", 0750);
+            writeFile(first / "d" / "b.txt", "beta");
+            makeFolder(first / "empty", 0750);
+            fs::create_symlink("a.txt", first / "to-a");
+            ScriptedObserver observer;
+            const auto result = runTransfer(requestFor(operation,
+                                                       {first / "a.txt", first / "a-too.txt", first / "big.bin",
+                                                        first / "d", first / "empty", first / "to-a"},
+                                                       second),
+                                            observer, nullptr);
+
+            const bool copy = operation == TransferOperation::copy;
+            const std::string verb = copy ? "kopyalanamadı" : "taşınamadı";
+            std::vector<std::string> failures;
+            if (fusefat) failures.push_back("“d” " + verb + ": hedefteki dosya sistemi klasöre adını verirken içindekileri kaybetti; kaynak yerinde bırakıldı.");
+            failures.push_back("“to-a” " + verb + ": bu türden bir dosya kopyalanamıyor.");
+            std::vector<std::string> told;
+            for (const auto& error : result.errors) told.push_back(error.message);
+            EXPECT_EQ(told, failures);
+            std::vector<SourceState> states(5, SourceState::done);
+            if (fusefat) states[3] = SourceState::notDone;
+            states.push_back(SourceState::notDone);
+            EXPECT_EQ(statesOf(result), states);
+            // A move takes one source after another: the second name is the file's only one when it goes.
+            files::MetadataPieces unkept{files::MetadataPiece::permissions};
+            if (copy) unkept.add(files::MetadataPiece::hardLinks);
+            EXPECT_EQ(result.unkept, unkept);
+            std::string text = std::to_string(fusefat ? 4 : 5) + (copy ? " öğe kopyalandı, " : " öğe taşındı, ") +
+                               std::to_string(fusefat ? 2 : 1) + (copy ? " öğe kopyalanmadı." : " öğe taşınmadı.");
+            for (const auto& failure : failures) text += " " + failure;
+            text += copy ? " İzinler ve sabit bağlantılar (her ad ayrı bir dosya oldu)" : " İzinler";
+            EXPECT_EQ(summary(result, operation, "/k/actions.log"), text + " hedefteki dosya sisteminde korunamadı.");
+
+            EXPECT_EQ(readFile(second / "a.txt"), "alpha");
+            EXPECT_EQ(readFile(second / "a-too.txt"), "alpha");
+            EXPECT_TRUE(readFile(second / "big.bin") == big);
+            EXPECT_TRUE(fs::is_directory(second / "empty"));
+            if (fusefat) { EXPECT_FALSE(fs::exists(second / "d")); }
+            else { EXPECT_EQ(readFile(second / "d" / "b.txt"), "beta"); }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(second / "to-a")));
+            EXPECT_EQ(leftovers(second), std::vector<std::string>{});
+            std::set<std::string> atSource, left{"to-a"};
+            for (const auto& entry : fs::directory_iterator(first)) atSource.insert(entry.path().filename());
+            if (copy) left = {"a.txt", "a-too.txt", "big.bin", "d", "empty", "to-a"};
+            else if (fusefat) left.insert("d");
+            EXPECT_EQ(atSource, left);
+            if (fusefat) { EXPECT_EQ(readFile(first / "d" / "b.txt"), "beta"); }
+        });
     }
 }
 

@@ -22,6 +22,27 @@ TEST(TransferEnd, nothingToTellWhenEverySourceIsDoneOrLeftOutByThePerson) {
     EXPECT_FALSE(end.failure);
 }
 
+// What a target could not keep is told once, as a notice: everything arrived, and it says so.
+TEST(TransferEnd, whatTheTargetCouldNotKeepIsANoticeNotAFailure) {
+    TransferResult result;
+    result.sources = {outcome("/k/a.txt", SourceState::done)};
+    result.unkept = {files::MetadataPiece::permissions, files::MetadataPiece::owner};
+    const TransferEnd end = transferEnd(result, TransferOperation::move);
+    ASSERT_TRUE(end.failure);
+    EXPECT_TRUE(end.failure->notice);
+    EXPECT_EQ(end.failure->message, "“a.txt” taşındı. İzinler ve sahipler hedefteki dosya sisteminde korunamadı.");
+    EXPECT_EQ(end.done, std::vector<std::string>{"/k/a.txt"});
+    // With a failure, it is a line of the failure's summary.
+    result.sources.push_back(outcome("/k/b.txt", SourceState::notDone));
+    result.errors = {{"“b.txt” taşınamadı: izin yok.", "Permission denied"}};
+    const TransferEnd failed = transferEnd(result, TransferOperation::move);
+    ASSERT_TRUE(failed.failure);
+    EXPECT_FALSE(failed.failure->notice);
+    EXPECT_EQ(failed.failure->message,
+              "1 öğe taşındı, 1 öğe taşınmadı. “b.txt” taşınamadı: izin yok. İzinler ve sahipler hedefteki dosya "
+              "sisteminde korunamadı.");
+}
+
 TEST(TransferEnd, aFailureIsToldWithItsFileAndGioWords) {
     TransferResult result;
     result.sources = {outcome("/k/a.txt", SourceState::done), outcome("/k/b.txt", SourceState::notDone),
