@@ -286,14 +286,41 @@ def logged(log, count):
     return lines if len(lines) >= count else None
 
 
-def clipboard_text(environment):
-    """The clipboard's text, as a paste reads it; None where its owner gives none or does not answer."""
+def clipboard_text(environment, timeout=5):
+    """The clipboard's text, as a paste reads it; None where its owner gives none or does not answer
+    within `timeout` seconds."""
     try:
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
-                                env=environment, timeout=5)
+                                env=environment, timeout=timeout)
     except subprocess.TimeoutExpired:
         return None
     return result.stdout if result.returncode == 0 else None
+
+
+CROWD = 10000  # files in the crowded folder: their paths together pass 256 KiB, X11's largest single reply
+
+
+def crowded_folder(folder, count=CROWD):
+    """`folder`, made with `count` empty files (and nothing else) in it: their paths, sorted."""
+    os.makedirs(folder)
+    paths = [os.path.join(folder, f"dosya-{i:05d}.txt") for i in range(count)]
+    for path in paths:
+        os.close(os.open(path, os.O_CREAT | os.O_WRONLY, 0o644))
+    return paths
+
+
+def check_paths_read_back(environment, paths):
+    """Checks that another program reads the clipboard back whole: `paths`, one a line, in any order."""
+    def whole():
+        text = clipboard_text(environment, timeout=10)
+        return text if text is not None and sorted(text.split("\n")) == paths else None
+    try:
+        text = wait_until("the paths on the clipboard", whole, limit=20)
+    except AssertionError:
+        text = clipboard_text(environment, timeout=10)
+    size = len(text.encode()) if text is not None else 0
+    check(text is not None and sorted(text.split("\n")) == paths,
+          f"another program reads the clipboard back whole: the {len(paths)} paths ({size} bytes read)")
 
 
 def contains_in_order(names, titles):
