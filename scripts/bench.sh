@@ -8,15 +8,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/deps.sh"
-# The file managers' modules too, whose menu calls are measured.
+# The file managers' modules too, whose menu calls are measured, and GNOME Files in its real window.
 orv_require_packages "${orv_build_packages[@]}" libbenchmark-dev gnuplot-nox time python3 python3-gi \
-    libnautilus-extension-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev libgtk-3-dev "${orv_kde_packages[@]}" extra-cmake-modules
+    "${orv_nautilus_packages[@]}" "${orv_kde_packages[@]}" extra-cmake-modules
 
 build="$root/build/bench"
 report="$build/report"
 echo "Building the benchmarks in $build …"
 mkdir -p "$report"
-orv_build_quietly "$build" "orv_bench orv_bench_gtk3_modules orv_bench_dolphin orv-host" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
+orv_build_quietly "$build" "orv_bench orv_bench_gtk3_modules orv_bench_dolphin orv-host orv-nautilus" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
 
 # A bus of its own: no running Orv or orv-host of the session answers, and nothing of the run stays.
 # A desktop's notification server answers there, which Orv tells its failures to; it ends with the bus.
@@ -49,6 +49,16 @@ quiet_bus bash -c '
         --benchmark_out="$2/dolphin.json" --benchmark_out_format=json
     python3 "$3/bench/process_start.py" "$1/bin/orv-host menu items" /bin/true >"$2/process-start.json"
 ' bench "$build" "$report" "$root"
+
+# GNOME Files' resident memory over 1,000 menus of each kind, with the module and without, in the real
+# GNOME Files under Xvfb (bench/gnome_files_menus.py: as root, in private mount namespaces, on buses of
+# its own; about a quarter of an hour). Where it cannot run it says why and the rest goes on.
+status=0
+/usr/bin/python3 "$root/bench/gnome_files_menus.py" \
+    --module "$build/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so" \
+    --out "$report/gnome-files-menus.json" >"$report/gnome-files-menus.txt" 2>&1 || status=$?
+[ "$status" = 0 ] || [ "$status" = 77 ] || { cat "$report/gnome-files-menus.txt"; exit "$status"; }
+grep -E '^(SKIPPED|\| GNOME Files)' "$report/gnome-files-menus.txt" || true
 
 echo
 python3 "$root/bench/report.py" "$report/benchmarks.json" "$report/process-start.json" "$report" \

@@ -22,6 +22,7 @@ namespace orv::module_common {
 struct MenuContext {
     std::optional<FileURL> targeted;
     std::vector<FileURL> selected;  // in the host's order
+    friend bool operator==(const MenuContext&, const MenuContext&) = default;
 };
 
 // Used on the file manager's main thread only.

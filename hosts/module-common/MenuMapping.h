@@ -103,6 +103,43 @@ GList* menuItems(const Menu& menu, const std::string& menuName, const std::share
     return g_list_reverse(items);
 }
 
+// The items of one kind of menu, made once for what they show and act on, and handed out again while
+// those stay the same. GNOME Files' library keeps a reference of its own to each item of a submenu it
+// is given, for good: items made anew for every menu would stay alive, a set for every menu asked for,
+// as a person goes from a folder's background to its files and back. An item acts on the context it
+// was made for, whichever menu shows it, so it is handed out again only for an equal context.
+template <class Library>
+class KeptMenuItems {
+public:
+    KeptMenuItems() = default;
+    ~KeptMenuItems() { g_list_free_full(items_, g_object_unref); }
+    KeptMenuItems(const KeptMenuItems&) = delete;
+    KeptMenuItems& operator=(const KeptMenuItems&) = delete;
+
+    // What menuItems gives for these, as a new list of new references that the caller owns: the items
+    // made last, where `menu`, `context` and `folderWritable` are those they were made for.
+    GList* items(const Menu& menu, const std::string& menuName, MenuContext context, const Activate& activate,
+                 bool folderWritable) {
+        if (!context_ || menu != menu_ || context != *context_ || folderWritable != folderWritable_) {
+            auto kept = std::make_shared<const MenuContext>(std::move(context));
+            GList* made = menuItems<Library>(menu, menuName, kept, activate, folderWritable);
+            g_list_free_full(items_, g_object_unref);
+            items_ = made;
+            menu_ = menu;
+            context_ = std::move(kept);
+            folderWritable_ = folderWritable;
+        }
+        return g_list_copy_deep(
+            items_, [](gconstpointer item, gpointer) { return g_object_ref(const_cast<gpointer>(item)); }, nullptr);
+    }
+
+private:
+    Menu menu_;
+    std::shared_ptr<const MenuContext> context_;  // null until the first items are made
+    bool folderWritable_ = true;
+    GList* items_ = nullptr;  // references of its own
+};
+
 template <class Library>
 std::optional<std::string> localPathOf(typename Library::FileInfo* file) {
     linux_platform::GObjectPtr<GFile> location(Library::location(file));

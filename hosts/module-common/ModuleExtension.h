@@ -35,14 +35,15 @@ public:
     ModuleExtension(const ModuleExtension&) = delete;
     ModuleExtension& operator=(const ModuleExtension&) = delete;
 
-    // New items for the background of `folder`, or none (null).
+    // Items for the background of `folder` (a new list of new references), or none (null).
     GList* backgroundItems(FileInfo* folder) {
         auto context = backgroundContext<Library>(extension_.host(), folder);
         if (!context) return nullptr;
         return items(menu_kind::contextualMenuForContainer, "orv-container", std::move(*context),
                      Library::canWrite(folder));
     }
-    // New items for the selected `files` (a list of the library's file infos), or none (null).
+    // Items for the selected `files` (a list of the library's file infos; a new list of new
+    // references), or none (null).
     GList* fileItems(GList* files) {
         auto context = selectionContext<Library>(extension_.host(), files);
         if (!context) return nullptr;
@@ -63,14 +64,19 @@ private:
         const Activate activate = [weakSelf](const MenuItem& item, const MenuContext& picked) {
             if (auto self = weakSelf.lock()) self->activate(item, picked);
         };
-        return menuItems<Library>(extension_.menu(kind, library_.hostsOwnCommands(kind)), menuName,
-                                  std::make_shared<const MenuContext>(std::move(context)), activate, folderWritable);
+        KeptMenuItems<Library>& kept = kind == menu_kind::contextualMenuForContainer ? backgroundItems_ : fileItems_;
+        return kept.items(extension_.menu(kind, library_.hostsOwnCommands(kind)), menuName, std::move(context), activate,
+                          folderWritable);
     }
 
     Library library_;
     // Before the extension, so destroyed after it.
     typename Library::Pasteboard pasteboard_;
     HostedExtension extension_;
+    // The last items of each menu, handed out again for the same folder and selection: a person going
+    // from a folder's background to its files and back costs the file manager nothing that stays.
+    KeptMenuItems<Library> backgroundItems_;
+    KeptMenuItems<Library> fileItems_;
 };
 
 }  // namespace orv::module_common

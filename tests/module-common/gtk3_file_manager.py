@@ -7,7 +7,10 @@ menu, reads the menus through the accessibility tree (the extension's titles exa
 too, each of the commands the file manager has of its own shown once, as its own), picks "Burada
 terminal aç" and finds its action in the log of Orv, which the module launches from the bundle that
 holds it, and the terminal Orv's setting names opened in the folder, adds a template and finds it on the next right-click of the same background, and picks
-"Yolu kopyala" and reads the clipboard back with xclip. Each menu is also saved as a picture.
+"Yolu kopyala" and reads the clipboard back with xclip; then, in a folder of 10,000 files all selected
+with the file manager's own Ctrl+A, picks "Yolu kopyala", reads every path back (more than one X11
+reply holds) and finds the file manager answering the next menu key. Each menu is also saved as a
+picture.
 """
 import argparse
 import os
@@ -110,6 +113,7 @@ def inside(manager, args, run):
     folder = os.path.join(home, "Belgeler")
     os.makedirs(os.path.join(folder, "Proje"))
     open(os.path.join(folder, "rapor.txt"), "w").close()
+    crowd = w.crowded_folder(os.path.join(home, "Arsiv"))
     log = run.path("orv", "actions.log")
     # The person's terminal, as Orv's own setting names it: it notes the folder it opens in.
     opened = w.planted_terminal(run, home)
@@ -223,6 +227,35 @@ def inside(manager, args, run):
     w.check(actions == [terminal], f"Orv, launched from the bundle, received {terminal}: {actions}")
     where = w.terminal_opened_in(opened)
     w.check(where == folder, f"Orv opened the person's terminal in {folder}: {where}")
+
+    # A crowded folder in a window of its own, every file selected with the file manager's own Ctrl+A:
+    # another program reads their paths back whole, more than one X11 reply holds, and the file
+    # manager answers on.
+    screen.close_menus(app)
+    run.start(manager.command + [os.path.dirname(crowd[0])], env=environment, stdout=output, stderr=subprocess.STDOUT)
+    # Without a window manager nothing gives the new window the keyboard: the test does, and a click
+    # on a file gives the view the window's.
+    _, crowded = screen.main_window("Arsiv")
+    window = w.wait_until("the crowded folder's window on the display", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^Arsiv"], capture_output=True, text=True).stdout.split())
+    screen.xdotool("windowfocus", "--sync", window[0])
+    role = manager.selected_by_typing[0] if manager.selected_by_typing else "layered pane"
+    view = w.wait_until("the crowded folder's view", lambda: screen.outermost(crowded, role))
+    x, y, _, _ = screen.extents(view)
+
+    def copy():
+        # The first file, at the view's corner: a click between files does not give the view the keys.
+        screen.close_menus(app)
+        screen.click_at(x + 60, y + 50, 1)
+        screen.xdotool("key", "ctrl+a")
+        screen.xdotool("key", "shift+F10")
+        _, items = screen.open_menu(app, holding="Yolu kopyala")
+        screen.pick(items, "Yolu kopyala")
+    w.check_paths_read_back(environment, crowd, copy)
+    screen.close_menus(app)
+    screen.xdotool("key", "shift+F10")
+    w.check(bool(screen.open_menu(app, holding="Yolu kopyala")),
+            f"after the paths were read back, {manager.name} answers the next menu key")
 
     return 0
 

@@ -286,14 +286,44 @@ def logged(log, count):
     return lines if len(lines) >= count else None
 
 
-def clipboard_text(environment):
-    """The clipboard's text, as a paste reads it; None where its owner gives none or does not answer."""
+def clipboard_text(environment, timeout=5):
+    """The clipboard's text, as a paste reads it; None where its owner gives none or does not answer
+    within `timeout` seconds."""
     try:
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
-                                env=environment, timeout=5)
+                                env=environment, timeout=timeout)
     except subprocess.TimeoutExpired:
         return None
     return result.stdout if result.returncode == 0 else None
+
+
+CROWD = 10000  # files in the crowded folder: their paths together pass 256 KiB, X11's largest single reply
+
+
+def crowded_folder(folder, count=CROWD):
+    """`folder`, made with `count` empty files (and nothing else) in it: their paths, sorted."""
+    os.makedirs(folder)
+    paths = [os.path.join(folder, f"dosya-{i:05d}.txt") for i in range(count)]
+    for path in paths:
+        os.close(os.open(path, os.O_CREAT | os.O_WRONLY, 0o644))
+    return paths
+
+
+def check_paths_read_back(environment, paths, copy=lambda: None):
+    """Checks that another program reads the clipboard back whole: `paths`, one a line, in any order;
+    `copy`, called before each reading, is to put them there (a file manager that shows a folder's
+    files bit by bit selects only those it shows)."""
+    def whole():
+        copy()
+        text = clipboard_text(environment, timeout=10)
+        return text if text is not None and sorted(text.split("\n")) == paths else None
+    try:
+        text = wait_until("the paths on the clipboard", whole, limit=20)
+    except AssertionError:
+        text = clipboard_text(environment, timeout=10)
+    size = len(text.encode()) if text is not None else 0
+    check(text is not None and sorted(text.split("\n")) == paths,
+          f"another program reads the clipboard back whole: the {len(paths)} paths ({size} bytes read)")
 
 
 def contains_in_order(names, titles):
@@ -355,6 +385,21 @@ class AccessibleScreen:
             stack.extend(reversed([c for c in children if c is not None]))
         return found
 
+    def outermost(self, node, role):
+        """The first showing node of `role` below `node`, found without reading what it holds (a
+        folder's view of thousands of files); None where there is none."""
+        stack = [node]
+        while stack:
+            current = stack.pop()
+            try:
+                if current is not node and current.get_role_name() == role and self.showing(current):
+                    return current
+                children = [current.get_child_at_index(i) for i in range(current.get_child_count())]
+            except Exception:  # a node that went away while it was read
+                continue
+            stack.extend(reversed([c for c in children if c is not None]))
+        return None
+
     def window_geometry(self, window):
         values = {}
         for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
@@ -405,11 +450,25 @@ class AccessibleScreen:
 class Gtk3Screen(AccessibleScreen):
     """A GTK 3 application's windows, whose menus are nodes of its windows."""
 
+    def toplevels(self, app, role):
+        """The application's windows of `role` ("frame", "window"): its own children, read without
+        walking what they hold (a folder of thousands of files is thousands of nodes)."""
+        found = []
+        for i in range(app.get_child_count()):
+            try:
+                child = app.get_child_at_index(i)
+                if child is not None and child.get_role_name() == role:
+                    found.append(child)
+            except Exception:  # a window that went away while it was read
+                continue
+        return found
+
     def main_window(self, folder_name):
         """The application, and the accessible frame of the window that shows the folder."""
         app = wait_until("the file manager's window", self.application)
         frame = wait_until("the window of the folder", lambda: next(
-            (f for f in self.nodes(app, "frame") if f.get_name().startswith(folder_name) and self.showing(f)), None))
+            (f for f in self.toplevels(app, "frame") if f.get_name().startswith(folder_name) and self.showing(f)),
+            None))
         return app, frame
 
     def click_at(self, x, y, button):
@@ -422,7 +481,7 @@ class Gtk3Screen(AccessibleScreen):
     def open_menus(self, app):
         """The menus that show now, outermost first, each with the items it shows."""
         menus = []
-        for window in self.nodes(app, "window"):
+        for window in self.toplevels(app, "window"):
             if not self.showing(window):
                 continue
             for menu in self.nodes(window, "menu", showing_only=True):

@@ -303,6 +303,24 @@ TEST_F(ModuleTest, ServesEveryLocalFolderWithoutWatchingTheMounts) {
     }
 }
 
+// GNOME Files' library keeps every submenu item it is given: a menu asked for again, for the same
+// folder or the same selection, is the same items, between menus of the other kind too; another
+// folder or selection gets items of its own (the earlier ones act on theirs, below).
+TEST_F(ModuleTest, AMenuAskedForAgainIsTheSameItems) {
+    const auto here = localFile(shown(), true);
+    const auto a = localFile(shown() + "/a.txt");
+    const auto sub = localFile(shown() + "/sub", true);
+    const MenuItems first = background(here.get());
+    const MenuItems files = selection({a.get()});
+    const MenuItems again = background(here.get());
+    EXPECT_EQ(again.items(), first.items());
+    EXPECT_EQ(again.submenu("Yeni dosya").items(), first.submenu("Yeni dosya").items());
+    EXPECT_EQ(selection({a.get()}).items(), files.items());
+    EXPECT_NE(selection({sub.get()}).items(), files.items());
+    EXPECT_NE(selection({a.get(), sub.get()}).items(), files.items());
+    EXPECT_NE(background(sub.get()).items(), first.items());
+}
+
 // Each picked item goes to the main application with the folder and selection of its own menu.
 TEST_F(ModuleTest, PickedItemsPostTheirActionsWithTheirMenusContext) {
     startMainApplication();

@@ -11,8 +11,10 @@ answering the next right-click, then lets the daemon go on and waits for both ac
 in the log of Orv, which the module launches from the bundle that holds it, and for the terminal
 Orv's setting names and the new file, shown selected; makes a Word document the same way; adds a template and finds it on the next
 right-click of the same background, picks "Yolu kopyala" and reads the clipboard back with xclip, and
-finds nothing of the extension's in the trash. Each menu of a local folder is also saved as a
-picture.
+finds nothing of the extension's in the trash; then, in a folder of 10,000 files all selected with
+GNOME Files' own Ctrl+A, picks "Yolu kopyala", reads every path back with xclip (more than one X11
+reply holds) and finds GNOME Files answering the next right-click. Each menu of a local folder is also
+saved as a picture.
 
 Exit status 77 (skipped, with a line saying why) where GNOME Files or the tools are missing, where it
 does not run as root, or where no private mount namespace can be made.
@@ -144,6 +146,7 @@ def inside(args):
         os.makedirs(os.path.join(folder, "Proje"))
         open(os.path.join(folder, "rapor.txt"), "w").close()
         open(os.path.join(folder, "eski.txt"), "w").close()
+        crowd = w.crowded_folder(os.path.join(home, "Arsiv"))
         log = run.path("orv", "actions.log")
         # The person's terminal, as Orv's own setting names it: it notes the folder it opens in.
         opened = w.planted_terminal(run, home)
@@ -151,7 +154,7 @@ def inside(args):
         # The session's: GNOME Files' and that of the services its bus starts (GVfs's trash among them).
         environment = w.session(run, home, log)
         bus, daemon = w.private_bus(run)
-        display = w.virtual_display(run)
+        display = run.display = w.virtual_display(run)
         environment.update(DBUS_SESSION_BUS_ADDRESS=bus, DISPLAY=display, GDK_BACKEND="x11")
         os.environ.update(environment)
         subprocess.run(["gio", "trash", os.path.join(folder, "eski.txt")], env=environment, check=True)
@@ -327,9 +330,39 @@ def inside(args):
         _, items, _ = screen.open_menu(app)
         names = screen.names(items)
         check(names and not ours & set(names), f"the trash's background menu shows nothing of the extension's: {names}")
+        wait_until("the menu to close", closed)
+
+        # A crowded folder, every file selected with GNOME Files' own Ctrl+A: another program reads
+        # their paths back whole, more than one X11 reply holds, and GNOME Files answers on.
+        # Opened in a window of its own, as a second "nautilus FOLDER" does.
+        run.start(["nautilus", os.path.dirname(crowd[0])], env=environment, stdout=nautilus_log,
+                  stderr=subprocess.STDOUT)
+        _, crowded, window = screen.main_window("Arsiv")
+        first = screen.cell(crowded, os.path.basename(crowd[0]))
+        x0, y0, _, _ = screen.window_geometry(window)
+        x, y, width, height = screen.extents(first)
+        spot = (x0 + x + width // 2, y0 + y + height // 2)
+        screen.click(window, first, 1)
+        screen.xdotool("key", "ctrl+a")
+        screen.click(window, first, 3)
+        menu, items, popup = screen.open_menu(app)
+        screen.pick(menu, items, popup, "Yolu kopyala")
+        wait_until("the menu to close", lambda: not screen.visible_windows("org.gnome.Nautilus"))
+        w.check_paths_read_back(environment, crowd)
+        # Asked through the display alone, at a spot found before the copy: a GNOME Files that waits on
+        # the reader answers no accessibility call either.
+        screen.xdotool("mousemove", *spot, "click", 3)
+        check(bool(wait_until("GNOME Files' menu after the copy", lambda: screen.visible_windows("org.gnome.Nautilus"),
+                              limit=10)), "after the paths were read back, GNOME Files answers the next right-click")
+        wait_until("the menu to close", closed)
         return 0
     except AssertionError as failure:
         print(f"FAILED: {failure}", flush=True)
+        if run.display:
+            # What the display showed when the run failed.
+            shot = os.path.join(args.screenshots, "gnome-files-failure.png")
+            subprocess.run(["import", "-display", run.display, "-window", "root", shot], check=False)
+            print(f"picture of the failure: {shot}", flush=True)
         with open(run.path("nautilus.log")) as output:
             print("GNOME Files' output:\n" + output.read()[-4000:], flush=True)
         return 1
