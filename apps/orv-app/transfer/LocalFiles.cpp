@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/PendingFile.h"
 #include "apps/orv-app/files/SpecialFiles.h"
 
@@ -58,19 +59,41 @@ StepResult keepMetadata(int target, const struct stat& source, const std::string
     return std::nullopt;
 }
 
-StepResult copyBytesAndMetadata(const files::SourceFile& source, int target, const std::string& name,
+// The one way every copy, file or folder, is given the metadata of its source: both open.
+StepResult keepMetadataOf(int source, int target, const struct stat& status, const std::string& name) {
+    keepAttributes(source, target);
+    return keepMetadata(target, status, name);
+}
+
+StepResult copyBytesAndMetadata(const files::OpenFile& source, int target, const std::string& name,
                                 const files::CopyControl& control) {
     const auto copied = files::copyFileBytes(source.fd.get(), target, control);
     if (const auto* failure = std::get_if<StepFailure>(&copied)) return *failure;
-    keepAttributes(source.fd.get(), target);
-    return keepMetadata(target, source.status, name);
+    return keepMetadataOf(source.fd.get(), target, source.status, name);
 }
 
-// The entry of status `status`, as copyEntry copies it but for its hard links.
-std::variant<struct stat, StepFailure> copyOne(const std::string& source, const struct stat& status, int folderFd,
-                                               const std::string& name, const files::CopyControl& control) {
+// What the walk saw as a regular file, opened if it still is that file.
+std::variant<files::OpenFile, StepFailure> openSource(const Entry& source) {
+    auto opened = files::openFileAt(source.folder.get(), source.name);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) {
+        // A link or anything else but a file where the walk saw a file.
+        if (failure->error == ELOOP || failure->error == EINVAL) failure->found = files::Cause::changedMeanwhile;
+        return *failure;
+    }
+    const auto& file = std::get<files::OpenFile>(opened);
+    if (files::seenIn(file.status) != files::seenIn(source.seen)) return files::changedMeanwhile(0, "fstat(" + source.name + ")");
+    return opened;
+}
+
+// The entry, as copyEntry copies it but for its hard links.
+std::variant<struct stat, StepFailure> copyOne(const Entry& source, int folderFd, const std::string& name,
+                                               const files::CopyControl& control) {
+    const struct stat& status = source.seen;
+    if (!S_ISREG(status.st_mode)) {
+        if (auto changed = files::stillHolds(source.folder.get(), source.name, files::seenIn(status))) return *changed;
+    }
     if (S_ISLNK(status.st_mode)) {
-        if (auto failure = files::copySymbolicLink(source, folderFd, name)) return *failure;
+        if (auto failure = files::copySymbolicLink(source.folder.get(), source.name, status, folderFd, name)) return *failure;
         return status;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -85,9 +108,9 @@ std::variant<struct stat, StepFailure> copyOne(const std::string& source, const 
         ::unlinkat(folderFd, name.c_str(), 0);  // made just now, by this copy
         return *failure;
     }
-    auto opened = files::openRegularFile(source);
+    auto opened = openSource(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
-    const auto& file = std::get<files::SourceFile>(opened);
+    const auto& file = std::get<files::OpenFile>(opened);
     const Descriptor target(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target) return StepFailure{errno, "openat(" + name + ")"};
     if (auto failure = copyBytesAndMetadata(file, target.get(), name, control)) {
@@ -99,9 +122,24 @@ std::variant<struct stat, StepFailure> copyOne(const std::string& source, const 
 
 }  // namespace
 
-GErrorPtr errorFrom(const StepFailure& failure) {
-    return GErrorPtr(g_error_new(G_IO_ERROR, g_io_error_from_errno(failure.error), "%s: %s", failure.step.c_str(),
-                                 std::strerror(failure.error)));
+Folder folderOf(files::Descriptor fd, std::string path) {
+    return {std::make_shared<const files::Descriptor>(std::move(fd)), std::move(path), nullptr, {}};
+}
+
+Folder childOf(const Folder& parent, files::Descriptor fd, const std::string& name) {
+    return {std::make_shared<const files::Descriptor>(std::move(fd)), parent.pathOf(name),
+            std::make_shared<const Folder>(parent), name};
+}
+
+StepResult stillInPlace(const Folder& folder) {
+    for (const Folder* at = &folder; at->parent; at = at->parent.get()) {
+        if (auto moved = files::stillAt(at->parent->get(), at->name, at->get())) {
+            moved->found = files::Cause::changedMeanwhile;
+            moved->path = at->path;
+            return moved;
+        }
+    }
+    return std::nullopt;
 }
 
 LinkedCopies::Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& target, const Link& link,
@@ -119,36 +157,31 @@ void LinkedCopies::folderRenamed(const std::string& from, const std::string& to)
     links_.folderRenamed(from, to);
 }
 
-std::variant<struct stat, StepFailure> copyEntry(const std::string& source, const TargetFolder& folder,
-                                                 const std::string& name, const files::CopyControl& control,
-                                                 LinkedCopies& links) {
-    const int folderFd = folder.fd;
-    const std::string target = folder.path + "/" + name;
-    struct stat status {};
-    if (::lstat(source.c_str(), &status) != 0) return StepFailure{errno, "lstat(" + source + ")"};
+std::variant<struct stat, StepFailure> copyEntry(const Entry& source, const Folder& folder, const std::string& name,
+                                                 const files::CopyControl& control, LinkedCopies& links) {
+    const std::string target = folder.pathOf(name);
     return links.copyOnce(
-        status, target, [&](const std::string& existing) { return files::HardLinks::linkTo(existing, target); },
-        [&] { return copyOne(source, status, folderFd, name, control); });
+        source.seen, target, [&](const std::string& existing) { return files::HardLinks::linkTo(existing, target); },
+        [&] { return copyOne(source, folder.get(), name, control); });
 }
 
-std::variant<struct stat, StepFailure> placeFile(const std::string& source, const TargetFolder& folder,
-                                                 const std::string& name, bool replace,
-                                                 const files::CopyControl& control, LinkedCopies& links,
+std::variant<struct stat, StepFailure> placeFile(const Entry& source, const Folder& folder, const std::string& name,
+                                                 bool replace, const files::CopyControl& control, LinkedCopies& links,
                                                  const std::function<void(const std::string&)>& made) {
-    auto opened = files::openRegularFile(source);
+    auto opened = openSource(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
-    const auto& file = std::get<files::SourceFile>(opened);
+    const auto& file = std::get<files::OpenFile>(opened);
     const auto put = [&](files::PendingFile& pending) { return replace ? pending.replace(name) : pending.place(name); };
     // One more name of the copy made already, put in the old file's place in one step where it replaces.
     const auto link = [&](const std::string& existing) -> StepResult {
-        auto linked = files::PendingFile::linkTo(folder.fd, existing);
+        auto linked = files::PendingFile::linkTo(folder.get(), existing);
         if (auto* failure = std::get_if<StepFailure>(&linked)) return *failure;
         auto& pending = std::get<files::PendingFile>(linked);
         made(pending.temporaryName());
         return put(pending);
     };
     const auto copy = [&]() -> LinkedCopies::Copied {
-        auto created = files::PendingFile::create(folder.fd, 0600);
+        auto created = files::PendingFile::create(folder.get(), 0600);
         if (auto* failure = std::get_if<StepFailure>(&created)) return *failure;
         auto& pending = std::get<files::PendingFile>(created);
         made(pending.temporaryName());
@@ -156,39 +189,40 @@ std::variant<struct stat, StepFailure> placeFile(const std::string& source, cons
         if (auto failure = put(pending)) return *failure;
         return file.status;
     };
-    return links.copyOnce(file.status, folder.path + "/" + name, link, copy);
+    return links.copyOnce(file.status, folder.pathOf(name), link, copy);
 }
 
-StepResult keepFolderMetadata(const std::string& source, const std::string& target) {
-    const Descriptor from(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!from) return StepFailure{errno, "open(" + source + ")"};
-    const Descriptor to(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!to) return StepFailure{errno, "open(" + target + ")"};
+std::variant<files::Descriptor, StepFailure> openSourceFolder(const Entry& source) {
+    auto opened = files::openFolder(source.folder.get(), source.name, files::FolderUse::list);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) {
+        // A link, or no longer a folder, where the walk saw a folder.
+        if (failure->error == ELOOP || failure->error == ENOTDIR) failure->found = files::Cause::changedMeanwhile;
+        return *failure;
+    }
     struct stat status {};
-    if (::fstat(from.get(), &status) != 0) return StepFailure{errno, "fstat(" + source + ")"};
-    keepAttributes(from.get(), to.get());
-    return keepMetadata(to.get(), status, target);
+    if (::fstat(std::get<Descriptor>(opened).get(), &status) != 0) return StepFailure{errno, "fstat(" + source.name + ")"};
+    if (files::seenIn(status) != files::seenIn(source.seen)) return files::changedMeanwhile(0, "fstat(" + source.name + ")");
+    return opened;
 }
 
-StepResult writeOut(const std::string& path) {
-    const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return StepFailure{errno, "open(" + path + ")"};
-    if (::syncfs(folder.get()) != 0) return StepFailure{errno, "syncfs(" + path + ")"};
+StepResult keepFolderMetadata(int source, int target) {
+    struct stat status {};
+    if (::fstat(source, &status) != 0) return StepFailure{errno, "fstat"};
+    return keepMetadataOf(source, target, status, "");
+}
+
+StepResult writeOut(int folderFd) {
+    if (::syncfs(folderFd) == 0) return std::nullopt;
+    if (errno != EBADF) return StepFailure{errno, "syncfs"};
+    // A folder open only to work inside it (O_PATH) takes no syncfs: the folder itself, opened anew, does.
+    const Descriptor folder(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return StepFailure{errno, "openat(.)"};
+    if (::syncfs(folder.get()) != 0) return StepFailure{errno, "syncfs"};
     return std::nullopt;
 }
 
-StepResult makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0) return StepFailure{errno, "mkdir(" + path + ")"};
-    return std::nullopt;
-}
-
-StepResult renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
-    if (errno != EINVAL) return StepFailure{errno, "renameat2(" + to + ")"};
-    // A file system without the flag (NFS, some of FUSE's): a folder is renamed only when the name is
-    // free a moment before, which is as far as such a file system lets anyone look.
-    if (::access(to.c_str(), F_OK) == 0 || errno != ENOENT) return StepFailure{EEXIST, "rename(" + to + ")"};
-    if (::rename(from.c_str(), to.c_str()) != 0) return StepFailure{errno, "rename(" + to + ")"};
+StepResult makeFolder(int folderFd, const std::string& name) {
+    if (::mkdirat(folderFd, name.c_str(), 0700) != 0) return StepFailure{errno, "mkdirat(" + name + ")"};
     return std::nullopt;
 }
 

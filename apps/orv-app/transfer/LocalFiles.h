@@ -1,9 +1,10 @@
 // One entry of a transfer copied on the local file systems, with the kernel's own calls and no GIO:
 // GIO's copy, rename and removal of a local file each cost a round trip to GVfs's metadata daemon
 // when GVfs is on the session bus (every GNOME, Cinnamon and MATE session), which is most of a small
-// file's time. Bytes, links and special files are the file primitives' (apps/orv-app/files); what
-// is kept is what `cp -a` keeps: the owner where the person may give it, the mode, the times, and the
-// user's extended attributes.
+// file's time. Every entry is named relative to a folder's descriptor (files/Handles.h), never by a
+// path, and is read only if it is still what the walk saw. Bytes, links and special files are the file
+// primitives' (apps/orv-app/files); what is kept is what `cp -a` keeps: the owner where the person may
+// give it, the mode, the times, and the user's extended attributes.
 //
 // Threads: any thread, several at once; nothing is kept between calls.
 #pragma once
@@ -11,31 +12,49 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 
-#include <gio/gio.h>
-
+#include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/files/FileBytes.h"
 #include "apps/orv-app/files/HardLinks.h"
 #include "apps/orv-app/files/StepFailure.h"
-#include "apps/orv-app/transfer/GioTree.h"
 
 namespace orv::app::transfer {
 
 using files::StepFailure;
 using files::StepResult;
 
-// The failure as a GError of GIO's codes (G_IO_ERROR_NO_SPACE for ENOSPC, G_IO_ERROR_CANCELLED for
-// ECANCELED, …), with the step in its message, so that the engine tells it as any other.
-GErrorPtr errorFrom(const StepFailure& failure);
-
-// A folder that receives copies: its descriptor (O_PATH is enough) and its path.
-struct TargetFolder {
-    int fd;
+// A folder the engine works in: its descriptor, shared by the steps and threads that work inside it;
+// its path, for messages and the journal only; and, for a folder opened below another, that folder
+// and its name there, so that it can be told whether it is still where it was found.
+struct Folder {
+    std::shared_ptr<const files::Descriptor> fd;
     std::string path;
+    std::shared_ptr<const Folder> parent;
+    std::string name;
+
+    int get() const { return fd->get(); }
+    std::string pathOf(const std::string& child) const { return path.ends_with('/') ? path + child : path + "/" + child; }
+};
+// A folder the person named (the top of a walk).
+Folder folderOf(files::Descriptor fd, std::string path);
+// The folder `name` of `parent`, opened as `fd`.
+Folder childOf(const Folder& parent, files::Descriptor fd, const std::string& name);
+// Nothing when every folder from `folder` up to the top of its walk is still the one its parent's
+// name holds; else a failure of cause changedMeanwhile with the path of the first one that is not.
+StepResult stillInPlace(const Folder& folder);
+
+// An entry of a source folder as the walk saw it (its status, links not followed).
+struct Entry {
+    Folder folder;
+    std::string name;
+    struct stat seen;
+
+    std::string path() const { return folder.pathOf(name); }
 };
 
 // The hard links of one transfer (files::HardLinks), shared by the engine's threads.
@@ -56,34 +75,36 @@ private:
     files::HardLinks links_;
 };
 
-// Copies the entry at `source` to `name` in `folder`, which must be free there: a regular file's bytes
-// by the kernel (holes kept), a symbolic link as a link to the same target, a FIFO, a socket or a
-// device as a new one of its kind, then its metadata; a file with other names that this transfer
-// copied already becomes one more name of that copy. Returns the source's status as it was copied
-// (for a move's removal), or the first step that failed; on a failure nothing of the entry is left
-// in the folder. A folder is not copied here.
-std::variant<struct stat, StepFailure> copyEntry(const std::string& source, const TargetFolder& folder,
-                                                 const std::string& name, const files::CopyControl& control,
-                                                 LinkedCopies& links);
+// Copies the entry `source` to `name` in `folder`, which must be free there: a regular file's bytes by
+// the kernel (holes kept), a symbolic link as a link to the same target, a FIFO, a socket or a device
+// as a new one of its kind, then its metadata; a file with other names that this transfer copied
+// already becomes one more name of that copy. Returns the source's status as it was copied (for a
+// move's removal), or the first step that failed; an entry that is no longer what the walk saw fails
+// as changedMeanwhile, unread. On a failure nothing of the entry is left in the folder. A folder is not
+// copied here.
+std::variant<struct stat, StepFailure> copyEntry(const Entry& source, const Folder& folder, const std::string& name,
+                                                 const files::CopyControl& control, LinkedCopies& links);
 
 // A regular file to the name `name` of `folder` by way of a hidden temporary file flushed to the
 // disk (files::PendingFile): under a name that must be free, or, `replace`, in the place of the file
 // there; a file with other names that this transfer copied already becomes one more name of that copy,
 // there too. EEXIST when the name is taken (nothing changed). `made` hears the temporary's name before
 // anything is written into it.
-std::variant<struct stat, StepFailure> placeFile(const std::string& source, const TargetFolder& folder,
-                                                 const std::string& name, bool replace,
-                                                 const files::CopyControl& control, LinkedCopies& links,
+std::variant<struct stat, StepFailure> placeFile(const Entry& source, const Folder& folder, const std::string& name,
+                                                 bool replace, const files::CopyControl& control, LinkedCopies& links,
                                                  const std::function<void(const std::string&)>& made);
 
-// Gives the folder `target` the owner, mode, times and extended attributes of the folder `source`.
-StepResult keepFolderMetadata(const std::string& source, const std::string& target);
+// Opens the source folder `source` for its listing, if it is still the folder the walk saw.
+std::variant<files::Descriptor, StepFailure> openSourceFolder(const Entry& source);
 
-// Writes out to the disk everything of the file system that holds `path` (syncfs).
-StepResult writeOut(const std::string& path);
+// Gives the folder `target` (open for reading) the owner, mode, times and extended attributes of the
+// folder `source` (open for reading).
+StepResult keepFolderMetadata(int source, int target);
 
-// A folder made for a copy (mode 0700 until it is given its own), and a rename that never replaces.
-StepResult makeFolder(const std::string& path);
-StepResult renameWithoutReplacing(const std::string& from, const std::string& to);
+// Writes out to the disk everything of the file system that holds the folder `folderFd` (syncfs).
+StepResult writeOut(int folderFd);
+
+// A folder made for a copy (mode 0700 until it is given its own).
+StepResult makeFolder(int folderFd, const std::string& name);
 
 }  // namespace orv::app::transfer

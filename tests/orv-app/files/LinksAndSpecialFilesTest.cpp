@@ -147,13 +147,15 @@ TEST_F(SpecialFilesTest, ASymbolicLinkKeepsItsTargetAndItsOwnTimes) {
         ASSERT_EQ(::symlink(target, at("bağ").c_str()), 0);
         const struct timespec times[2] = {{1000000000, 5}, {1100000000, 123456789}};
         ASSERT_EQ(::utimensat(AT_FDCWD, at("bağ").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        ASSERT_EQ(copySymbolicLink(at("bağ"), folderFd.get(), "bağ kopya"), std::nullopt);
+        struct stat link {};
+        ASSERT_EQ(::lstat(at("bağ").c_str(), &link), 0);
+        ASSERT_EQ(copySymbolicLink(folderFd.get(), "bağ", link, folderFd.get(), "bağ kopya"), std::nullopt);
         EXPECT_EQ(fs::read_symlink(at("bağ kopya")), target);
         const struct stat made = statusOf(at("bağ kopya"));
         EXPECT_EQ(made.st_mtim.tv_sec, 1100000000);
         EXPECT_EQ(made.st_mtim.tv_nsec, 123456789);
         EXPECT_NE(statusOf(at("hedef")).st_mtim.tv_sec, 1100000000) << "the target's times are its own";
-        const auto taken = copySymbolicLink(at("bağ"), folderFd.get(), "bağ kopya");
+        const auto taken = copySymbolicLink(folderFd.get(), "bağ", link, folderFd.get(), "bağ kopya");
         ASSERT_TRUE(taken);
         EXPECT_EQ(taken->error, EEXIST);
         fs::remove(at("bağ"));
