@@ -142,7 +142,7 @@ StepResult stillInPlace(const Folder& folder) {
     return std::nullopt;
 }
 
-LinkedCopies::Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& target, const Link& link,
+LinkedCopies::Copied LinkedCopies::copyOnce(const struct stat& source, const files::Copy& target, const Link& link,
                                             const std::function<Copied()>& copy) {
     if (source.st_nlink < 2 || S_ISDIR(source.st_mode)) return copy();
     const std::lock_guard lock(mutex_);
@@ -152,16 +152,11 @@ LinkedCopies::Copied LinkedCopies::copyOnce(const struct stat& source, const std
     return copied;
 }
 
-void LinkedCopies::folderRenamed(const std::string& from, const std::string& to) {
-    const std::lock_guard lock(mutex_);
-    links_.folderRenamed(from, to);
-}
-
 std::variant<struct stat, StepFailure> copyEntry(const Entry& source, const Folder& folder, const std::string& name,
                                                  const files::CopyControl& control, LinkedCopies& links) {
-    const std::string target = folder.pathOf(name);
     return links.copyOnce(
-        source.seen, target, [&](const std::string& existing) { return files::HardLinks::linkTo(existing, target); },
+        source.seen, {folder.fd, name},
+        [&](const files::Copy& existing) { return files::HardLinks::linkTo(existing, folder.get(), name); },
         [&] { return copyOne(source, folder.get(), name, control); });
 }
 
@@ -173,7 +168,7 @@ std::variant<struct stat, StepFailure> placeFile(const Entry& source, const Fold
     const auto& file = std::get<files::OpenFile>(opened);
     const auto put = [&](files::PendingFile& pending) { return replace ? pending.replace(name) : pending.place(name); };
     // One more name of the copy made already, put in the old file's place in one step where it replaces.
-    const auto link = [&](const std::string& existing) -> StepResult {
+    const auto link = [&](const files::Copy& existing) -> StepResult {
         auto linked = files::PendingFile::linkTo(folder.get(), existing);
         if (auto* failure = std::get_if<StepFailure>(&linked)) return *failure;
         auto& pending = std::get<files::PendingFile>(linked);
@@ -189,7 +184,7 @@ std::variant<struct stat, StepFailure> placeFile(const Entry& source, const Fold
         if (auto failure = put(pending)) return *failure;
         return file.status;
     };
-    return links.copyOnce(file.status, folder.pathOf(name), link, copy);
+    return links.copyOnce(file.status, {folder.fd, name}, link, copy);
 }
 
 std::variant<files::Descriptor, StepFailure> openSourceFolder(const Entry& source) {

@@ -61,14 +61,13 @@ struct Entry {
 class LinkedCopies {
 public:
     using Copied = std::variant<struct stat, StepFailure>;
-    using Link = std::function<StepResult(const std::string& existing)>;
+    using Link = std::function<StepResult(const files::Copy& existing)>;
     // `link` makes `target` a new name of the copy `existing` already made of `source` (a file of
     // several names); else, or where the link cannot be made (another file system, too many names),
     // `copy` makes it, and it is noted as that file's copy. One file of several names at a time, so that
     // two threads that meet two of its names never copy it twice.
-    Copied copyOnce(const struct stat& source, const std::string& target, const Link& link,
+    Copied copyOnce(const struct stat& source, const files::Copy& target, const Link& link,
                     const std::function<Copied()>& copy);
-    void folderRenamed(const std::string& from, const std::string& to);
 
 private:
     std::mutex mutex_;

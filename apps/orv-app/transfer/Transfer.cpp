@@ -479,7 +479,7 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
         failWith(sourcePath, *failure);
         return Outcome::failed;
     }
-    const std::string temporary = std::get<std::string>(made), temporaryPath = folder.pathOf(temporary);
+    const std::string temporary = std::get<std::string>(made);
     auto built = files::openFolder(folder.get(), temporary, FolderUse::list);
     if (auto* failure = std::get_if<StepFailure>(&built)) {
         failWith(sourcePath, *failure);
@@ -521,8 +521,6 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
                 files::renameAt(folder.get(), temporary, folder.get(), placement.name, files::Renaming::refusingToReplace);
             if (!renamed) {
                 ++result_.filesDone;
-                const std::string targetPath = folder.pathOf(placement.name);
-                links_.folderRenamed(temporaryPath, targetPath);
                 // Each folder's own times and mode once it is in place, the inner ones first: a
                 // read-only folder inside the temporary one would keep its cleanup from removing it.
                 for (const auto& [folderSource, folderCopy] : filled) keepFolderMetadata(folderSource->get(), folderCopy->get());
