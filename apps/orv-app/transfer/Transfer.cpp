@@ -608,17 +608,21 @@ Outcome Transfer::merge(const Entry& source, const Folder& folder, const Placeme
     const std::string sourcePath = source.path();
     auto from = openSourceFolder(source);
     auto into = files::openFolder(folder.get(), placement.name, FolderUse::within);
-    const StepResult moved = stillInPlace(folder);
-    StepResult failure = moved;
-    if (auto* opened = std::get_if<StepFailure>(&from)) failure = *opened;
-    else if (auto* target = std::get_if<StepFailure>(&into)) {
-        failure = *target;
-        failure->found = Cause::changedMeanwhile;  // a folder was there when it was looked at
-        failure->path = folder.pathOf(placement.name);
-    } else if (struct stat status {}; ::fstat(std::get<Descriptor>(into).get(), &status) != 0 ||
-                                      files::seenIn(status) != placement.there) {
-        failure = files::changedMeanwhile(0, "fstat(" + placement.name + ")", folder.pathOf(placement.name));
-    }
+    // The target folder is still where it was found, and its name still holds the folder looked at.
+    const auto refused = [&]() -> StepResult {
+        if (auto moved = stillInPlace(folder)) return moved;
+        if (const auto* opened = std::get_if<StepFailure>(&from)) return *opened;
+        if (const auto* target = std::get_if<StepFailure>(&into)) {
+            // A link, or no folder, where a folder was when it was looked at.
+            if (target->error != ELOOP && target->error != ENOTDIR) return *target;
+            return files::changedMeanwhile(target->error, target->step, folder.pathOf(placement.name));
+        }
+        struct stat status {};
+        if (::fstat(std::get<Descriptor>(into).get(), &status) != 0 || files::seenIn(status) != placement.there)
+            return files::changedMeanwhile(0, "fstat(" + placement.name + ")", folder.pathOf(placement.name));
+        return std::nullopt;
+    };
+    const StepResult failure = refused();
     if (failure) {
         failWith(sourcePath, *failure);
         return Outcome::failed;
