@@ -1449,6 +1449,33 @@ TEST(TransferSwapsTest, ACopyTellsEverySwapAndReachesNothingElsewhere) {
         expectSwapTold(c, TransferOperation::copy, tree.source(), tree.destination(), tree.root() / "elsewhere");
 }
 
+// The source the person picked, swapped once the scan has measured it: a rename on one file system
+// and a copy alike look again before they touch it.
+TEST(TransferSwapsTest, APickedFolderSwappedAfterTheScanIsNamedAndNeverFollowed) {
+    TempTree tree;
+    const fs::path picked = tree.source() / "tree", elsewhere = tree.root() / "elsewhere";
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        SCOPED_TRACE(nameOf(operation));
+        fs::remove_all(tree.source());
+        fs::remove_all(elsewhere);
+        makeFolder(tree.source());
+        plantElsewhere(elsewhere);
+        makeFolder(picked);
+        writeFile(picked / "f", "source f");
+        const auto before = describe(elsewhere);
+        SwappingObserver observer;
+        observer.onStep = [&](TransferStep step, const std::string& path) {
+            if (step == TransferStep::walk && path == picked.string()) swapEntry(Swap::folderForLink, picked, elsewhere);
+        };
+        const auto result = runTransfer(requestFor(operation, {picked}, tree.destination()), observer, nullptr);
+        expectUntouched(elsewhere, before, tree.destination());
+        expectNamedAsChanged(result, "tree");
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
+        EXPECT_TRUE(fs::is_empty(tree.destination()));
+        EXPECT_EQ(readFile(tree.source() / "tree-away" / "f"), "source f");
+    }
+}
+
 TEST(TransferSwapsTest, AMoveAcrossFileSystemsTellsEverySwapAndRemovesNothingElsewhere) {
     inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
         makeFolder(first / "shared", 01777);
