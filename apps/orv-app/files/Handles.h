@@ -8,7 +8,7 @@
 //
 // This is the one seam of these calls with the kernel: the Linux one (openat2 with
 // RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it, else openat with O_NOFOLLOW; renameat2;
-// fstatat with AT_SYMLINK_NOFOLLOW) is in linux/Handles.cpp.
+// fstatat with AT_SYMLINK_NOFOLLOW; syncfs) is in linux/Handles.cpp.
 //
 // Threads: any thread, several at once; nothing is kept between calls. Every call may block on the disk.
 #pragma once
@@ -73,6 +73,13 @@ std::variant<std::string, StepFailure> linkTargetAt(int folderFd, const std::str
 // look); `Renaming::replacing` takes the place of a file there in one step.
 enum class Renaming { refusingToReplace, replacing };
 StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::string& to, Renaming how);
+// The rename that refuses to replace in one step, with no look before for file systems that cannot:
+// they refuse it (EINVAL, ENOSYS or EOPNOTSUPP), for the caller to choose another way.
+StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std::string& to);
+
+// Writes out to the disk everything of the file system that holds the entry open as `fd` (a folder's
+// O_PATH descriptor too).
+StepResult writeOutFileSystem(int fd);
 
 // Removes the entry `name` of `folderFd`: a file or a link (the link itself, never what it points
 // to), or with `folder` an empty folder.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "apps/orv-app/files/FreeName.h"
+#include "apps/orv-app/files/Handles.h"
 
 namespace orv::app::files {
 
@@ -100,11 +101,12 @@ StepResult PendingFile::renameRefusingToReplace(const std::string& name) {
     const char* from = temporary_.c_str();
     const char* to = name.c_str();
     if (noReplace_ == NoReplace::rename) {
-        if (::renameat2(folderFd_, from, folderFd_, to, RENAME_NOREPLACE) == 0) {
+        const auto refused = renameIfFree(folderFd_, temporary_, folderFd_, name);
+        if (!refused) {
             placed_ = true;
             return std::nullopt;
         }
-        if (!refusesFlag(errno)) return StepFailure{errno, "renameat2(" + temporary_ + ", " + name + ")"};
+        if (!refusesFlag(refused->error)) return refused;
         noReplace_ = NoReplace::link;
     }
     if (noReplace_ == NoReplace::link) {

@@ -206,16 +206,6 @@ StepResult keepFolderMetadata(int source, int target) {
     return keepMetadataOf(source, target, status, "");
 }
 
-StepResult writeOut(int folderFd) {
-    if (::syncfs(folderFd) == 0) return std::nullopt;
-    if (errno != EBADF) return StepFailure{errno, "syncfs"};
-    // A folder open only to work inside it (O_PATH) takes no syncfs: the folder itself, opened anew, does.
-    const Descriptor folder(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return StepFailure{errno, "openat(.)"};
-    if (::syncfs(folder.get()) != 0) return StepFailure{errno, "syncfs"};
-    return std::nullopt;
-}
-
 StepResult makeFolder(int folderFd, const std::string& name) {
     if (::mkdirat(folderFd, name.c_str(), 0700) != 0) return StepFailure{errno, "mkdirat(" + name + ")"};
     return std::nullopt;

@@ -100,9 +100,6 @@ std::variant<files::Descriptor, StepFailure> openSourceFolder(const Entry& sourc
 // folder `source` (open for reading).
 StepResult keepFolderMetadata(int source, int target);
 
-// Writes out to the disk everything of the file system that holds the folder `folderFd` (syncfs).
-StepResult writeOut(int folderFd);
-
 // A folder made for a copy (mode 0700 until it is given its own).
 StepResult makeFolder(int folderFd, const std::string& name);
 

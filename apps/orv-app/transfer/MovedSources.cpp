@@ -55,7 +55,7 @@ std::vector<MovedSources::Kept> MovedSources::remove(int destinationFd,
     std::vector<Noted> entries = std::exchange(entries_, {});
     if (entries.empty()) return kept;
     // Nothing goes at the source before its copy is on the disk.
-    if (const auto failure = writeOut(destinationFd)) {
+    if (const auto failure = files::writeOutFileSystem(destinationFd)) {
         // The last entry is what the move was asked for: the whole of it stays.
         kept.push_back({entries.back().entry.path(), reason::notWrittenOut(), failure->detail()});
         return kept;

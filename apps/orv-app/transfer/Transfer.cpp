@@ -507,7 +507,7 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
         // The files built inside go to the disk all at once before the folder is named, so that a
         // crash never leaves a named folder of empty or short files (each one alone would cost a
         // flush of its own).
-        if (const auto failure = writeOut(copy.get())) {
+        if (const auto failure = files::writeOutFileSystem(copy.get())) {
             failWith(sourcePath, *failure);
             removeBuiltAt(folder.get(), temporary);
             result_.filesDone = filesBefore;

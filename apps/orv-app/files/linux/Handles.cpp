@@ -131,14 +131,30 @@ StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::st
         if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
         return std::nullopt;
     }
-    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
-    if (errno != EINVAL) return StepFailure{errno, call("renameat2", to)};
+    auto refused = renameIfFree(fromFd, from, toFd, to);
+    if (!refused || refused->error != EINVAL) return refused;
     // A file system without the flag (NFS, some of FUSE's): renamed only when the name is free a
     // moment before, which is as far as such a file system lets anyone look.
     struct stat there {};
     if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return StepFailure{EEXIST, call("renameat", to)};
     if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
+    return std::nullopt;
+}
+
+StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std::string& to) {
+    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) != 0)
+        return StepFailure{errno, "renameat2(" + from + ", " + to + ")"};
+    return std::nullopt;
+}
+
+StepResult writeOutFileSystem(int fd) {
+    if (::syncfs(fd) == 0) return std::nullopt;
+    if (errno != EBADF) return StepFailure{errno, "syncfs"};
+    // A folder open only to work inside it (O_PATH) takes no syncfs: the folder itself, opened anew, does.
+    const Descriptor folder(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return StepFailure{errno, "openat(.)"};
+    if (::syncfs(folder.get()) != 0) return StepFailure{errno, "syncfs"};
     return std::nullopt;
 }
 
