@@ -1371,6 +1371,26 @@ TEST(TransferSwapsTest, AMoveAcrossFileSystemsNeverWalksIntoAFolderSwappedForALi
     });
 }
 
+// Links inside a moved tree that point out of it, to a folder and to a file: they arrive as links, and
+// the move removes the links, never what they point to.
+TEST(TransferSwapsTest, AMoveAcrossFileSystemsTakesLinksAsLinksAndLeavesWhatTheyPointTo) {
+    inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
+        const fs::path elsewhere = first / "private";
+        plantElsewhere(elsewhere);
+        makeFolder(first / "tree");
+        fs::create_directory_symlink(elsewhere, first / "tree" / "to-folder");
+        fs::create_symlink(elsewhere / "f", first / "tree" / "to-file");
+        const auto before = describe(elsewhere);
+        SwappingObserver observer;
+        const auto result = runTransfer(requestFor(TransferOperation::move, {first / "tree"}, second), observer, nullptr);
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done}) << errorsOf(result);
+        expectUntouched(elsewhere, before, second);
+        EXPECT_EQ(fs::read_symlink(second / "tree" / "to-folder"), elsewhere);
+        EXPECT_EQ(fs::read_symlink(second / "tree" / "to-file"), elsewhere / "f");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(first / "tree")));
+    });
+}
+
 // Every swap at every point of the work: a copy on one file system, a move to another.
 struct SwapCase {
     TransferStep step;
