@@ -4,17 +4,14 @@
 // Every folder is a descriptor (Folder, LocalFiles.h) and every entry a name in one, as the walk saw it.
 #include "apps/orv-app/transfer/Transfer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
