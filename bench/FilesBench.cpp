@@ -16,11 +16,13 @@
 
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <glib.h>
 
 #include "apps/orv-app/files/FileBytes.h"
+#include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/PendingFile.h"
 #include "bench/Commands.h"
 
@@ -125,21 +127,28 @@ void countDiskUse(benchmark::State& state, const fs::path& copy) {
     state.counters["disk_KiB"] = static_cast<double>(status.st_blocks) * 512 / 1024;
 }
 
+// The source as the engine opens it: by its name in its folder's descriptor.
+std::variant<app::files::OpenFile, app::files::StepFailure> openSource(const fs::path& path) {
+    auto folder = app::files::openFolderPath(path.parent_path(), app::files::FolderUse::within);
+    if (auto* failure = std::get_if<app::files::StepFailure>(&folder)) return *failure;
+    return app::files::openFileAt(std::get<Descriptor>(folder).get(), path.filename());
+}
+
 void orvPlaced(benchmark::State& state, const Folder& folder, const char* name) {
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path destination = folder.freshDestination();
         state.ResumeTiming();
-        auto source = app::files::openRegularFile(folder.source(name));
+        auto source = openSource(folder.source(name));
         const Descriptor into(::open(destination.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         auto pending = app::files::PendingFile::create(into.get(), 0644);
-        if (!std::holds_alternative<app::files::SourceFile>(source) ||
+        if (!std::holds_alternative<app::files::OpenFile>(source) ||
             !std::holds_alternative<app::files::PendingFile>(pending)) {
             state.SkipWithError("could not open the source or make the temporary");
             break;
         }
         auto& file = std::get<app::files::PendingFile>(pending);
-        const auto copied = app::files::copyFileBytes(std::get<app::files::SourceFile>(source).fd.get(), file.fd(), {});
+        const auto copied = app::files::copyFileBytes(std::get<app::files::OpenFile>(source).fd.get(), file.fd(), {});
         if (std::holds_alternative<app::files::StepFailure>(copied) || file.place(name)) {
             state.SkipWithError("the copy failed");
             break;
@@ -155,11 +164,11 @@ void orvBytes(benchmark::State& state, const Folder& folder, const char* name) {
         state.PauseTiming();
         const fs::path destination = folder.freshDestination();
         state.ResumeTiming();
-        auto source = app::files::openRegularFile(folder.source(name));
+        auto source = openSource(folder.source(name));
         const Descriptor target(::open((destination / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (!std::holds_alternative<app::files::SourceFile>(source) || !target ||
+        if (!std::holds_alternative<app::files::OpenFile>(source) || !target ||
             std::holds_alternative<app::files::StepFailure>(
-                app::files::copyFileBytes(std::get<app::files::SourceFile>(source).fd.get(), target.get(), {}))) {
+                app::files::copyFileBytes(std::get<app::files::OpenFile>(source).fd.get(), target.get(), {}))) {
             state.SkipWithError("the copy failed");
             break;
         }

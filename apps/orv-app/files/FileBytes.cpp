@@ -166,16 +166,4 @@ std::variant<CopiedBytes, StepFailure> copyFileBytes(int source, int target, con
     return CopiedBytes{copier.method(), static_cast<std::uint64_t>(std::get<off_t>(end))};
 }
 
-std::variant<SourceFile, StepFailure> openRegularFile(const std::string& path) {
-    SourceFile file{};
-    if (::lstat(path.c_str(), &file.status) != 0) return StepFailure{errno, "lstat(" + path + ")"};
-    if (S_ISLNK(file.status.st_mode)) return StepFailure{ELOOP, "lstat(" + path + ")"};
-    if (!S_ISREG(file.status.st_mode)) return StepFailure{EINVAL, "lstat(" + path + ")"};
-    file.fd = Descriptor(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.fd) return StepFailure{errno, "open(" + path + ")"};
-    if (::fstat(file.fd.get(), &file.status) != 0) return StepFailure{errno, "fstat(" + path + ")"};
-    if (!S_ISREG(file.status.st_mode)) return StepFailure{EINVAL, "fstat(" + path + ")"};
-    return file;
-}
-
 }  // namespace orv::app::files

@@ -1,8 +1,8 @@
 // The bytes of a local regular file copied by the kernel, as coreutils' cp copies them: a clone
 // (FICLONE) where the file system shares blocks between files (Btrfs, XFS), else copy_file_range over
 // the data that SEEK_DATA/SEEK_HOLE find, so that holes stay holes, else read and write at the same
-// offsets, which keeps the holes too. GIO copies everything else (other file systems reached through
-// GVfs, files that are not regular).
+// offsets, which keeps the holes too. The source is opened through its folder's descriptor
+// (Handles.h); entries that are not regular files are made as SpecialFiles.h makes them.
 //
 // Threads: every function here may be called on any thread, and on several at once; none holds
 // state between calls. Each blocks on the disk, so none belongs on the main thread.
@@ -15,7 +15,6 @@
 #include <string>
 #include <variant>
 
-#include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/files/StepFailure.h"
 
 namespace orv::app::files {
@@ -47,16 +46,5 @@ struct CopiedBytes {
 // the disk nor closed, and on a failure holds a part of the bytes: the caller, who made it, removes
 // it (PendingFile does both). Nothing else is touched.
 std::variant<CopiedBytes, StepFailure> copyFileBytes(int source, int target, const CopyControl& control);
-
-// A source opened for copyFileBytes, and its status as it was opened.
-struct SourceFile {
-    Descriptor fd;
-    struct stat status;
-};
-
-// Opens the regular file at `path` for reading. Looked at before it is opened, so that a FIFO, a device
-// or a symbolic link is never opened (ELOOP for a link, EINVAL for anything else that is not a regular
-// file), and its descriptor looked at again, since that is what is read.
-std::variant<SourceFile, StepFailure> openRegularFile(const std::string& path);
 
 }  // namespace orv::app::files

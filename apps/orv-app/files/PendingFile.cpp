@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "apps/orv-app/files/FreeName.h"
+#include "apps/orv-app/files/Handles.h"
 
 namespace orv::app::files {
 
@@ -56,12 +57,12 @@ std::variant<PendingFile, StepFailure> PendingFile::create(int folderFd, mode_t 
     return PendingFile(folderFd, std::move(name), fd);
 }
 
-std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const std::string& existing) {
+std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const Copy& existing) {
     std::string name;
     const int linked = underFreshName([&](const std::string& candidate) {
-        return ::linkat(AT_FDCWD, existing.c_str(), folderFd, candidate.c_str(), 0) == 0;
+        return ::linkat(existing.folder->get(), existing.name.c_str(), folderFd, candidate.c_str(), 0) == 0;
     }, name);
-    if (linked != 0) return StepFailure{linked, "linkat(" + existing + ", " + name + ")"};
+    if (linked != 0) return StepFailure{linked, "linkat(" + existing.name + ", " + name + ")"};
     // Opened to be flushed as a copy is: the file may be one written but not yet flushed, in a folder
     // that is written out only once it is whole.
     const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -100,11 +101,12 @@ StepResult PendingFile::renameRefusingToReplace(const std::string& name) {
     const char* from = temporary_.c_str();
     const char* to = name.c_str();
     if (noReplace_ == NoReplace::rename) {
-        if (::renameat2(folderFd_, from, folderFd_, to, RENAME_NOREPLACE) == 0) {
+        const auto refused = renameIfFree(folderFd_, temporary_, folderFd_, name);
+        if (!refused) {
             placed_ = true;
             return std::nullopt;
         }
-        if (!refusesFlag(errno)) return StepFailure{errno, "renameat2(" + temporary_ + ", " + name + ")"};
+        if (!refusesFlag(refused->error)) return refused;
         noReplace_ = NoReplace::link;
     }
     if (noReplace_ == NoReplace::link) {

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <variant>
 
+#include "apps/orv-app/files/HardLinks.h"
 #include "apps/orv-app/files/StepFailure.h"
 
 namespace orv::app::files {
@@ -41,9 +42,9 @@ public:
     // must stay open as long as the PendingFile), created with `mode` less the umask, as open(2) does:
     // a caller that keeps a mode exactly sets it on fd() afterwards.
     static std::variant<PendingFile, StepFailure> create(int folderFd, mode_t mode);
-    // A new temporary name in the folder `folderFd` for the file `existing` (a path), as one more name
-    // of that file: placed or replaced as any other, it gives the file its name there as well.
-    static std::variant<PendingFile, StepFailure> linkTo(int folderFd, const std::string& existing);
+    // A new temporary name in the folder `folderFd` for the file `existing` (a copy made before), as one
+    // more name of that file: placed or replaced as any other, it gives the file its name there as well.
+    static std::variant<PendingFile, StepFailure> linkTo(int folderFd, const Copy& existing);
 
     // Removes the temporary file unless it was given its name.
     ~PendingFile();

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "apps/orv-app/files/Handles.h"
+
 namespace orv::app::files {
 
 StepResult makeSpecialFile(int folderFd, const std::string& name, const struct stat& source) {
@@ -26,25 +28,13 @@ StepResult makeSpecialFile(int folderFd, const std::string& name, const struct s
     return std::nullopt;
 }
 
-StepResult copySymbolicLink(const std::string& sourcePath, int folderFd, const std::string& name) {
-    struct stat source {};
-    if (::lstat(sourcePath.c_str(), &source) != 0) return StepFailure{errno, "lstat(" + sourcePath + ")"};
-    if (!S_ISLNK(source.st_mode)) return StepFailure{EINVAL, "lstat(" + sourcePath + ")"};
-    // A link's size is its target's length, but the link may change meanwhile: a target that fills
-    // the buffer is read again in a larger one.
-    std::vector<char> target(static_cast<std::size_t>(source.st_size) + 1);
-    for (;;) {
-        const ssize_t length = ::readlink(sourcePath.c_str(), target.data(), target.size());
-        if (length < 0) return StepFailure{errno, "readlink(" + sourcePath + ")"};
-        if (static_cast<std::size_t>(length) < target.size()) {
-            target.resize(static_cast<std::size_t>(length));
-            break;
-        }
-        target.resize(target.size() * 2);
-    }
-    target.push_back('\0');
+StepResult copySymbolicLink(int sourceFolderFd, const std::string& sourceName, const struct stat& source, int folderFd,
+                            const std::string& name) {
+    if (!S_ISLNK(source.st_mode)) return StepFailure{EINVAL, "readlinkat(" + sourceName + ")"};
+    auto target = linkTargetAt(sourceFolderFd, sourceName);
+    if (auto* failure = std::get_if<StepFailure>(&target)) return *failure;
     // EPERM is a file system without links (FAT), not a want of rights.
-    if (::symlinkat(target.data(), folderFd, name.c_str()) != 0)
+    if (::symlinkat(std::get<std::string>(target).c_str(), folderFd, name.c_str()) != 0)
         return StepFailure{errno == EPERM ? EOPNOTSUPP : errno, "symlinkat(" + name + ")"};
     if (auto failure = keepTimes(folderFd, name, source)) {
         ::unlinkat(folderFd, name.c_str(), 0);  // the link made just now

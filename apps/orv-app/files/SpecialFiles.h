@@ -22,11 +22,12 @@ namespace orv::app::files {
 // regular file, a folder, a link) is EINVAL, and nothing is made.
 StepResult makeSpecialFile(int folderFd, const std::string& name, const struct stat& source);
 
-// Makes at `name` in `folderFd` a symbolic link to what the link at `sourcePath` points to, the target
-// as it is (never resolved), and gives it the source link's own access and modification times.
-// Never replaces anything (EEXIST); a file system that holds no links (FAT) is EOPNOTSUPP. A link made
-// whose times cannot be set is removed again.
-StepResult copySymbolicLink(const std::string& sourcePath, int folderFd, const std::string& name);
+// Makes at `name` in `folderFd` a symbolic link to what the link `sourceName` of `sourceFolderFd` (of
+// status `source`) points to, the target as it is (never resolved), and gives it the source link's own
+// access and modification times. Never replaces anything (EEXIST); a file system that holds no links
+// (FAT) is EOPNOTSUPP. A link made whose times cannot be set is removed again.
+StepResult copySymbolicLink(int sourceFolderFd, const std::string& sourceName, const struct stat& source, int folderFd,
+                            const std::string& name);
 
 // Gives the entry `name` of `folderFd` the access and modification times of `source`, to the
 // nanosecond, without following it: a symbolic link gets its own times, not its target's.

@@ -1,13 +1,15 @@
 #include "apps/orv-app/transfer/FilePool.h"
 
-
 #include <algorithm>
+
+#include "apps/orv-app/files/Handles.h"
 #include <utility>
 
 namespace orv::app::transfer {
 
-bool stopsEverything(const GErrorPtr& error) {
-    return is(error, G_IO_ERROR_CANCELLED) || is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY);
+bool stopsEverything(const StepFailure& failure) {
+    const files::Cause cause = failure.cause();
+    return cause == files::Cause::cancelled || cause == files::Cause::noSpace || cause == files::Cause::readOnly;
 }
 
 FilePool::FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, LinkedCopies& links)
@@ -25,19 +27,18 @@ FilePool::~FilePool() {
     for (auto& worker : workers_) worker.join();
 }
 
-Measure FilePool::measure(GFile* folder, std::pair<dev_t, ino_t> destination, bool& holdsDestination) {
+Measure FilePool::measure(const Folder& folder, std::pair<dev_t, ino_t> destination, bool& holdsDestination) {
     std::unique_lock lock(mutex_);
     destination_ = destination;
     holdsDestination_ = false;
-    jobs_.push_back({nullptr, {}, {}, ref(folder)});
+    jobs_.push_back({folder, {}, {}, std::string()});
     jobReady_.notify_one();
     progressed_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
     holdsDestination = holdsDestination_;
     return std::exchange(measured_, {});
 }
 
-void FilePool::copy(std::shared_ptr<files::Descriptor> folderFd, std::string folder, Batch batch,
-                    const std::function<void()>& waiting) {
+void FilePool::copy(Folder source, Folder target, Batch batch, const std::function<void()>& waiting) {
     std::unique_lock lock(mutex_);
     while (jobs_.size() >= queueLength && !halted_) {
         waitingForRoom_ = true;
@@ -49,7 +50,7 @@ void FilePool::copy(std::shared_ptr<files::Descriptor> folderFd, std::string fol
     }
     waitingForRoom_ = false;
     if (halted_) return;
-    jobs_.push_back({std::move(folderFd), std::move(folder), std::move(batch), nullptr});
+    jobs_.push_back({std::move(source), std::move(target), std::move(batch), std::nullopt});
     lock.unlock();
     jobReady_.notify_one();
 }
@@ -86,10 +87,10 @@ void FilePool::work() {
         jobs_.pop_front();
         ++busy_;
         lock.unlock();
-        if (job.measured) measureFolder(job.measured.get());
+        if (job.measured) measureFolder(job.source, *job.measured);
         for (auto& file : job.files) {
             if (halted_) break;
-            copyFile({job.folderFd->get(), job.folder}, file);
+            copyFile(job.source, job.target, file);
         }
         job = {};
         lock.lock();
@@ -100,52 +101,62 @@ void FilePool::work() {
     }
 }
 
-// Counts the folder's children and queues its sub-folders.
-void FilePool::measureFolder(GFile* folder) {
-    Children children(folder, cancellable_);
-    FilePtr child;
-    Info info;
+// Counts the children of the folder `name` of `parent` (`parent` itself when `name` is empty) and
+// queues its sub-folders, by name: each is opened only when a worker takes it, so that the folders
+// waiting hold no descriptor of their own.
+void FilePool::measureFolder(const Folder& parent, const std::string& name) {
+    Folder folder = parent;
+    if (!name.empty()) {
+        auto opened = files::openFolder(parent.get(), name, files::FolderUse::list);
+        if (!std::holds_alternative<files::Descriptor>(opened)) return;
+        folder = childOf(parent, std::get<files::Descriptor>(std::move(opened)), name);
+    }
+    const auto names = files::namesIn(folder.get());
+    if (!std::holds_alternative<std::vector<std::string>>(names)) return;
     Measure here;
-    std::vector<FilePtr> folders;
+    std::vector<std::string> folders;
     bool destinationHere = false;
-    while (children.next(child, info)) {
+    for (const auto& child : std::get<std::vector<std::string>>(names)) {
+        if (g_cancellable_is_cancelled(cancellable_)) break;
+        const auto status = files::statusAt(folder.get(), child);
+        if (!std::holds_alternative<struct stat>(status)) continue;
+        const struct stat& seen = std::get<struct stat>(status);
         ++here.files;
-        if (!info.isFolder()) {
-            here.bytes += info.size;
+        if (!S_ISDIR(seen.st_mode)) {
+            here.bytes += static_cast<std::uint64_t>(seen.st_size);
             continue;
         }
-        struct stat status {};
-        if (::lstat(pathOf(child.get()).c_str(), &status) == 0 &&
-            std::pair(status.st_dev, status.st_ino) == destination_) {
+        if (std::pair(seen.st_dev, seen.st_ino) == destination_) {
             // Not measured further: the copy would go on inside itself.
             destinationHere = true;
             continue;
         }
-        folders.push_back(std::move(child));
+        folders.push_back(child);
     }
     std::lock_guard lock(mutex_);
     holdsDestination_ = holdsDestination_ || destinationHere;
     measured_.bytes += here.bytes;
     measured_.files += here.files;
-    for (auto& below : folders) jobs_.push_back({nullptr, {}, {}, std::move(below)});
+    // Deepest first, so that few folders wait at once.
+    for (auto& below : folders) jobs_.push_front({folder, {}, {}, std::move(below)});
     if (!folders.empty()) jobReady_.notify_all();
 }
 
-void FilePool::copyFile(const TargetFolder& folder, File& file) {
-    const auto copied = copyEntry(file.path, folder, file.name,
+void FilePool::copyFile(const Folder& source, const Folder& target, File& file) {
+    Entry entry{source, file.name, file.seen};
+    const auto copied = copyEntry(entry, target, file.name,
                                   {nullptr, [this] { return g_cancellable_is_cancelled(cancellable_) != FALSE; }}, links_);
     if (const auto* failure = std::get_if<StepFailure>(&copied)) {
-        GErrorPtr error = errorFrom(*failure);
         std::lock_guard lock(mutex_);
         if (halted_) return;
-        if (stopsEverything(error)) {
+        if (stopsEverything(*failure)) {
             halted_ = true;
             jobs_.clear();
         }
-        failures_.push_back({std::move(file.path), std::move(error)});
+        failures_.push_back({entry.path(), *failure});
     } else {
         std::lock_guard lock(mutex_);
-        copied_.emplace_back(std::move(file.path), std::get<CopiedEntry>(copied));
+        copied_.emplace_back(std::move(entry), std::get<CopiedEntry>(copied));
         ++placed_;
     }
     bytes_ += file.size;

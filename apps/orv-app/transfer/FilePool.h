@@ -21,27 +21,34 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "apps/orv-app/files/Descriptor.h"
-#include "apps/orv-app/transfer/GioTree.h"
+#include <gio/gio.h>
+
 #include "apps/orv-app/transfer/LocalFiles.h"
 
 namespace orv::app::transfer {
 
+// What a walk found: the bytes of the files and the count of entries.
+struct Measure {
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;
+};
+
 class FilePool {
 public:
     struct File {
-        std::string path;  // the source's
-        std::string name;  // in the folder just made; must not exist there
+        std::string name;  // in the source folder, and in the folder just made, where it must not exist
+        struct stat seen;  // as the walk saw it
         std::uint64_t size;
     };
     using Batch = std::vector<File>;
     struct Failure {
         std::string path;
-        GErrorPtr error;
+        StepFailure failure;
     };
     // What the workers dealt with since the last take().
     struct Done {
@@ -49,7 +56,7 @@ public:
         std::uint64_t files = 0;   // copied or failed
         std::uint64_t placed = 0;  // copied
         std::vector<Failure> failures;
-        std::vector<std::pair<std::string, CopiedEntry>> copied;  // the sources copied, as they were before
+        std::vector<std::pair<Entry, CopiedEntry>> copied;  // the sources copied, as they were before
     };
     // Larger files stay with the engine's thread, whose single copy runs at disk speed and reports
     // its bytes as they go.
@@ -62,15 +69,16 @@ public:
     FilePool(const FilePool&) = delete;
     FilePool& operator=(const FilePool&) = delete;
 
-    // What `folder` holds below it, measured by every worker at once (each takes the next folder
-    // found). A folder that cannot be read counts as itself alone; its failure is reported when the
-    // work reaches it. `holdsDestination` tells whether one of the folders below is the folder
-    // `destination` (device and inode): the same folder under another path, as a bind mount shows it.
-    Measure measure(GFile* folder, std::pair<dev_t, ino_t> destination, bool& holdsDestination);
-    // Queues the batch of files for the folder `folder` (of descriptor `folderFd`, kept open as long as
-    // the batch needs it); while the queue is full, calls `waiting` every tick.
-    void copy(std::shared_ptr<files::Descriptor> folderFd, std::string folder, Batch batch,
-              const std::function<void()>& waiting);
+    // What the folder `folder` (open for its listing) holds below it, measured by every worker at once
+    // (each takes the next folder found), each folder opened by its name in its parent's descriptor,
+    // links never followed. A folder that cannot be read counts as itself alone; its failure is
+    // reported when the work reaches it. `holdsDestination` tells whether one of the folders below is
+    // the folder `destination` (device and inode): the same folder under another path, as a bind
+    // mount shows it.
+    Measure measure(const Folder& folder, std::pair<dev_t, ino_t> destination, bool& holdsDestination);
+    // Queues the batch of files of the folder `source` for the folder `target`; while the queue is
+    // full, calls `waiting` every tick.
+    void copy(Folder source, Folder target, Batch batch, const std::function<void()>& waiting);
     // Returns once every queued file is dealt with, calling `waiting` every tick meanwhile.
     void finish(const std::function<void()>& waiting);
     // Begins no other file; the ones being copied end (at once, if the operation's cancellable is
@@ -81,16 +89,17 @@ public:
 
 private:
     struct Job {
-        std::shared_ptr<files::Descriptor> folderFd;
-        std::string folder;
+        Folder source;
+        Folder target;
         Batch files;
-        FilePtr measured;  // a folder to measure, instead
+        // A folder to measure, instead: the name of one in `source`, or `source` itself when empty.
+        std::optional<std::string> measured;
     };
     static constexpr std::size_t queueLength = 16;
 
     void work();
-    void measureFolder(GFile* folder);
-    void copyFile(const TargetFolder& folder, File& file);
+    void measureFolder(const Folder& parent, const std::string& name);
+    void copyFile(const Folder& source, const Folder& target, File& file);
 
     GCancellable* const cancellable_;
     const std::chrono::milliseconds tick_;
@@ -106,13 +115,13 @@ private:
     std::pair<dev_t, ino_t> destination_{};
     bool holdsDestination_ = false;
     std::vector<Failure> failures_;
-    std::vector<std::pair<std::string, CopiedEntry>> copied_;
+    std::vector<std::pair<Entry, CopiedEntry>> copied_;
     bool waitingForRoom_ = false;
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };
 
 // A failure that ends the whole operation: every later file would fail the same way.
-bool stopsEverything(const GErrorPtr& error);
+bool stopsEverything(const StepFailure& failure);
 
 }  // namespace orv::app::transfer

@@ -13,6 +13,7 @@
 
 #include <glib.h>
 
+#include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/PendingFile.h"
 #include "platform/linux/GObjectPtr.h"
 
@@ -37,23 +38,29 @@ std::vector<std::string> pathsIn(int fd) {
 
 }  // namespace
 
-void removeBuilt(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return;
-    if (!S_ISDIR(status.st_mode)) {
-        ::unlink(path.c_str());
+void removeBuiltAt(int folderFd, const std::string& name) {
+    const auto looked = files::statusAt(folderFd, name);
+    const auto* status = std::get_if<struct stat>(&looked);
+    if (!status) return;
+    if (!S_ISDIR(status->st_mode)) {
+        files::removeAt(folderFd, name, false);
         return;
     }
-    if ((status.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (status.st_mode & 07777) | S_IRWXU);
-    if (DIR* dir = ::opendir(path.c_str())) {
-        std::vector<std::string> children;
-        while (const dirent* entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                children.push_back(path + "/" + entry->d_name);
-        ::closedir(dir);
-        for (const auto& child : children) removeBuilt(child);
+    if ((status->st_mode & S_IRWXU) != S_IRWXU) ::fchmodat(folderFd, name.c_str(), (status->st_mode & 07777) | S_IRWXU, 0);
+    auto opened = files::openFolder(folderFd, name, files::FolderUse::list);
+    if (const auto* folder = std::get_if<files::Descriptor>(&opened)) {
+        const auto names = files::namesIn(folder->get());
+        if (const auto* children = std::get_if<std::vector<std::string>>(&names))
+            for (const auto& child : *children) removeBuiltAt(folder->get(), child);
     }
-    ::rmdir(path.c_str());
+    files::removeAt(folderFd, name, true);
+}
+
+void removeBuilt(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return;
+    auto folder = files::openFolderPath(slash == 0 ? "/" : path.substr(0, slash), files::FolderUse::within);
+    if (const auto* fd = std::get_if<files::Descriptor>(&folder)) removeBuiltAt(fd->get(), path.substr(slash + 1));
 }
 
 TemporariesJournal::TemporariesJournal(std::string folder) : folder_(std::move(folder)) {

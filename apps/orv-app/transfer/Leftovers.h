@@ -17,6 +17,9 @@ namespace orv::app {
 // writable first so that a read-only folder copied into it does not keep its contents. Not
 // cancellable: a cleanup stopped half-way would leave the half it was there to remove.
 void removeBuilt(const std::string& path);
+// The same for the entry `name` of the folder `folderFd`, each folder below opened by its name in its
+// parent's descriptor, so that nothing but what is in that folder is ever reached.
+void removeBuiltAt(int folderFd, const std::string& name);
 
 class TemporariesJournal {
 public:

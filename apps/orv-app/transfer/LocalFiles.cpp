@@ -1,13 +1,13 @@
 #include "apps/orv-app/transfer/LocalFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <vector>
 
 #include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/Metadata.h"
 #include "apps/orv-app/files/PendingFile.h"
 #include "apps/orv-app/files/SpecialFiles.h"
@@ -18,7 +18,7 @@ namespace {
 
 using files::Descriptor;
 
-Copied copyBytesAndMetadata(const files::SourceFile& source, int target, const std::string& name,
+Copied copyBytesAndMetadata(const files::OpenFile& source, int target, const std::string& name,
                             const files::CopyControl& control) {
     const auto copied = files::copyFileBytes(source.fd.get(), target, control);
     if (const auto* failure = std::get_if<StepFailure>(&copied)) return *failure;
@@ -27,11 +27,27 @@ Copied copyBytesAndMetadata(const files::SourceFile& source, int target, const s
     return CopiedEntry{source.status, std::get<files::MetadataPieces>(kept)};
 }
 
-// The entry of status `status`, as copyEntry copies it but for its hard links.
-Copied copyOne(const std::string& source, const struct stat& status, int folderFd, const std::string& name,
-               const files::CopyControl& control) {
+// What the walk saw as a regular file, opened if it still is that file.
+std::variant<files::OpenFile, StepFailure> openSource(const Entry& source) {
+    auto opened = files::openFileAt(source.folder.get(), source.name);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) {
+        // A link or anything else but a file where the walk saw a file.
+        if (failure->error == ELOOP || failure->error == EINVAL) failure->found = files::Cause::changedMeanwhile;
+        return *failure;
+    }
+    const auto& file = std::get<files::OpenFile>(opened);
+    if (files::seenIn(file.status) != files::seenIn(source.seen)) return files::changedMeanwhile(0, "fstat(" + source.name + ")");
+    return opened;
+}
+
+// The entry, as copyEntry copies it but for its hard links.
+Copied copyOne(const Entry& source, int folderFd, const std::string& name, const files::CopyControl& control) {
+    const struct stat& status = source.seen;
+    if (!S_ISREG(status.st_mode)) {
+        if (auto changed = files::stillHolds(source.folder.get(), source.name, files::seenIn(status))) return *changed;
+    }
     if (S_ISLNK(status.st_mode)) {
-        if (auto failure = files::copySymbolicLink(source, folderFd, name)) return *failure;
+        if (auto failure = files::copySymbolicLink(source.folder.get(), source.name, status, folderFd, name)) return *failure;
         return CopiedEntry{status, {}};
     }
     if (!S_ISREG(status.st_mode)) {
@@ -42,9 +58,9 @@ Copied copyOne(const std::string& source, const struct stat& status, int folderF
         ::unlinkat(folderFd, name.c_str(), 0);  // made just now, by this copy
         return std::get<StepFailure>(kept);
     }
-    auto opened = files::openRegularFile(source);
+    auto opened = openSource(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
-    const auto& file = std::get<files::SourceFile>(opened);
+    const auto& file = std::get<files::OpenFile>(opened);
     const Descriptor target(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target) return StepFailure{errno, "openat(" + name + ")"};
     auto copied = copyBytesAndMetadata(file, target.get(), name, control);
@@ -55,12 +71,27 @@ Copied copyOne(const std::string& source, const struct stat& status, int folderF
 
 }  // namespace
 
-GErrorPtr errorFrom(const StepFailure& failure) {
-    return GErrorPtr(g_error_new(G_IO_ERROR, g_io_error_from_errno(failure.error), "%s: %s", failure.step.c_str(),
-                                 std::strerror(failure.error)));
+Folder folderOf(files::Descriptor fd, std::string path) {
+    return {std::make_shared<const files::Descriptor>(std::move(fd)), std::move(path), nullptr, {}};
 }
 
-Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& target, const Link& link,
+Folder childOf(const Folder& parent, files::Descriptor fd, const std::string& name) {
+    return {std::make_shared<const files::Descriptor>(std::move(fd)), parent.pathOf(name),
+            std::make_shared<const Folder>(parent), name};
+}
+
+StepResult stillInPlace(const Folder& folder) {
+    for (const Folder* at = &folder; at->parent; at = at->parent.get()) {
+        if (auto moved = files::stillAt(at->parent->get(), at->name, at->get())) {
+            moved->found = files::Cause::changedMeanwhile;
+            moved->path = at->path;
+            return moved;
+        }
+    }
+    return std::nullopt;
+}
+
+Copied LinkedCopies::copyOnce(const struct stat& source, const files::Copy& target, const Link& link,
                               const std::function<Copied()>& copy) {
     if (source.st_nlink < 2 || S_ISDIR(source.st_mode)) return copy();
     const std::lock_guard lock(mutex_);
@@ -75,39 +106,31 @@ Copied LinkedCopies::copyOnce(const struct stat& source, const std::string& targ
     return copied;
 }
 
-void LinkedCopies::folderRenamed(const std::string& from, const std::string& to) {
-    const std::lock_guard lock(mutex_);
-    links_.folderRenamed(from, to);
-}
-
-Copied copyEntry(const std::string& source, const TargetFolder& folder, const std::string& name,
-                 const files::CopyControl& control, LinkedCopies& links) {
-    const int folderFd = folder.fd;
-    const std::string target = folder.path + "/" + name;
-    struct stat status {};
-    if (::lstat(source.c_str(), &status) != 0) return StepFailure{errno, "lstat(" + source + ")"};
+Copied copyEntry(const Entry& source, const Folder& folder, const std::string& name, const files::CopyControl& control,
+                 LinkedCopies& links) {
     return links.copyOnce(
-        status, target, [&](const std::string& existing) { return files::HardLinks::linkTo(existing, target); },
-        [&] { return copyOne(source, status, folderFd, name, control); });
+        source.seen, {folder.fd, name},
+        [&](const files::Copy& existing) { return files::HardLinks::linkTo(existing, folder.get(), name); },
+        [&] { return copyOne(source, folder.get(), name, control); });
 }
 
-Copied placeFile(const std::string& source, const TargetFolder& folder, const std::string& name, bool replace,
+Copied placeFile(const Entry& source, const Folder& folder, const std::string& name, bool replace,
                  const files::CopyControl& control, LinkedCopies& links,
                  const std::function<void(const std::string&)>& made) {
-    auto opened = files::openRegularFile(source);
+    auto opened = openSource(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
-    const auto& file = std::get<files::SourceFile>(opened);
+    const auto& file = std::get<files::OpenFile>(opened);
     const auto put = [&](files::PendingFile& pending) { return replace ? pending.replace(name) : pending.place(name); };
     // One more name of the copy made already, put in the old file's place in one step where it replaces.
-    const auto link = [&](const std::string& existing) -> StepResult {
-        auto linked = files::PendingFile::linkTo(folder.fd, existing);
+    const auto link = [&](const files::Copy& existing) -> StepResult {
+        auto linked = files::PendingFile::linkTo(folder.get(), existing);
         if (auto* failure = std::get_if<StepFailure>(&linked)) return *failure;
         auto& pending = std::get<files::PendingFile>(linked);
         made(pending.temporaryName());
         return put(pending);
     };
     const auto copy = [&]() -> Copied {
-        auto created = files::PendingFile::create(folder.fd, 0600);
+        auto created = files::PendingFile::create(folder.get(), 0600);
         if (auto* failure = std::get_if<StepFailure>(&created)) return *failure;
         auto& pending = std::get<files::PendingFile>(created);
         made(pending.temporaryName());
@@ -116,48 +139,38 @@ Copied placeFile(const std::string& source, const TargetFolder& folder, const st
         if (auto failure = put(pending)) return *failure;
         return copied;
     };
-    return links.copyOnce(file.status, folder.path + "/" + name, link, copy);
+    return links.copyOnce(file.status, {folder.fd, name}, link, copy);
 }
 
-std::variant<files::MetadataPieces, StepFailure> keepFolderMetadata(const std::string& source, const std::string& target) {
-    const Descriptor from(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!from) return StepFailure{errno, "open(" + source + ")"};
-    const Descriptor to(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!to) return StepFailure{errno, "open(" + target + ")"};
+std::variant<files::Descriptor, StepFailure> openSourceFolder(const Entry& source) {
+    auto opened = files::openFolder(source.folder.get(), source.name, files::FolderUse::list);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) {
+        // A link, or no longer a folder, where the walk saw a folder.
+        if (failure->error == ELOOP || failure->error == ENOTDIR) failure->found = files::Cause::changedMeanwhile;
+        return *failure;
+    }
     struct stat status {};
-    if (::fstat(from.get(), &status) != 0) return StepFailure{errno, "fstat(" + source + ")"};
-    return files::keepMetadata(from.get(), status, to.get(), target);
+    if (::fstat(std::get<Descriptor>(opened).get(), &status) != 0) return StepFailure{errno, "fstat(" + source.name + ")"};
+    if (files::seenIn(status) != files::seenIn(source.seen)) return files::changedMeanwhile(0, "fstat(" + source.name + ")");
+    return opened;
 }
 
-long entriesIn(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return -1;
-    long count = 0;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
-    ::closedir(dir);
-    return count;
+std::variant<files::MetadataPieces, StepFailure> keepFolderMetadata(int source, int target) {
+    struct stat status {};
+    if (::fstat(source, &status) != 0) return StepFailure{errno, "fstat"};
+    return files::keepMetadata(source, status, target, "");
 }
 
-StepResult writeOut(const std::string& path) {
-    const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return StepFailure{errno, "open(" + path + ")"};
-    if (::syncfs(folder.get()) != 0) return StepFailure{errno, "syncfs(" + path + ")"};
-    return std::nullopt;
+long entriesIn(int folderFd, const std::string& name) {
+    auto folder = files::openFolder(folderFd, name, files::FolderUse::list);
+    if (!std::holds_alternative<files::Descriptor>(folder)) return -1;
+    const auto names = files::namesIn(std::get<files::Descriptor>(folder).get());
+    if (!std::holds_alternative<std::vector<std::string>>(names)) return -1;
+    return static_cast<long>(std::get<std::vector<std::string>>(names).size());
 }
 
-StepResult makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0) return StepFailure{errno, "mkdir(" + path + ")"};
-    return std::nullopt;
-}
-
-StepResult renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
-    if (errno != EINVAL) return StepFailure{errno, "renameat2(" + to + ")"};
-    // A file system without the flag (NFS, some of FUSE's): a folder is renamed only when the name is
-    // free a moment before, which is as far as such a file system lets anyone look.
-    if (::access(to.c_str(), F_OK) == 0 || errno != ENOENT) return StepFailure{EEXIST, "rename(" + to + ")"};
-    if (::rename(from.c_str(), to.c_str()) != 0) return StepFailure{errno, "rename(" + to + ")"};
+StepResult makeFolder(int folderFd, const std::string& name) {
+    if (::mkdirat(folderFd, name.c_str(), 0700) != 0) return StepFailure{errno, "mkdirat(" + name + ")"};
     return std::nullopt;
 }
 

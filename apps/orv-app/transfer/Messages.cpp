@@ -15,8 +15,6 @@ namespace {
 
 bool copying(TransferOperation operation) { return operation == TransferOperation::copy; }
 
-bool is(const GError* error, int code) { return error != nullptr && g_error_matches(error, G_IO_ERROR, code); }
-
 // Whether a failure names `source` already: each failure's message begins with the name of its file.
 bool toldByAFailure(const TransferResult& result, const std::string& source) {
     const std::string name = shown(source) + " ";
@@ -70,14 +68,23 @@ std::string notDoneMessage(const std::string& path, TransferOperation operation,
     return shown(path) + " " + (copying(operation) ? "kopyalanamadı" : "taşınamadı") + ": " + why + ".";
 }
 
-std::string reasonFor(const GError* error) {
-    if (is(error, G_IO_ERROR_NO_SPACE)) return "hedefte yer kalmadı; kaynak yerinde duruyor";
-    if (is(error, G_IO_ERROR_READ_ONLY)) return "hedef salt okunur";
-    if (is(error, G_IO_ERROR_NOT_FOUND)) return "artık yerinde yok";
-    if (is(error, G_IO_ERROR_PERMISSION_DENIED)) return "izin yok";
-    if (is(error, G_IO_ERROR_FILENAME_TOO_LONG)) return "hedefteki yolu ya da adı çok uzun";
-    if (is(error, G_IO_ERROR_INVALID_FILENAME)) return "bu ad hedefte kullanılamıyor";
-    if (is(error, G_IO_ERROR_NOT_SUPPORTED)) return "bu türden bir dosya kopyalanamıyor";
+std::string reasonFor(const files::StepFailure& failure, const std::string& path) {
+    using files::Cause;
+    switch (failure.cause()) {
+        case Cause::noSpace: return "hedefte yer kalmadı; kaynak yerinde duruyor";
+        case Cause::readOnly: return "hedef salt okunur";
+        case Cause::gone: return "artık yerinde yok";
+        case Cause::denied: return "izin yok";
+        case Cause::nameTooLong: return "hedefteki yolu ya da adı çok uzun";
+        case Cause::badName: return "bu ad hedefte kullanılamıyor";
+        case Cause::unsupported: return "bu türden bir dosya kopyalanamıyor";
+        case Cause::changedMeanwhile:
+            if (!failure.path.empty() && failure.path != path) return shown(failure.path) + " " + reason::changedMeanwhile();
+            return reason::changedMeanwhile();
+        case Cause::cancelled:
+        case Cause::exists:
+        case Cause::failed: break;
+    }
     return "bir hata oluştu";
 }
 
@@ -105,6 +112,7 @@ std::string changedAfterCopy() {
 std::string newItemsInFolder() {
     return "taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor";
 }
+std::string changedMeanwhile() { return "işlem sırasında değiştirildi"; }
 std::string lostInRename() {
     return "hedefteki dosya sistemi klasöre adını verirken içindekileri kaybetti; kaynak yerinde bırakıldı";
 }

@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 
+#include "apps/orv-app/files/StepFailure.h"
 #include "apps/orv-app/transfer/Transfer.h"
 
 namespace orv::app {
@@ -17,8 +18,9 @@ std::string shown(const std::string& path);
 // "“a.txt” kopyalanamadı: izin yok." — `why` is one of the reasons below, or reasonFor's.
 std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why);
 
-// A failure as GIO reports it, in the person's words where one fits.
-std::string reasonFor(const GError* error);
+// A failure of a step on `path`, in the person's words: made from its cause, never from the system's
+// text. A failure that concerns another entry than `path` (a folder on its way that changed) names it.
+std::string reasonFor(const files::StepFailure& failure, const std::string& path);
 
 // The reasons the engine finds itself.
 namespace reason {
@@ -33,6 +35,7 @@ std::string copiedNotRemoved();
 std::string changedAfterCopy();  // a moved file written to after its copy stays, as it is now
 std::string newItemsInFolder();  // a moved folder that received something during the move stays
 std::string notWrittenOut();     // the copies could not be written out to the disk
+std::string changedMeanwhile();  // the name no longer holds what was seen: swapped, renamed, replaced
 std::string lostInRename();      // the target's file system lost a folder's contents when it was named
 }  // namespace reason
 

@@ -1,36 +1,68 @@
 // The copy and move engine: a scan that measures the work, then one source after another, each built
 // under a hidden temporary name and renamed into place (see Transfer.h for the promises). What to do
 // where a name is taken is ConflictRule's; the small files of a folder built anew go to the FilePool.
+// Every folder is a descriptor (Folder, LocalFiles.h) and every entry a name in one, as the walk saw it.
 #include "apps/orv-app/transfer/Transfer.h"
 
-#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/files/FreeName.h"
+#include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/transfer/ConflictRule.h"
 #include "apps/orv-app/transfer/FilePool.h"
-#include "apps/orv-app/transfer/GioTree.h"
 #include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/transfer/LocalFiles.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/MovedSources.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 namespace transfer {
 
 namespace {
 
+using files::Cause;
+using files::Descriptor;
+using files::FolderUse;
 using files::nextName;
+using linux_platform::GCharPtr;
+
+bool isFolder(const struct stat& status) { return S_ISDIR(status.st_mode); }
+std::uint64_t sizeOf(const struct stat& status) {
+    return isFolder(status) ? 0 : static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+}
+
+// A folder being copied stays open until its copy is named, and so does its copy: a tree of many
+// folders needs more descriptors than the soft limit's usual 1024, which any process may raise to the
+// hard one.
+void allowManyOpenFolders() {
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+}
+
+// The folder of the absolute path `path` and the name in it; "/" has none.
+std::pair<std::string, std::string> splitPath(std::string path) {
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
 
 // A name with its case folded, for names that differ only in case; a name that is not UTF-8 as it is.
 std::string folded(const std::string& name) {
@@ -72,10 +104,12 @@ public:
 
 private:
     enum class How { fresh, replace, merge, skip, refuse };
-    // Where an item goes and how; the copy moves `target` on when the name it had is taken.
+    // Where an item goes in its target folder and how: its name there, which the copy moves on when
+    // it is taken, and what the name held when it was looked at (for a replace or a merge).
     struct Placement {
         How how;
-        FilePtr target;
+        std::string name;
+        files::Seen there{};
     };
 
     bool copying() const { return request_.operation == TransferOperation::copy; }
@@ -90,40 +124,45 @@ private:
         result_.cancelled = result_.cancelled || g_cancellable_is_cancelled(cancellable_);
         if (pool_) pool_->halt();
     }
-    bool checkDestination(GFile* destination);
+    std::optional<Folder> openDestination();
     using Identity = std::pair<dev_t, ino_t>;
-    std::set<Identity> foldersAbove(const std::string& folder);
+    std::set<Identity> foldersAbove(const Folder& folder);
+    std::optional<Folder> sourceFolder(const std::string& path, files::StepResult& failure);
 
-    Outcome transferInto(GFile* source, const Info& info, GFile* folder, const Measure* measured, std::string& targetPath);
-    Placement place(GFile* source, const Info& info, GFile* folder, GFile* target);
-    Outcome copyTo(GFile* source, const Info& info, Placement& placement);
-    Outcome copyFile(GFile* source, const Info& info, Placement& placement);
-    Outcome copyNewFolder(GFile* source, Placement& placement);
-    using Folders = std::vector<std::pair<std::string, std::string>>;  // a source folder and its copy
-    Outcome fill(GFile* source, GFile* copy, Folders& filled);
-    Outcome merge(GFile* source, GFile* target);
-    Outcome moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement);
-    Outcome skip(GFile* source, const Info& info, const Measure* measured);
-    Copied placeEntry(const std::string& source, const TargetFolder& folder, const std::string& name, bool replace);
+    Outcome transferInto(const Entry& source, const Folder& folder, const Measure* measured, std::string& targetPath);
+    Placement place(const Entry& source, const Folder& folder, const std::string& name);
+    Outcome copyTo(const Entry& source, const Folder& folder, Placement& placement);
+    Outcome copyFile(const Entry& source, const Folder& folder, Placement& placement);
+    Outcome copyNewFolder(const Entry& source, const Folder& folder, Placement& placement);
+    // A source folder and its copy, both open for their metadata.
+    using Folders = std::vector<std::pair<std::shared_ptr<const Descriptor>, std::shared_ptr<const Descriptor>>>;
+    Outcome fill(const Folder& source, const Folder& copy, Folders& filled);
+    Outcome merge(const Entry& source, const Folder& folder, const Placement& placement);
+    Outcome moveTo(const Entry& source, const Folder& folder, const Measure* measured, Placement& placement);
+    Outcome skip(const Entry& source, const Measure* measured);
+    files::StepResult stillThere(const Folder& folder, const Placement& placement);
+    Copied placeEntry(const Entry& source, const Folder& folder, const std::string& name, bool replace);
+    std::optional<std::vector<Entry>> listed(const Folder& folder, const std::string& path);
     static std::string temporaryName();
-    FilePtr temporaryFolderIn(GFile* folder, GErrorPtr& error);
+    std::variant<std::string, StepFailure> temporaryFolderIn(const Folder& folder);
     files::CopyControl control();
-    void notePlaced(GFile* target);
-    std::optional<std::string> placedHere(GFile* target) const;
-    void noteCopied(const std::string& path, const CopiedEntry& copied);
+    void notePlaced(const Folder& folder, const std::string& name);
+    std::optional<std::string> placedHere(const Folder& folder, const std::string& name, const struct stat& there) const;
+    void noteCopied(const Entry& entry, const CopiedEntry& copied);
     void keptFolder(const std::variant<files::MetadataPieces, StepFailure>& kept);
     void removeMovedSources(SourceOutcome& outcome);
 
-    void fail(const std::string& path, const std::string& why, const GErrorPtr& error);
-    void failWith(const std::string& path, const GErrorPtr& error);
-    void failInNewFolder(const std::string& path, const GErrorPtr& error);
+    void fail(const std::string& path, const std::string& why, const StepFailure* failure);
+    void failWith(const std::string& path, const StepFailure& failure);
+    void failInNewFolder(const std::string& path, const StepFailure& failure);
     FilePool& pool();
-    Measure measure(GFile* file, const Info& info, bool* holdsDestination = nullptr);
-    void handOut(FilePool::Batch& batch, const std::shared_ptr<files::Descriptor>& folderFd, const std::string& folder);
+    Measure measure(const Entry& entry, bool* holdsDestination = nullptr);
+    void handOut(FilePool::Batch& batch, const Folder& source, const Folder& copy);
     void absorb();
     void begin(const std::string& path);
     void account(const Measure& dealtWith);
     void report(bool always = false);
+    void reached(TransferStep step, const std::string& path) { observer_.reachedForTest(step, path); }
 
     const TransferRequest& request_;
     TransferObserver& observer_;
@@ -137,7 +176,9 @@ private:
     bool stopped_ = false;
     std::unique_ptr<FilePool> pool_;  // made for the first folder measured
     TemporariesJournal::List temporaries_;
-    Identity destination_{};
+    std::optional<Folder> destination_;
+    Identity destinationId_{};
+    std::map<std::string, Folder> sourceFolders_;  // the folders of the sources, by their paths
     LinkedCopies links_;
     // What this transfer put in place (device and inode): a name the target's file system takes for
     // one of these is never asked about, nor replaced.
@@ -153,33 +194,40 @@ TransferResult Transfer::run() {
     result_.sources.reserve(request_.sources.size());
     for (const auto& source : request_.sources) result_.sources.push_back({source, "", SourceState::notDone});
 
-    const FilePtr destination = fileFor(request_.destinationFolder);
-    if (!checkDestination(destination.get())) return result_;
-    if (struct stat status {}; ::stat(request_.destinationFolder.c_str(), &status) == 0)
-        destination_ = {status.st_dev, status.st_ino};
+    destination_ = openDestination();
+    if (!destination_) return result_;
+    allowManyOpenFolders();
+    if (struct stat status {}; ::fstat(destination_->get(), &status) == 0) destinationId_ = {status.st_dev, status.st_ino};
     // A source folder that is the destination or a folder above it, or that holds the destination
     // (under another path: a bind mount), would go into itself. Identities, not paths, decide.
-    const std::set<Identity> above = foldersAbove(request_.destinationFolder);
+    const std::set<Identity> above = foldersAbove(*destination_);
     std::vector<bool> intoItself;
 
     // The scan: what each source is, and how much work the whole request is.
-    std::vector<std::optional<Info>> infos;
+    std::vector<std::optional<Entry>> entries;
     std::vector<Measure> measures;
-    std::vector<GErrorPtr> unreadable;
+    std::vector<files::StepResult> unreadable;
     for (const auto& path : request_.sources) {
-        GErrorPtr error;
-        const FilePtr source = fileFor(path);
-        infos.push_back(query(source.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error));
-        struct stat status {};
+        files::StepResult failure;
+        std::optional<Entry> entry;
+        if (const auto folder = sourceFolder(path, failure)) {
+            const std::string name = splitPath(path).second;
+            auto status = files::statusAt(folder->get(), name);
+            if (auto* seen = std::get_if<struct stat>(&status)) entry = Entry{*folder, name, *seen};
+            else failure = std::get<StepFailure>(status);
+        }
         bool holdsDestination = false;
-        measures.push_back(infos.back() ? measure(source.get(), *infos.back(), &holdsDestination) : Measure{});
-        intoItself.push_back(infos.back() && infos.back()->isFolder() && ::lstat(path.c_str(), &status) == 0 &&
-                             (above.contains({status.st_dev, status.st_ino}) || holdsDestination));
-        unreadable.push_back(std::move(error));
+        measures.push_back(entry ? measure(*entry, &holdsDestination) : Measure{});
+        intoItself.push_back(entry && isFolder(entry->seen) &&
+                             (above.contains({entry->seen.st_dev, entry->seen.st_ino}) || holdsDestination));
+        entries.push_back(std::move(entry));
+        unreadable.push_back(std::move(failure));
         progress_.bytesTotal += measures.back().bytes;
         progress_.filesTotal += measures.back().files;
         if (stopped()) return result_;
     }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]) reached(TransferStep::walk, request_.sources[i]);
     report(true);
 
     Measure before;  // what the sources before this one hold
@@ -187,15 +235,12 @@ TransferResult Transfer::run() {
         const std::string& path = request_.sources[i];
         auto& outcome = result_.sources[i];
         begin(path);
-        if (!infos[i]) {
-            if (is(unreadable[i], G_IO_ERROR_NOT_FOUND)) fail(path, reason::gone(), unreadable[i]);
-            else failWith(path, unreadable[i]);
+        if (!entries[i]) {
+            failWith(path, *unreadable[i]);
         } else if (intoItself[i]) {
             fail(path, reason::intoItself(request_.operation), nullptr);
         } else {
-            const FilePtr source = fileFor(path);
-            outcome.state =
-                stateOf(transferInto(source.get(), *infos[i], destination.get(), &measures[i], outcome.target));
+            outcome.state = stateOf(transferInto(*entries[i], *destination_, &measures[i], outcome.target));
             removeMovedSources(outcome);
         }
         // Whatever became of it, this source's share of the work is dealt with.
@@ -208,193 +253,236 @@ TransferResult Transfer::run() {
     return result_;
 }
 
-bool Transfer::checkDestination(GFile* destination) {
-    GErrorPtr error;
-    const auto info = query(destination, G_FILE_QUERY_INFO_NONE, cancellable_, error);
-    if (is(error, G_IO_ERROR_CANCELLED)) {
-        stop();
-        return false;
-    }
-    if (info && info->isFolder()) return true;
-    result_.errors.push_back({destinationMessage(request_.destinationFolder, info || !is(error, G_IO_ERROR_NOT_FOUND),
-                                                 !info || info->isFolder(), request_.operation),
-                              error ? error->message : ""});
-    return false;
+// The destination folder, as the person named it.
+std::optional<Folder> Transfer::openDestination() {
+    auto opened = files::openFolderPath(request_.destinationFolder, FolderUse::within);
+    if (auto* fd = std::get_if<Descriptor>(&opened)) return folderOf(std::move(*fd), request_.destinationFolder);
+    const StepFailure& failure = std::get<StepFailure>(opened);
+    result_.errors.push_back({destinationMessage(request_.destinationFolder, failure.error != ENOENT,
+                                                 failure.error != ENOTDIR, request_.operation),
+                              failure.detail()});
+    return std::nullopt;
 }
 
-// The identities of the destination folder and of every folder above it, on its real path (with
-// symbolic links resolved): a source folder among them would go into itself.
-std::set<Transfer::Identity> Transfer::foldersAbove(const std::string& folder) {
+// The identities of the destination folder and of every folder above it, each reached by its "..":
+// a source folder among them would go into itself.
+std::set<Transfer::Identity> Transfer::foldersAbove(const Folder& folder) {
     std::set<Identity> ids;
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (real == nullptr) return ids;
-    std::string at = real;
-    std::free(real);
-    for (;;) {
-        struct stat status {};
-        if (::stat(at.c_str(), &status) == 0) ids.emplace(status.st_dev, status.st_ino);
-        if (at == "/") break;
-        at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
+    auto at = files::openParent(folder.get());  // ".." of the folder: the folder itself is added below
+    struct stat status {};
+    if (::fstat(folder.get(), &status) != 0) return ids;
+    ids.emplace(status.st_dev, status.st_ino);
+    while (auto* fd = std::get_if<Descriptor>(&at)) {
+        if (::fstat(fd->get(), &status) != 0 || !ids.emplace(status.st_dev, status.st_ino).second) break;
+        at = files::openParent(fd->get());
     }
     return ids;
 }
 
+// The folder of the source at `path`, opened once for all the sources in it.
+std::optional<Folder> Transfer::sourceFolder(const std::string& path, files::StepResult& failure) {
+    const std::string folder = splitPath(path).first;
+    if (const auto found = sourceFolders_.find(folder); found != sourceFolders_.end()) return found->second;
+    auto opened = files::openFolderPath(folder, FolderUse::within);
+    if (auto* fd = std::get_if<Descriptor>(&opened))
+        return sourceFolders_.emplace(folder, folderOf(std::move(*fd), folder)).first->second;
+    failure = std::get<StepFailure>(opened);
+    return std::nullopt;
+}
+
+// The entries of the source folder `folder` (at `path`), each as it is now, links not followed; told
+// as a failure of `path` when it cannot be listed.
+std::optional<std::vector<Entry>> Transfer::listed(const Folder& folder, const std::string& path) {
+    auto names = files::namesIn(folder.get());
+    if (auto* failure = std::get_if<StepFailure>(&names)) {
+        failWith(path, *failure);
+        return std::nullopt;
+    }
+    std::vector<Entry> entries;
+    for (auto& name : std::get<std::vector<std::string>>(names)) {
+        auto status = files::statusAt(folder.get(), name);
+        if (auto* seen = std::get_if<struct stat>(&status)) entries.push_back({folder, std::move(name), *seen});
+        else if (std::get<StepFailure>(status).error != ENOENT) failWith(folder.pathOf(name), std::get<StepFailure>(status));
+    }
+    for (const auto& entry : entries) reached(TransferStep::walk, entry.path());
+    return entries;
+}
+
 // Copies or moves `source` into `folder` under its own name, or another that the person chose;
 // `measured` is what it holds when the scan has measured it already.
-Outcome Transfer::transferInto(GFile* source, const Info& info, GFile* folder, const Measure* measured,
-                               std::string& targetPath) {
-    const FilePtr named = childOf(folder, nameOf(source));
-    Placement placement = place(source, info, folder, named.get());
+Outcome Transfer::transferInto(const Entry& source, const Folder& folder, const Measure* measured, std::string& targetPath) {
+    Placement placement = place(source, folder, source.name);
     Outcome outcome = Outcome::failed;
-    if (placement.how == How::skip) outcome = skip(source, info, measured);
+    if (placement.how != How::skip && placement.how != How::refuse) reached(TransferStep::copy, source.path());
+    if (placement.how == How::skip) outcome = skip(source, measured);
     else if (placement.how == How::refuse) outcome = Outcome::failed;
-    else if (copying()) outcome = copyTo(source, info, placement);
-    else outcome = moveTo(source, info, measured, placement);
-    if (placement.target) targetPath = pathOf(placement.target.get());
+    else if (copying()) outcome = copyTo(source, folder, placement);
+    else outcome = moveTo(source, folder, measured, placement);
+    if (!placement.name.empty()) targetPath = folder.pathOf(placement.name);
     return outcome;
 }
 
-// Where `source` goes when its name in `folder` is `target`, asking the person when the rule says so.
-Transfer::Placement Transfer::place(GFile* source, const Info& info, GFile* folder, GFile* target) {
-    GErrorPtr error;
-    const auto existing = query(target, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error);
-    const std::string sourcePath = pathOf(source);
-    if (!existing && !is(error, G_IO_ERROR_NOT_FOUND)) {
-        failWith(sourcePath, error);
-        return {How::refuse, nullptr};
+// Where `source` goes when its name in `folder` is `name`, asking the person when the rule says so.
+Transfer::Placement Transfer::place(const Entry& source, const Folder& folder, const std::string& name) {
+    const std::string sourcePath = source.path(), targetPath = folder.pathOf(name);
+    const auto looked = files::statusAt(folder.get(), name);
+    const auto* existing = std::get_if<struct stat>(&looked);
+    if (!existing && std::get<StepFailure>(looked).error != ENOENT) {
+        failWith(sourcePath, std::get<StepFailure>(looked));
+        return {How::refuse, {}};
     }
-    TargetFacts facts{info.isFolder()};
+    TargetFacts facts{isFolder(source.seen)};
     std::optional<std::string> placedAs;
+    files::Seen there{};
     if (existing) {
-        facts.there = existing->isFolder() ? AtTarget::folder : AtTarget::file;
-        facts.isTheSource = existing->id == info.id;
-        placedAs = facts.isTheSource ? std::nullopt : placedHere(target);
+        there = files::seenIn(*existing);
+        facts.there = isFolder(*existing) ? AtTarget::folder : AtTarget::file;
+        facts.isTheSource = existing->st_dev == source.seen.st_dev && existing->st_ino == source.seen.st_ino;
+        placedAs = facts.isTheSource ? std::nullopt : placedHere(folder, name, *existing);
         facts.placedByThisTransfer = placedAs.has_value();
     }
     Placing decided = placing(facts, remembered_);
     if (decided == Placing::ask) {
         // The window shows where the work stands while the question waits, not a moment before.
         report(true);
-        const Conflict answer = observer_.resolve({{sourcePath, info.isFolder(), info.size, info.modified},
-                                                   {pathOf(target), existing->isFolder(), existing->size, existing->modified}});
-        if (stopped()) return {How::refuse, nullptr};
+        const Conflict answer = observer_.resolve(
+            {{sourcePath, isFolder(source.seen), sizeOf(source.seen), source.seen.st_mtim.tv_sec},
+             {targetPath, isFolder(*existing), sizeOf(*existing), existing->st_mtim.tv_sec}});
+        if (stopped()) return {How::refuse, {}};
+        reached(TransferStep::question, targetPath);
         if (answer.applyToAll) remembered_ = answer;
         decided = placing(facts, answer);
     }
     switch (decided) {
-        case Placing::fresh: return {How::fresh, ref(target)};
-        case Placing::replace: return {How::replace, ref(target)};
-        case Placing::merge: return {How::merge, ref(target)};
-        case Placing::skip: return {How::skip, nullptr};
+        case Placing::fresh: return {How::fresh, name};
+        case Placing::replace: return {How::replace, name, there};
+        case Placing::merge: return {How::merge, name, there};
+        case Placing::skip: return {How::skip, {}};
         case Placing::keepBoth: break;
         case Placing::ask:  // never once the person has answered
-        case Placing::refuseItself: fail(sourcePath, reason::ontoItself(request_.operation), nullptr); return {How::refuse, nullptr};
-        case Placing::refuseKinds: fail(sourcePath, reason::fileForFolder(pathOf(target)), nullptr); return {How::refuse, nullptr};
+        case Placing::refuseItself: fail(sourcePath, reason::ontoItself(request_.operation), nullptr); return {How::refuse, {}};
+        case Placing::refuseKinds: fail(sourcePath, reason::fileForFolder(targetPath), nullptr); return {How::refuse, {}};
         case Placing::refuseFolded:
-            fail(sourcePath, *placedAs == nameOf(target) ? reason::placedTwice() : reason::folded(), nullptr);
-            return {How::refuse, nullptr};
+            fail(sourcePath, *placedAs == name ? reason::placedTwice() : reason::folded(), nullptr);
+            return {How::refuse, {}};
     }
     // The next name that is free now; taken again before the rename, it is asked again then.
-    for (std::string name = nameOf(target);;) {
-        name = nextName(name);
-        FilePtr candidate = childOf(folder, name);
-        if (query(candidate.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error)) continue;
-        if (is(error, G_IO_ERROR_NOT_FOUND)) return {How::fresh, std::move(candidate)};
-        failWith(sourcePath, error);
-        return {How::refuse, nullptr};
+    for (std::string candidate = name;;) {
+        candidate = nextName(candidate);
+        const auto taken = files::statusAt(folder.get(), candidate);
+        if (std::holds_alternative<struct stat>(taken)) continue;
+        if (std::get<StepFailure>(taken).error == ENOENT) return {How::fresh, candidate};
+        failWith(sourcePath, std::get<StepFailure>(taken));
+        return {How::refuse, {}};
     }
 }
 
 // The person left the item out: its share of the work is dealt with.
-Outcome Transfer::skip(GFile* source, const Info& info, const Measure* measured) {
+Outcome Transfer::skip(const Entry& source, const Measure* measured) {
     ++result_.filesSkipped;
-    account(measured ? *measured : measure(source, info));
+    account(measured ? *measured : measure(source));
     return Outcome::skipped;
 }
 
-Outcome Transfer::copyTo(GFile* source, const Info& info, Placement& placement) {
-    if (placement.how == How::merge) return merge(source, placement.target.get());
-    if (info.isFolder()) return copyNewFolder(source, placement);
-    return copyFile(source, info, placement);
+// Before a replace or a merge: the target folder is still where the walk found it, and the name still
+// holds what was looked at when the person was asked.
+files::StepResult Transfer::stillThere(const Folder& folder, const Placement& placement) {
+    if (auto moved = stillInPlace(folder)) return moved;
+    if (auto changed = files::stillHolds(folder.get(), placement.name, placement.there)) {
+        changed->path = folder.pathOf(placement.name);
+        return changed;
+    }
+    return std::nullopt;
+}
+
+Outcome Transfer::copyTo(const Entry& source, const Folder& folder, Placement& placement) {
+    if (placement.how == How::merge) return merge(source, folder, placement);
+    if (isFolder(source.seen)) return copyNewFolder(source, folder, placement);
+    return copyFile(source, folder, placement);
 }
 
 // A file, link or special file, copied to a temporary name beside its target and renamed into place.
-Outcome Transfer::copyFile(GFile* source, const Info& info, Placement& placement) {
-    const std::string sourcePath = pathOf(source);
+Outcome Transfer::copyFile(const Entry& source, const Folder& folder, Placement& placement) {
+    const std::string sourcePath = source.path();
+    const Measure dealtWith{sizeOf(source.seen), 1};
     for (;;) {
-        const FilePtr folder(g_file_get_parent(placement.target.get()));
-        const std::string folderPath = pathOf(folder.get());
-        const files::Descriptor folderFd(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        Copied copied = StepFailure{errno, "open(" + folderPath + ")"};
-        if (folderFd) {
-            const TargetFolder target{folderFd.get(), folderPath};
-            const std::string name = nameOf(placement.target.get());
-            const bool replace = placement.how == How::replace;
-            if (info.type == G_FILE_TYPE_REGULAR) {
-                copied = placeFile(sourcePath, target, name, replace, control(), links_,
-                                   [&](const std::string& temporary) { temporaries_.made(folderPath + "/" + temporary); });
-            } else {
-                copied = placeEntry(sourcePath, target, name, replace);
-            }
+        const bool replace = placement.how == How::replace;
+        Copied copied = StepFailure{0, ""};
+        if (auto changed = replace ? stillThere(folder, placement) : std::nullopt) {
+            copied = *changed;
+        } else if (S_ISREG(source.seen.st_mode)) {
+            copied = placeFile(source, folder, placement.name, replace, control(), links_,
+                               [&](const std::string& temporary) { temporaries_.made(folder.pathOf(temporary)); });
+        } else {
+            copied = placeEntry(source, folder, placement.name, replace);
         }
         if (const auto* before = std::get_if<CopiedEntry>(&copied)) {
-            account({info.size, 1});
+            account(dealtWith);
             ++result_.filesDone;
-            notePlaced(placement.target.get());
-            noteCopied(sourcePath, *before);
+            notePlaced(folder, placement.name);
+            noteCopied(source, *before);
             return Outcome::done;
         }
-        const GErrorPtr error = errorFrom(std::get<StepFailure>(copied));
-        if (!is(error, G_IO_ERROR_EXISTS)) {
-            account({info.size, 1});
-            failWith(sourcePath, error);
+        const StepFailure& failure = std::get<StepFailure>(copied);
+        if (failure.cause() != Cause::exists) {
+            account(dealtWith);
+            failWith(sourcePath, failure);
             return Outcome::failed;
         }
         // Another program took the name while the copy was made: the person decides again.
-        placement = place(source, info, folder.get(), placement.target.get());
+        placement = place(source, folder, placement.name);
         if (placement.how == How::skip) {
-            account({info.size, 1});
+            account(dealtWith);
             ++result_.filesSkipped;
             return Outcome::skipped;
         }
         if (placement.how != How::fresh && placement.how != How::replace) {
-            account({info.size, 1});
+            account(dealtWith);
             return Outcome::failed;
         }
     }
 }
 
 // A link or a special file to a name of a folder: made under a temporary name there, then renamed.
-Copied Transfer::placeEntry(const std::string& source, const TargetFolder& folder, const std::string& name,
-                            bool replace) {
+Copied Transfer::placeEntry(const Entry& source, const Folder& folder, const std::string& name, bool replace) {
     for (int attempt = 0;; ++attempt) {
         const std::string temporary = temporaryName();
-        temporaries_.made(folder.path + "/" + temporary);
+        temporaries_.made(folder.pathOf(temporary));
         auto copied = copyEntry(source, folder, temporary, control(), links_);
         if (auto* failure = std::get_if<StepFailure>(&copied)) {
             if (failure->error == EEXIST && attempt < 100) continue;
             return copied;
         }
-        const std::string from = folder.path + "/" + temporary, to = folder.path + "/" + name;
-        StepResult renamed;
-        if (!replace) renamed = renameWithoutReplacing(from, to);
-        else if (::rename(from.c_str(), to.c_str()) != 0) renamed = StepFailure{errno, "rename(" + to + ")"};
+        const auto renamed = files::renameAt(folder.get(), temporary, folder.get(), name,
+                                             replace ? files::Renaming::replacing : files::Renaming::refusingToReplace);
         if (!renamed) return copied;
-        ::unlink(from.c_str());
+        files::removeAt(folder.get(), temporary, false);
         return *renamed;
     }
 }
 
 // A folder that does not exist at the destination: built whole under a temporary name, then renamed.
-Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
-    const FilePtr folder(g_file_get_parent(placement.target.get()));
-    GErrorPtr error;
-    const FilePtr temporary = temporaryFolderIn(folder.get(), error);
-    if (!temporary) {
-        failWith(pathOf(source), error);
+Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Placement& placement) {
+    const std::string sourcePath = source.path();
+    auto opened = openSourceFolder(source);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) {
+        failWith(sourcePath, *failure);
         return Outcome::failed;
     }
-    const std::string temporaryPath = pathOf(temporary.get());
+    const Folder from = childOf(source.folder, std::get<Descriptor>(std::move(opened)), source.name);
+    auto made = temporaryFolderIn(folder);
+    if (auto* failure = std::get_if<StepFailure>(&made)) {
+        failWith(sourcePath, *failure);
+        return Outcome::failed;
+    }
+    const std::string temporary = std::get<std::string>(made);
+    auto built = files::openFolder(folder.get(), temporary, FolderUse::list);
+    if (auto* failure = std::get_if<StepFailure>(&built)) {
+        failWith(sourcePath, *failure);
+        removeBuiltAt(folder.get(), temporary);
+        return Outcome::failed;
+    }
+    const Folder copy = childOf(folder, std::get<Descriptor>(std::move(built)), temporary);
     account({0, 1});
     const std::uint64_t filesBefore = result_.filesDone;
     const std::size_t errorsBefore = result_.errors.size();
@@ -403,7 +491,7 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
     MovedSources* const moving = copying_;
     MovedSources inThisFolder;
     if (moving) copying_ = &inThisFolder;
-    Outcome outcome = fill(source, temporary.get(), filled);
+    Outcome outcome = fill(from, copy, filled);
     // The workers' files first: the folder may be renamed, or removed, only once they are all dealt with.
     if (pool_) {
         pool_->finish([this] { report(); });
@@ -415,49 +503,48 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
         // The files built inside go to the disk all at once before the folder is named, so that a
         // crash never leaves a named folder of empty or short files (each one alone would cost a
         // flush of its own).
-        if (const auto failure = writeOut(temporaryPath)) {
-            failWith(pathOf(source), errorFrom(*failure));
-            removeBuilt(temporaryPath);
+        if (const auto failure = files::writeOutFileSystem(copy.get())) {
+            failWith(sourcePath, *failure);
+            removeBuiltAt(folder.get(), temporary);
             result_.filesDone = filesBefore;
             return Outcome::failed;
         }
         // A name taken while the folder was built: merging into it now would go beyond what the
         // person answered, so the folder gets the next free name, as "keep both" would give it.
-        const long built = entriesIn(temporaryPath);
-        for (std::string name = nameOf(placement.target.get());;) {
-            const std::string targetPath = pathOf(placement.target.get());
-            const StepResult renamed = renameWithoutReplacing(temporaryPath, targetPath);
-            if (!renamed && entriesIn(targetPath) < built) {
+        StepFailure failure{0, ""};
+        const long builtEntries = entriesIn(folder.get(), temporary);
+        for (;;) {
+            const auto renamed =
+                files::renameAt(folder.get(), temporary, folder.get(), placement.name, files::Renaming::refusingToReplace);
+            if (!renamed && entriesIn(folder.get(), placement.name) < builtEntries) {
                 // A file system that renames a folder without what it holds (fusefat does) has lost the
-                // copies: the folder, empty now, goes, and the sources stay.
-                ::rmdir(targetPath.c_str());
-                fail(pathOf(source), reason::lostInRename(), nullptr);
+                // copies: the folder, which is this copy's own and empty now, goes, and the sources stay.
+                files::removeAt(folder.get(), placement.name, true);
+                fail(sourcePath, reason::lostInRename(), nullptr);
                 result_.filesDone = filesBefore;
                 return Outcome::failed;
             }
             if (!renamed) {
                 ++result_.filesDone;
-                links_.folderRenamed(temporaryPath, targetPath);
                 // Each folder's own times and mode once it is in place, the inner ones first: a
                 // read-only folder inside the temporary one would keep its cleanup from removing it.
-                for (const auto& [folderSource, copy] : filled)
-                    keptFolder(keepFolderMetadata(folderSource, targetPath + copy.substr(temporaryPath.size())));
-                keptFolder(keepFolderMetadata(pathOf(source), targetPath));
-                notePlaced(placement.target.get());
+                for (const auto& [folderSource, folderCopy] : filled)
+                    keptFolder(keepFolderMetadata(folderSource->get(), folderCopy->get()));
+                keptFolder(keepFolderMetadata(from.get(), copy.get()));
+                notePlaced(folder, placement.name);
                 if (moving) {
-                    inThisFolder.copiedFolder(pathOf(source));
+                    inThisFolder.copiedFolder(source);
                     moving->add(std::move(inThisFolder));
                 }
                 return outcome;
             }
-            error = errorFrom(*renamed);
-            if (!is(error, G_IO_ERROR_EXISTS)) break;
-            name = nextName(name);
-            placement.target = childOf(folder.get(), name);
+            failure = *renamed;
+            if (failure.cause() != Cause::exists) break;
+            placement.name = nextName(placement.name);
         }
-        failWith(pathOf(source), error);
+        failWith(sourcePath, failure);
     }
-    removeBuilt(temporaryPath);
+    removeBuiltAt(folder.get(), temporary);
     result_.filesDone = filesBefore;
     return Outcome::failed;
 }
@@ -466,109 +553,137 @@ Outcome Transfer::copyNewFolder(GFile* source, Placement& placement) {
 // is taken: nothing to ask, and no temporary names inside it. Small files go to the pool, the rest
 // is copied here; each folder made inside is added to `filled` once its contents are handed out,
 // for the caller to give it its own metadata after the pool's last file.
-Outcome Transfer::fill(GFile* source, GFile* copy, Folders& filled) {
-    const std::string copyPath = pathOf(copy);
-    auto folderFd = std::make_shared<files::Descriptor>(::open(copyPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!*folderFd) {
-        failWith(pathOf(source), errorFrom({errno, "open(" + copyPath + ")"}));
-        return Outcome::failed;
-    }
-    const TargetFolder target{folderFd->get(), copyPath};
-    Children children(source, cancellable_);
-    FilePtr child;
-    Info info;
+Outcome Transfer::fill(const Folder& source, const Folder& copy, Folders& filled) {
+    const auto entries = listed(source, source.path);
+    // A folder that cannot be listed yields nothing of itself.
+    if (!entries) return Outcome::failed;
     bool whole = true;
     FilePool::Batch small;
-    while (!stopped() && children.next(child, info)) {
-        const std::string path = pathOf(child.get()), name = nameOf(child.get());
+    for (const auto& entry : *entries) {
+        if (stopped()) break;
+        const std::string path = entry.path();
         begin(path);
-        if (info.isFolder()) {
-            const FilePtr made = childOf(copy, name);
-            if (const auto failure = makeFolder(copyPath + "/" + name)) {
-                failInNewFolder(path, errorFrom(*failure));
+        reached(TransferStep::copy, path);
+        if (isFolder(entry.seen)) {
+            auto from = openSourceFolder(entry);
+            if (auto* failure = std::get_if<StepFailure>(&from)) {
+                failWith(path, *failure);
+                whole = false;
+                continue;
+            }
+            if (const auto failure = makeFolder(copy.get(), entry.name)) {
+                failInNewFolder(path, *failure);
+                whole = false;
+                continue;
+            }
+            auto made = files::openFolder(copy.get(), entry.name, FolderUse::list);
+            if (auto* failure = std::get_if<StepFailure>(&made)) {
+                failWith(path, *failure);
                 whole = false;
                 continue;
             }
             account({0, 1});
-            whole = fill(child.get(), made.get(), filled) == Outcome::done && whole;
-            filled.emplace_back(path, copyPath + "/" + name);
-            if (copying_) copying_->copiedFolder(path);
+            const Folder child = childOf(source, std::get<Descriptor>(std::move(from)), entry.name);
+            const Folder childCopy = childOf(copy, std::get<Descriptor>(std::move(made)), entry.name);
+            whole = fill(child, childCopy, filled) == Outcome::done && whole;
+            filled.emplace_back(child.fd, childCopy.fd);
+            if (copying_) copying_->copiedFolder(entry);
             ++result_.filesDone;
-        } else if (info.type == G_FILE_TYPE_REGULAR && info.size <= FilePool::largestFile) {
-            small.push_back({path, name, info.size});
-            if (small.size() == FilePool::batchLength) handOut(small, folderFd, copyPath);
+        } else if (S_ISREG(entry.seen.st_mode) && sizeOf(entry.seen) <= FilePool::largestFile) {
+            small.push_back({entry.name, entry.seen, sizeOf(entry.seen)});
+            if (small.size() == FilePool::batchLength) handOut(small, source, copy);
         } else {
-            const auto copied = copyEntry(path, target, name, control(), links_);
-            account({info.size, 1});
+            const auto copied = copyEntry(entry, copy, entry.name, control(), links_);
+            account({sizeOf(entry.seen), 1});
             if (const auto* before = std::get_if<CopiedEntry>(&copied)) {
                 ++result_.filesDone;
-                noteCopied(path, *before);
+                noteCopied(entry, *before);
                 continue;
             }
-            failInNewFolder(path, errorFrom(std::get<StepFailure>(copied)));
+            failInNewFolder(path, std::get<StepFailure>(copied));
             whole = false;
         }
     }
-    if (!small.empty() && !stopped()) handOut(small, folderFd, copyPath);
-    if (children.error()) {
-        failWith(pathOf(source), children.error());
-        // A folder that cannot be listed yields nothing of itself.
-        return Outcome::failed;
-    }
+    if (!small.empty() && !stopped()) handOut(small, source, copy);
     return whole ? Outcome::done : Outcome::partly;
 }
 
 // A folder onto an existing folder: each child goes into it by the same rules as a source.
-Outcome Transfer::merge(GFile* source, GFile* target) {
+Outcome Transfer::merge(const Entry& source, const Folder& folder, const Placement& placement) {
     account({0, 1});
-    Children children(source, cancellable_, Children::full);
-    FilePtr child;
-    Info info;
+    const std::string sourcePath = source.path();
+    auto from = openSourceFolder(source);
+    auto into = files::openFolder(folder.get(), placement.name, FolderUse::within);
+    // The target folder is still where it was found, and its name still holds the folder looked at.
+    const auto refused = [&]() -> StepResult {
+        if (auto moved = stillInPlace(folder)) return moved;
+        if (const auto* opened = std::get_if<StepFailure>(&from)) return *opened;
+        if (const auto* target = std::get_if<StepFailure>(&into)) {
+            // A link, or no folder, where a folder was when it was looked at.
+            if (target->error != ELOOP && target->error != ENOTDIR) return *target;
+            return files::changedMeanwhile(target->error, target->step, folder.pathOf(placement.name));
+        }
+        struct stat status {};
+        if (::fstat(std::get<Descriptor>(into).get(), &status) != 0 || files::seenIn(status) != placement.there)
+            return files::changedMeanwhile(0, "fstat(" + placement.name + ")", folder.pathOf(placement.name));
+        return std::nullopt;
+    };
+    const StepResult failure = refused();
+    if (failure) {
+        failWith(sourcePath, *failure);
+        return Outcome::failed;
+    }
+    const Folder child = childOf(source.folder, std::get<Descriptor>(std::move(from)), source.name);
+    const Folder target = childOf(folder, std::get<Descriptor>(std::move(into)), placement.name);
+    const auto entries = listed(child, sourcePath);
+    if (!entries) return Outcome::failed;
     Outcome outcome = Outcome::done;
     bool first = true;
-    while (!stopped() && children.next(child, info)) {
-        begin(pathOf(child.get()));
+    for (const auto& entry : *entries) {
+        if (stopped()) break;
+        begin(entry.path());
         std::string ignored;
-        outcome = gather(outcome, transferInto(child.get(), info, target, nullptr, ignored), first);
+        outcome = gather(outcome, transferInto(entry, target, nullptr, ignored), first);
         first = false;
     }
-    if (children.error()) failWith(pathOf(source), children.error());
-    if (children.error() || stopped()) return gather(outcome, Outcome::failed, first);
+    if (stopped()) return gather(outcome, Outcome::failed, first);
     // A moved folder that is empty now has gone whole; one that still holds skipped names stays.
-    if (!copying() && outcome == Outcome::done) moved_.copiedFolder(pathOf(source));
+    if (!copying() && outcome == Outcome::done) moved_.copiedFolder(source);
     return outcome;
 }
 
 // A move: a rename where the file system allows it, else a copy and then the removal of the source.
-Outcome Transfer::moveTo(GFile* source, const Info& info, const Measure* measured, Placement& placement) {
-    if (placement.how == How::merge) return merge(source, placement.target.get());
-    const std::string from = pathOf(source), to = pathOf(placement.target.get());
-    StepResult renamed;
-    if (placement.how != How::replace) renamed = renameWithoutReplacing(from, to);
-    else if (::rename(from.c_str(), to.c_str()) != 0) renamed = StepFailure{errno, "rename(" + to + ")"};
+Outcome Transfer::moveTo(const Entry& source, const Folder& folder, const Measure* measured, Placement& placement) {
+    if (placement.how == How::merge) return merge(source, folder, placement);
+    const std::string from = source.path();
+    StepResult renamed = files::stillHolds(source.folder.get(), source.name, files::seenIn(source.seen));
+    if (!renamed && placement.how == How::replace) renamed = stillThere(folder, placement);
+    if (!renamed)
+        renamed = files::renameAt(source.folder.get(), source.name, folder.get(), placement.name,
+                                  placement.how == How::replace ? files::Renaming::replacing
+                                                                : files::Renaming::refusingToReplace);
     if (!renamed) {
-        notePlaced(placement.target.get());
-        const Measure moved = measured ? *measured : measure(placement.target.get(), info);
+        notePlaced(folder, placement.name);
+        const Measure moved = measured ? *measured : measure({folder, placement.name, source.seen});
         result_.filesDone += moved.files;
         account(moved);
         return Outcome::done;
     }
-    if (renamed->error == EEXIST) {
+    if (renamed->cause() == Cause::exists) {
         // Taken since it was looked at: the person decides again.
-        const FilePtr folder(g_file_get_parent(placement.target.get()));
-        placement = place(source, info, folder.get(), placement.target.get());
-        if (placement.how == How::skip) return skip(source, info, measured);
+        placement = place(source, folder, placement.name);
+        if (placement.how == How::skip) return skip(source, measured);
         if (placement.how == How::refuse) return Outcome::failed;
-        return moveTo(source, info, measured, placement);
+        return moveTo(source, folder, measured, placement);
     }
     if (renamed->error != EXDEV) {
-        failWith(from, errorFrom(*renamed));
+        failWith(from, *renamed);
         return Outcome::failed;
     }
     // Another file system: the source goes only once all of it is copied, and only what was copied.
     MovedSources copied;
     copying_ = &copied;
-    const Outcome outcome = copyTo(source, info, placement);
+    const Outcome outcome = copyTo(source, folder, placement);
     copying_ = nullptr;
     if (outcome == Outcome::partly) fail(from, reason::partlyCopiedKept(), nullptr);
     if (outcome != Outcome::done) return outcome;
@@ -583,18 +698,18 @@ std::string Transfer::temporaryName() {
     return std::string(temporaryPrefix) + suffix;
 }
 
-// A new empty folder of Orv's own in `folder`, noted in the journal before it is made.
-FilePtr Transfer::temporaryFolderIn(GFile* folder, GErrorPtr& error) {
+// A new empty folder of Orv's own in `folder`, noted in the journal before it is made: its name.
+std::variant<std::string, StepFailure> Transfer::temporaryFolderIn(const Folder& folder) {
+    StepFailure failure{EEXIST, "mkdirat"};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        FilePtr candidate = childOf(folder, temporaryName());
-        const std::string path = pathOf(candidate.get());
-        temporaries_.made(path);
-        const StepResult made = makeFolder(path);
-        if (!made) return candidate;
-        error = errorFrom(*made);
-        if (made->error != EEXIST) return nullptr;
+        std::string name = temporaryName();
+        temporaries_.made(folder.pathOf(name));
+        const StepResult made = makeFolder(folder.get(), name);
+        if (!made) return name;
+        failure = *made;
+        if (made->error != EEXIST) break;
     }
-    return nullptr;
+    return failure;
 }
 
 // How the kernel's copy of one file tells its bytes and hears of a cancel, on the engine's thread.
@@ -607,62 +722,62 @@ files::CopyControl Transfer::control() {
 }
 
 // Records a failure for the person; a cancel is no failure, it only stops the work.
-void Transfer::fail(const std::string& path, const std::string& why, const GErrorPtr& error) {
-    if (is(error, G_IO_ERROR_CANCELLED)) {
+void Transfer::fail(const std::string& path, const std::string& why, const StepFailure* failure) {
+    const Cause cause = failure ? failure->cause() : Cause::failed;
+    if (cause == Cause::cancelled) {
         stop();
         return;
     }
     // A full disk or a read-only destination fails every file after this one too: it is told once,
     // though the engine's threads may meet it at the same moment as this one.
-    if (is(error, G_IO_ERROR_NO_SPACE) || is(error, G_IO_ERROR_READ_ONLY)) {
+    if (cause == Cause::noSpace || cause == Cause::readOnly) {
         if (stopped_) return;
         stop();
     }
-    result_.errors.push_back({notDoneMessage(path, request_.operation, why), error ? error->message : ""});
+    result_.errors.push_back({notDoneMessage(path, request_.operation, why), failure ? failure->detail() : ""});
 }
 
-// A failure as GIO reported it, with the reason in the person's words where one fits.
-void Transfer::failWith(const std::string& path, const GErrorPtr& error) { fail(path, reasonFor(error.get()), error); }
+// A failure of a step, with the reason in the person's words where one fits.
+void Transfer::failWith(const std::string& path, const StepFailure& failure) {
+    fail(path, reasonFor(failure, path), &failure);
+}
 
 // In a folder this transfer has just made every name is its own: one that is taken is one the file
 // system takes for another of them.
-void Transfer::failInNewFolder(const std::string& path, const GErrorPtr& error) {
-    if (is(error, G_IO_ERROR_EXISTS)) fail(path, reason::folded(), error);
-    else failWith(path, error);
+void Transfer::failInNewFolder(const std::string& path, const StepFailure& failure) {
+    if (failure.cause() == Cause::exists) fail(path, reason::folded(), &failure);
+    else failWith(path, failure);
 }
 
-void Transfer::notePlaced(GFile* target) {
-    const std::string path = pathOf(target), name = nameOf(target);
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0) placed_[{status.st_dev, status.st_ino}] = name;
-    placedNames_[pathOf(FilePtr(g_file_get_parent(target)).get())][folded(name)] = name;
+void Transfer::notePlaced(const Folder& folder, const std::string& name) {
+    const auto status = files::statusAt(folder.get(), name);
+    if (const auto* placed = std::get_if<struct stat>(&status)) placed_[{placed->st_dev, placed->st_ino}] = name;
+    placedNames_[folder.path][folded(name)] = name;
 }
 
-// What this transfer placed that a name reaches: the same file, or, where a file system of FUSE's
-// gives each name a number of its own, a file of another name in the same folder that differs from it
-// only in case and that the kernel shows with the same size, mode and times to the nanosecond.
-std::optional<std::string> Transfer::placedHere(GFile* target) const {
-    const std::string path = pathOf(target), name = nameOf(target);
-    struct stat there {};
-    if (::lstat(path.c_str(), &there) != 0) return std::nullopt;
+// What this transfer placed that the name `name` of `folder` (of status `there`) reaches: the same
+// file, or, where a file system of FUSE's gives each name a number of its own, a file of another name
+// in the same folder that differs from it only in case and that the kernel shows with the same size,
+// mode and times to the nanosecond.
+std::optional<std::string> Transfer::placedHere(const Folder& folder, const std::string& name, const struct stat& there) const {
     if (const auto found = placed_.find({there.st_dev, there.st_ino}); found != placed_.end()) return found->second;
-    const auto folder = placedNames_.find(pathOf(FilePtr(g_file_get_parent(target)).get()));
-    if (folder == placedNames_.end()) return std::nullopt;
-    const auto same = folder->second.find(folded(name));
-    if (same == folder->second.end() || same->second == name) return std::nullopt;
-    struct stat placed {};
-    const std::string placedPath = path.substr(0, path.size() - name.size()) + same->second;
-    if (::lstat(placedPath.c_str(), &placed) != 0) return std::nullopt;
+    const auto names = placedNames_.find(folder.path);
+    if (names == placedNames_.end()) return std::nullopt;
+    const auto same = names->second.find(folded(name));
+    if (same == names->second.end() || same->second == name) return std::nullopt;
+    const auto looked = files::statusAt(folder.get(), same->second);
+    const auto* placed = std::get_if<struct stat>(&looked);
+    if (!placed) return std::nullopt;
     const auto at = [](const timespec& time) { return std::pair(time.tv_sec, time.tv_nsec); };
-    if (placed.st_dev != there.st_dev || placed.st_size != there.st_size || placed.st_mode != there.st_mode ||
-        at(placed.st_mtim) != at(there.st_mtim) || at(placed.st_ctim) != at(there.st_ctim))
+    if (placed->st_dev != there.st_dev || placed->st_size != there.st_size || placed->st_mode != there.st_mode ||
+        at(placed->st_mtim) != at(there.st_mtim) || at(placed->st_ctim) != at(there.st_ctim))
         return std::nullopt;
     return same->second;
 }
 
-void Transfer::noteCopied(const std::string& path, const CopiedEntry& copied) {
+void Transfer::noteCopied(const Entry& entry, const CopiedEntry& copied) {
     result_.unkept |= copied.unkept;
-    if (copying_) copying_->copiedFile(path, copied.source);
+    if (copying_) copying_->copiedFile(entry, copied.source);
 }
 
 void Transfer::keptFolder(const std::variant<files::MetadataPieces, StepFailure>& kept) {
@@ -672,7 +787,8 @@ void Transfer::keptFolder(const std::variant<files::MetadataPieces, StepFailure>
 // Once a source's move is over, whatever became of it: the sources of the copies that are in place go,
 // each only if it is still what was copied.
 void Transfer::removeMovedSources(SourceOutcome& outcome) {
-    for (const auto& kept : moved_.remove(request_.destinationFolder)) {
+    const auto removing = [this](const std::string& path) { reached(TransferStep::removal, path); };
+    for (const auto& kept : moved_.remove(destination_->get(), removing)) {
         result_.errors.push_back({notDoneMessage(kept.path, request_.operation, kept.why), kept.detail});
         if (outcome.state == SourceState::done) outcome.state = SourceState::partlyDone;
     }
@@ -684,19 +800,22 @@ FilePool& Transfer::pool() {
     return *pool_;
 }
 
-// What the item holds: itself and, for a folder, everything below it.
-Measure Transfer::measure(GFile* file, const Info& info, bool* holdsDestination) {
-    if (!info.isFolder()) return {info.size, 1};
+// What the entry holds: itself and, for a folder, everything below it.
+Measure Transfer::measure(const Entry& entry, bool* holdsDestination) {
+    if (!isFolder(entry.seen)) return {sizeOf(entry.seen), 1};
+    auto opened = files::openFolder(entry.folder.get(), entry.name, FolderUse::list);
+    // A folder that cannot be read counts as itself alone; its failure is told when the work reaches it.
+    if (!std::holds_alternative<Descriptor>(opened)) return {0, 1};
     bool holds = false;
-    const Measure below = pool().measure(file, destination_, holds);
+    const Measure below = pool().measure(childOf(entry.folder, std::get<Descriptor>(std::move(opened)), entry.name),
+                                         destinationId_, holds);
     if (holdsDestination) *holdsDestination = holds;
     return {below.bytes, below.files + 1};
 }
 
 // Gives the batch to the pool and leaves it empty.
-void Transfer::handOut(FilePool::Batch& batch, const std::shared_ptr<files::Descriptor>& folderFd,
-                       const std::string& folder) {
-    pool().copy(folderFd, folder, std::move(batch), [this] { report(); });
+void Transfer::handOut(FilePool::Batch& batch, const Folder& source, const Folder& copy) {
+    pool().copy(source, copy, std::move(batch), [this] { report(); });
     batch.clear();
 }
 
@@ -711,8 +830,8 @@ void Transfer::absorb() {
     progress_.bytesDone = std::min(progress_.bytesDone + done.bytes, progress_.bytesTotal);
     progress_.filesDone += done.files;
     result_.filesDone += done.placed;
-    for (const auto& failure : done.failures) failInNewFolder(failure.path, failure.error);
-    for (const auto& [path, before] : done.copied) noteCopied(path, before);
+    for (const auto& failure : done.failures) failInNewFolder(failure.path, failure.failure);
+    for (const auto& [entry, before] : done.copied) noteCopied(entry, before);
 }
 
 void Transfer::begin(const std::string& path) {

@@ -1,6 +1,6 @@
 // The copy and move engine of Orv for Linux: what `copyTo`, `moveTo` and `paste` do to the files,
-// without any window: GIO walks the folders, the kernel's own calls copy, rename and remove. A window shows its progress and asks its questions through
-// TransferObserver; a paste of what was cut is a move into the targeted folder.
+// without any window, with the kernel's own calls. A window shows its progress and asks its questions
+// through TransferObserver; a paste of what was cut is a move into the targeted folder.
 //
 // What it promises the person:
 // - Nothing is overwritten silently: a name that is taken is a question (replace, skip, keep both).
@@ -16,6 +16,15 @@
 //   written out to the disk, each file that is still what was copied, and each folder by rmdir; a
 //   file changed or a folder filled meanwhile stays, and is named. A move whose copy is not whole
 //   leaves its source.
+//
+// - Others may share the folders (a folder under /tmp, another user's): every step goes through
+//   folders opened without following links, from each source's folder and the destination down
+//   (files/Handles.h), and names an entry only in them; a path is for messages. Before a replace and
+//   before each removal of a moved source the name is looked at again: one that no longer holds what
+//   the walk or the question saw (a folder swapped for a link to elsewhere, a file for another) is
+//   not touched and is named as changed meanwhile, its source kept. Links inside a source are copied
+//   as links, and a move removes the link, never what it points to. Nothing outside the sources and
+//   the destination folder is read, replaced or removed.
 //
 // The decisions behind the questions:
 // - A folder onto an existing folder merges (as GNOME Files offers): "replace" then means that the
@@ -101,6 +110,12 @@ struct Conflict {
     bool applyToAll = false;
 };
 
+// The points of the work where a test may change the tree, as another user could, before the engine
+// goes on: an entry just found by the walk (a source measured, or a child listed with its folder), an
+// entry about to be copied or moved, a taken name just answered by the person, a moved source about to
+// be removed.
+enum class TransferStep { walk, copy, question, removal };
+
 // What the engine tells and asks while it works. Every call happens on the thread that runs
 // runTransfer; resolve may block that thread until the person answers. To stop the whole
 // operation from a question, cancel the GCancellable before answering: the answer is then unused.
@@ -112,6 +127,12 @@ public:
     virtual Conflict resolve(const ConflictQuestion& question) = 0;
     // How often progress may be called; a window needs no more than ten times a second.
     virtual std::chrono::milliseconds progressInterval() const { return std::chrono::milliseconds(100); }
+    // The engine reached `step` for the entry at `path` (a source's, or a target's for a question).
+    // For tests only: a window has nothing to do here.
+    virtual void reachedForTest(TransferStep step, const std::string& path) {
+        static_cast<void>(step);
+        static_cast<void>(path);
+    }
 };
 
 // What became of one source of the request.

@@ -21,9 +21,12 @@
 #include <gtest/gtest.h>
 
 #include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/PendingFile.h"
 
 namespace orv::app::files::test {
+
+namespace fs = std::filesystem;
 
 void writeSparse(const std::string& path, std::uint64_t length, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& data) {
     const Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
@@ -112,14 +115,17 @@ void refuseSystemCalls(const std::vector<std::pair<long, int>>& calls) {
 
 std::variant<CopiedBytes, StepFailure> copyInto(const std::string& source, const std::string& folder,
                                                 const std::string& name, const CopyControl& control, bool place) {
-    auto opened = openRegularFile(source);
+    const std::string sourceFolder = fs::path(source).parent_path(), sourceName = fs::path(source).filename();
+    auto from = openFolderPath(sourceFolder, FolderUse::within);
+    if (auto* failure = std::get_if<StepFailure>(&from)) return *failure;
+    auto opened = openFileAt(std::get<Descriptor>(from).get(), sourceName);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
     const Descriptor folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd) return StepFailure{errno, "open(" + folder + ")"};
     auto created = PendingFile::create(folderFd.get(), 0644);
     if (auto* failure = std::get_if<StepFailure>(&created)) return *failure;
     auto& pending = std::get<PendingFile>(created);
-    auto copied = copyFileBytes(std::get<SourceFile>(opened).fd.get(), pending.fd(), control);
+    auto copied = copyFileBytes(std::get<OpenFile>(opened).fd.get(), pending.fd(), control);
     if (std::holds_alternative<StepFailure>(copied) || !place) return copied;
     if (auto failure = pending.place(name)) return *failure;
     return copied;

@@ -34,8 +34,8 @@ protected:
 };
 
 // A tree copied the way the engine walks it: each file's first name copied, each later name of the same
-// file linked to that copy, and the copies of a folder built under a temporary name followed when the
-// folder is renamed into place.
+// file linked to that copy, and the copies of a folder built under a temporary name followed, by their
+// folder's descriptor, when the folder is renamed into place.
 TEST_F(LinksTest, TheNamesOfOneFileStayOneFile) {
     fs::create_directories(at("source/a"));
     fs::create_directories(at("source/b"));
@@ -45,24 +45,27 @@ TEST_F(LinksTest, TheNamesOfOneFileStayOneFile) {
     writeBytes(at("source/b/yalnız"), "tek");
     fs::create_directories(at(".orv-transfer-x/a"));
     fs::create_directories(at("target/b"));
+    const auto folderAt = [&](const std::string& path) {
+        return std::make_shared<const Descriptor>(::open(at(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    };
+    const auto building = folderAt(".orv-transfer-x/a"), b = folderAt("target/b");
 
     HardLinks links;
-    const auto copyOrLink = [&](const std::string& source, const std::string& target) {
+    const auto copyOrLink = [&](const std::string& source, const std::shared_ptr<const Descriptor>& into,
+                                const std::string& intoPath, const std::string& name) {
         const struct stat status = statusOf(source);
         if (const auto copy = links.copyOf(status)) {
-            ASSERT_EQ(HardLinks::linkTo(*copy, target), std::nullopt) << *copy;
+            ASSERT_EQ(HardLinks::linkTo(*copy, into->get(), name), std::nullopt) << copy->name;
             return;
         }
-        ASSERT_TRUE(std::holds_alternative<CopiedBytes>(test::copyInto(source, fs::path(target).parent_path(),
-                                                                       fs::path(target).filename())));
-        links.copied(status, target);
+        ASSERT_TRUE(std::holds_alternative<CopiedBytes>(test::copyInto(source, at(intoPath), name)));
+        links.copied(status, {into, name});
     };
-    copyOrLink(at("source/a/bir"), at(".orv-transfer-x/a/bir"));
+    copyOrLink(at("source/a/bir"), building, ".orv-transfer-x/a", "bir");
     ASSERT_EQ(::rename(at(".orv-transfer-x").c_str(), at("target/a").c_str()), 0);
-    links.folderRenamed(at(".orv-transfer-x"), at("target/a"));
-    copyOrLink(at("source/b/iki"), at("target/b/iki"));
-    copyOrLink(at("source/b/üç"), at("target/b/üç"));
-    copyOrLink(at("source/b/yalnız"), at("target/b/yalnız"));
+    copyOrLink(at("source/b/iki"), b, "target/b", "iki");
+    copyOrLink(at("source/b/üç"), b, "target/b", "üç");
+    copyOrLink(at("source/b/yalnız"), b, "target/b", "yalnız");
 
     const struct stat first = statusOf(at("target/a/a/bir"));
     EXPECT_EQ(first.st_nlink, 3u);
@@ -74,11 +77,12 @@ TEST_F(LinksTest, TheNamesOfOneFileStayOneFile) {
 
 TEST_F(LinksTest, OnlyFilesOfSeveralNamesAreNotedAndALinkNeverReplaces) {
     writeBytes(at("tek"), "tek");
+    const auto here = std::make_shared<const Descriptor>(::open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     HardLinks links;
-    links.copied(statusOf(at("tek")), at("kopya"));
-    EXPECT_EQ(links.copyOf(statusOf(at("tek"))), std::nullopt) << "a file of one name";
+    links.copied(statusOf(at("tek")), {here, "kopya"});
+    EXPECT_FALSE(links.copyOf(statusOf(at("tek")))) << "a file of one name";
     writeBytes(at("var"), "önceki");
-    const auto failure = HardLinks::linkTo(at("tek"), at("var"));
+    const auto failure = HardLinks::linkTo({here, "tek"}, here->get(), "var");
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->error, EEXIST);
     EXPECT_EQ(readBytes(at("var")), "önceki");
@@ -147,13 +151,15 @@ TEST_F(SpecialFilesTest, ASymbolicLinkKeepsItsTargetAndItsOwnTimes) {
         ASSERT_EQ(::symlink(target, at("bağ").c_str()), 0);
         const struct timespec times[2] = {{1000000000, 5}, {1100000000, 123456789}};
         ASSERT_EQ(::utimensat(AT_FDCWD, at("bağ").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        ASSERT_EQ(copySymbolicLink(at("bağ"), folderFd.get(), "bağ kopya"), std::nullopt);
+        struct stat link {};
+        ASSERT_EQ(::lstat(at("bağ").c_str(), &link), 0);
+        ASSERT_EQ(copySymbolicLink(folderFd.get(), "bağ", link, folderFd.get(), "bağ kopya"), std::nullopt);
         EXPECT_EQ(fs::read_symlink(at("bağ kopya")), target);
         const struct stat made = statusOf(at("bağ kopya"));
         EXPECT_EQ(made.st_mtim.tv_sec, 1100000000);
         EXPECT_EQ(made.st_mtim.tv_nsec, 123456789);
         EXPECT_NE(statusOf(at("hedef")).st_mtim.tv_sec, 1100000000) << "the target's times are its own";
-        const auto taken = copySymbolicLink(at("bağ"), folderFd.get(), "bağ kopya");
+        const auto taken = copySymbolicLink(folderFd.get(), "bağ", link, folderFd.get(), "bağ kopya");
         ASSERT_TRUE(taken);
         EXPECT_EQ(taken->error, EEXIST);
         fs::remove(at("bağ"));

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -379,24 +380,26 @@ TEST(TransferTest, RefusesAFolderIntoItselfASourceOntoItselfAndGoesOnWithTheRest
 
 // A copy whose paths grow past what the system takes at the destination says so, for the entry
 // where it happens; what fits arrives.
-TEST(TransferTest, APathTooLongAtTheDestinationIsToldAsTooLong) {
+// Each folder is reached through its parent's descriptor, so no path is ever too long for the kernel.
+TEST(TransferTest, ATreeDeeperThanAPathCanNameArrivesWhole) {
     TempTree tree;
     const std::string longName(200, 'k');
     fs::path at = tree.source() / "d";
     makeFolder(at);
+    std::uint64_t folders = 1;
     while (at.string().size() < 3800) {
         at /= longName;
         makeFolder(at);
+        ++folders;
     }
     writeFile(at / "f.txt", "f");
     const fs::path deeper = tree.destination() / std::string(250, 'h');
     makeFolder(deeper);
     ScriptedObserver observer;
     const auto result = runTransfer(requestFor(TransferOperation::copy, {tree.source() / "d"}, deeper), observer, nullptr);
-    EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
-    ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
-    EXPECT_TRUE(result.errors[0].message.ends_with(" kopyalanamadı: hedefteki yolu ya da adı çok uzun."))
-        << result.errors[0].message;
+    EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done}) << errorsOf(result);
+    EXPECT_EQ(result.errors.size(), 0u) << errorsOf(result);
+    EXPECT_EQ(result.filesDone, folders + 1);
     EXPECT_TRUE(fs::is_directory(deeper / "d" / longName));
 }
 
@@ -1421,6 +1424,272 @@ TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
                                   "2 sorun daha var; hepsinin listesi Orv'un kaydında: /k/actions.log."},
     };
     for (const auto& c : cases) EXPECT_EQ(summary(c.result, c.operation, "/k/actions.log"), c.text);
+}
+
+// ---- Another user swaps what a name holds -----------------------------------------------------------
+//
+// A shared folder's owner renames one of its folders away and puts a link to the person's own folder
+// (or another folder, or a link instead of a file) in its place, at a chosen point of the work. Nothing
+// of "elsewhere", the person's folder the link points to, is ever read, replaced or removed; the
+// entry is named as changed, and what the name held before stays where it went.
+
+// Answers every question with "replace" (a merge, for two folders), and calls the test at each point.
+class SwappingObserver final : public TransferObserver {
+public:
+    void progress(const TransferProgress& progress) override {
+        if (onProgress) onProgress(progress);
+    }
+    Conflict resolve(const ConflictQuestion& question) override {
+        if (onQuestion) onQuestion(question);
+        return {ConflictChoice::replace};
+    }
+    std::chrono::milliseconds progressInterval() const override { return std::chrono::milliseconds(0); }
+    void reachedForTest(TransferStep step, const std::string& path) override {
+        if (onStep) onStep(step, path);
+    }
+
+    std::function<void(const TransferProgress&)> onProgress;
+    std::function<void(const ConflictQuestion&)> onQuestion;
+    std::function<void(TransferStep, const std::string&)> onStep;
+};
+
+const std::string changedMeanwhile = "işlem sırasında değiştirildi";
+
+// What another user does to the name `at`: its entry renamed to `at` + "-away", and in its place a
+// link to `elsewhere` (a folder or a file there) or a new folder.
+enum class Swap { folderForLink, fileForLink, folderForFolder };
+
+void swapEntry(Swap swap, const fs::path& at, const fs::path& elsewhere) {
+    fs::rename(at, at.string() + "-away");
+    switch (swap) {
+        case Swap::folderForLink: fs::create_directory_symlink(elsewhere, at); break;
+        case Swap::fileForLink: fs::create_symlink(elsewhere / at.filename(), at); break;
+        case Swap::folderForFolder:
+            makeFolder(at);
+            writeFile(at / "f", "another folder's");
+            break;
+    }
+}
+
+// The person's own folder the links point to, with names that a walk through a link would find.
+void plantElsewhere(const fs::path& at) {
+    makeFolder(at);
+    writeFile(at / "f", "private");
+    makeFolder(at / "deep");
+    writeFile(at / "deep" / "g", "private g");
+}
+
+void expectUntouched(const fs::path& elsewhere, const std::map<std::string, std::string>& before,
+                     const fs::path& destination) {
+    EXPECT_EQ(describe(elsewhere), before) << "elsewhere was reached";
+    for (const auto& entry : fs::recursive_directory_iterator(destination)) {
+        if (entry.is_symlink() || !entry.is_regular_file()) continue;
+        EXPECT_FALSE(readFile(entry.path()).starts_with("private")) << entry.path() << " was read from elsewhere";
+    }
+}
+
+void expectNamedAsChanged(const TransferResult& result, const std::string& name) {
+    const bool named = std::any_of(result.errors.begin(), result.errors.end(), [&](const ActionError& error) {
+        return error.message.find(changedMeanwhile) != std::string::npos && error.message.find(shown(name)) != std::string::npos;
+    });
+    EXPECT_TRUE(named) << "“" << name << "” is not named as changed:\n" << errorsOf(result);
+}
+
+// Finding: while the question about sub/f of a merge into another user's folder is open, that user
+// swaps sub for a link to the person's folder; "replace" then replaced the person's own f.
+TEST(TransferSwapsTest, AReplaceInAMergeNeverReachesThroughAFolderSwappedForALink) {
+    TempTree tree;
+    const fs::path shared = tree.destination(), elsewhere = tree.root() / "private";
+    plantElsewhere(elsewhere);
+    makeFolder(tree.source() / "proj");
+    makeFolder(tree.source() / "proj" / "sub");
+    writeFile(tree.source() / "proj" / "sub" / "f", "new");
+    makeFolder(shared / "proj");
+    makeFolder(shared / "proj" / "sub");
+    writeFile(shared / "proj" / "sub" / "f", "theirs", 0777);
+    const auto before = describe(elsewhere);
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        SCOPED_TRACE(nameOf(operation));
+        SwappingObserver observer;
+        observer.onQuestion = [&](const ConflictQuestion& question) {
+            if (question.target.path == (shared / "proj" / "sub" / "f").string())
+                swapEntry(Swap::folderForLink, shared / "proj" / "sub", elsewhere);
+        };
+        const auto result = runTransfer(requestFor(operation, {tree.source() / "proj"}, shared), observer, nullptr);
+        expectUntouched(elsewhere, before, shared);
+        EXPECT_EQ(readFile(shared / "proj" / "sub-away" / "f"), "theirs");
+        EXPECT_EQ(readFile(tree.source() / "proj" / "sub" / "f"), "new") << "the source is kept";
+        expectNamedAsChanged(result, "sub");
+        fs::remove(shared / "proj" / "sub");
+        fs::rename(shared / "proj" / "sub-away", shared / "proj" / "sub");
+    }
+}
+
+// Finding: while the large file that comes first in another user's folder is moved to another file
+// system, that user swaps the folder's sub for a link to the person's folder; the move copied the
+// person's files and removed them from their folder.
+TEST(TransferSwapsTest, AMoveAcrossFileSystemsNeverWalksIntoAFolderSwappedForALink) {
+    inTwoFileSystems("64m", "64m", [](const fs::path& first, const fs::path& second) {
+        const fs::path inbox = first / "shared" / "inbox", elsewhere = first / "private";
+        makeFolder(first / "shared", 01777);
+        makeFolder(inbox);
+        writeFile(inbox / "big", largeContent(12));
+        makeFolder(inbox / "sub");
+        writeFile(inbox / "sub" / "f", "shared f");
+        writeFile(inbox / "sub" / "g", "shared g");
+        plantElsewhere(elsewhere);
+        writeFile(elsewhere / "g", "private g");
+        const auto before = describe(elsewhere);
+        SwappingObserver observer;
+        bool swapped = false;
+        observer.onProgress = [&](const TransferProgress& progress) {
+            if (!swapped && progress.currentFile == (inbox / "big").string()) {
+                swapped = true;
+                swapEntry(Swap::folderForLink, inbox / "sub", elsewhere);
+            }
+        };
+        const auto result = runTransfer(requestFor(TransferOperation::move, {inbox}, second), observer, nullptr);
+        ASSERT_TRUE(swapped);
+        expectUntouched(elsewhere, before, second);
+        EXPECT_EQ(readFile(inbox / "sub-away" / "f"), "shared f");
+        EXPECT_EQ(readFile(inbox / "sub-away" / "g"), "shared g");
+        EXPECT_EQ(readFile(inbox / "big"), largeContent(12)) << "a move that is not whole keeps its source";
+        expectNamedAsChanged(result, "sub");
+        EXPECT_EQ(errorsOf(result).find("Not a directory"), std::string::npos) << errorsOf(result);
+    });
+}
+
+// Links inside a moved tree that point out of it, to a folder and to a file: they arrive as links, and
+// the move removes the links, never what they point to.
+TEST(TransferSwapsTest, AMoveAcrossFileSystemsTakesLinksAsLinksAndLeavesWhatTheyPointTo) {
+    inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
+        const fs::path elsewhere = first / "private";
+        plantElsewhere(elsewhere);
+        makeFolder(first / "tree");
+        fs::create_directory_symlink(elsewhere, first / "tree" / "to-folder");
+        fs::create_symlink(elsewhere / "f", first / "tree" / "to-file");
+        const auto before = describe(elsewhere);
+        SwappingObserver observer;
+        const auto result = runTransfer(requestFor(TransferOperation::move, {first / "tree"}, second), observer, nullptr);
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done}) << errorsOf(result);
+        expectUntouched(elsewhere, before, second);
+        EXPECT_EQ(fs::read_symlink(second / "tree" / "to-folder"), elsewhere);
+        EXPECT_EQ(fs::read_symlink(second / "tree" / "to-file"), elsewhere / "f");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(first / "tree")));
+    });
+}
+
+// Every swap at every point of the work: a copy on one file system, a move to another.
+struct SwapCase {
+    TransferStep step;
+    Swap swap;
+};
+
+const char* nameOf(TransferStep step) {
+    switch (step) {
+        case TransferStep::walk: return "walk";
+        case TransferStep::copy: return "copy";
+        case TransferStep::question: return "question";
+        case TransferStep::removal: return "removal";
+    }
+    return "?";
+}
+
+const char* nameOf(Swap swap) {
+    switch (swap) {
+        case Swap::folderForLink: return "folder → link to elsewhere";
+        case Swap::fileForLink: return "file → link to elsewhere";
+        case Swap::folderForFolder: return "folder → another folder";
+    }
+    return "?";
+}
+
+// The source's tree/{a.txt, sub/{f, deep/g}} goes into `to`; at the case's step, the first time the
+// engine reaches the swapped entry or one below it, the entry is swapped: sub, or sub/f for a file, at
+// the source, or at the target for a question (where the target holds tree/sub/f already).
+void expectSwapTold(const SwapCase& c, TransferOperation operation, const fs::path& from, const fs::path& to,
+                    const fs::path& elsewhere) {
+    SCOPED_TRACE(std::string(nameOf(operation)) + ", at " + nameOf(c.step) + ": " + nameOf(c.swap));
+    for (const auto& root : {from, to}) fs::remove_all(root / "tree");
+    fs::remove_all(elsewhere);
+    plantElsewhere(elsewhere);
+    makeFolder(from / "tree");
+    writeFile(from / "tree" / "a.txt", "a");
+    makeFolder(from / "tree" / "sub");
+    writeFile(from / "tree" / "sub" / "f", "source f");
+    makeFolder(from / "tree" / "sub" / "deep");
+    writeFile(from / "tree" / "sub" / "deep" / "g", "source g");
+    const bool atTarget = c.step == TransferStep::question;
+    if (atTarget) {
+        makeFolder(to / "tree");
+        makeFolder(to / "tree" / "sub");
+        writeFile(to / "tree" / "sub" / "f", "target f");
+    }
+    const fs::path side = atTarget ? to : from;
+    const std::string at = (c.swap == Swap::fileForLink ? side / "tree" / "sub" / "f" : side / "tree" / "sub").string();
+    const std::string heldBefore = readFile(side / "tree" / "sub" / "f");
+    const auto before = describe(elsewhere);
+    SwappingObserver observer;
+    bool done = false;
+    observer.onStep = [&](TransferStep step, const std::string& path) {
+        if (done || step != c.step || (path != at && !path.starts_with(at + "/"))) return;
+        done = true;
+        swapEntry(c.swap, at, elsewhere);
+    };
+    const auto result = runTransfer(requestFor(operation, {from / "tree"}, to), observer, nullptr);
+    ASSERT_TRUE(done) << "the engine never reached the point";
+    expectUntouched(elsewhere, before, to);
+    expectNamedAsChanged(result, c.swap == Swap::fileForLink ? "f" : "sub");
+    const fs::path away = c.swap == Swap::fileForLink ? side / "tree" / "sub" / "f-away" : side / "tree" / "sub-away" / "f";
+    EXPECT_EQ(readFile(away), heldBefore) << "what the name held before stays whole";
+}
+
+std::vector<SwapCase> swapCases(std::initializer_list<TransferStep> steps) {
+    std::vector<SwapCase> cases;
+    for (const auto step : steps)
+        for (const auto swap : {Swap::folderForLink, Swap::fileForLink, Swap::folderForFolder}) cases.push_back({step, swap});
+    return cases;
+}
+
+TEST(TransferSwapsTest, ACopyTellsEverySwapAndReachesNothingElsewhere) {
+    TempTree tree;
+    for (const auto& c : swapCases({TransferStep::walk, TransferStep::copy, TransferStep::question}))
+        expectSwapTold(c, TransferOperation::copy, tree.source(), tree.destination(), tree.root() / "elsewhere");
+}
+
+// The source the person picked, swapped once the scan has measured it: a rename on one file system
+// and a copy alike look again before they touch it.
+TEST(TransferSwapsTest, APickedFolderSwappedAfterTheScanIsNamedAndNeverFollowed) {
+    TempTree tree;
+    const fs::path picked = tree.source() / "tree", elsewhere = tree.root() / "elsewhere";
+    for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+        SCOPED_TRACE(nameOf(operation));
+        fs::remove_all(tree.source());
+        fs::remove_all(elsewhere);
+        makeFolder(tree.source());
+        plantElsewhere(elsewhere);
+        makeFolder(picked);
+        writeFile(picked / "f", "source f");
+        const auto before = describe(elsewhere);
+        SwappingObserver observer;
+        observer.onStep = [&](TransferStep step, const std::string& path) {
+            if (step == TransferStep::walk && path == picked.string()) swapEntry(Swap::folderForLink, picked, elsewhere);
+        };
+        const auto result = runTransfer(requestFor(operation, {picked}, tree.destination()), observer, nullptr);
+        expectUntouched(elsewhere, before, tree.destination());
+        expectNamedAsChanged(result, "tree");
+        EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
+        EXPECT_TRUE(fs::is_empty(tree.destination()));
+        EXPECT_EQ(readFile(tree.source() / "tree-away" / "f"), "source f");
+    }
+}
+
+TEST(TransferSwapsTest, AMoveAcrossFileSystemsTellsEverySwapAndRemovesNothingElsewhere) {
+    inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
+        makeFolder(first / "shared", 01777);
+        for (const auto& c : swapCases({TransferStep::walk, TransferStep::copy, TransferStep::question, TransferStep::removal}))
+            expectSwapTold(c, TransferOperation::move, first / "shared", second, first / "elsewhere");
+    });
 }
 
 }  // namespace

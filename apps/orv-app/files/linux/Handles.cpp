@@ -1,0 +1,179 @@
+// The Linux side of the handles seam: openat2 where the kernel has it (5.6 and later), openat with
+// O_NOFOLLOW elsewhere, and the *at calls of the rest.
+#include "apps/orv-app/files/Handles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <stdio.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace orv::app::files {
+
+namespace {
+
+int folderFlags(FolderUse use) {
+    return O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | (use == FolderUse::list ? O_RDONLY : O_PATH);
+}
+
+// Cleared by the first ENOSYS: a kernel before 5.6, or a sandbox that filters the call.
+std::atomic<bool> hasOpenat2 = true;
+
+int openBeneath(int parentFd, const char* name, int flags) {
+    if (hasOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<__u64>(static_cast<unsigned>(flags));
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+        const long fd = ::syscall(SYS_openat2, parentFd, name, &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+        hasOpenat2.store(false, std::memory_order_relaxed);
+    }
+    return ::openat(parentFd, name, flags);
+}
+
+std::string call(const char* what, const std::string& name) { return std::string(what) + "(" + name + ")"; }
+
+}  // namespace
+
+Seen seenIn(const struct stat& status) { return {status.st_dev, status.st_ino, status.st_mode & S_IFMT}; }
+
+std::variant<Descriptor, StepFailure> openFolderPath(const std::string& path, FolderUse use) {
+    Descriptor fd(::open(path.c_str(), (folderFlags(use) & ~O_NOFOLLOW)));
+    if (!fd) return StepFailure{errno, call("open", path)};
+    return fd;
+}
+
+std::variant<Descriptor, StepFailure> openFolder(int parentFd, const std::string& name, FolderUse use) {
+    // One component only: RESOLVE_BENEATH refuses "..", the check refuses a path.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return StepFailure{EINVAL, call("openat", name)};
+    Descriptor fd(openBeneath(parentFd, name.c_str(), folderFlags(use)));
+    if (fd) return fd;
+    int error = errno;
+    // O_PATH with O_NOFOLLOW would take the link itself, which O_DIRECTORY then refuses: told as a link.
+    struct stat status {};
+    if (error == ENOTDIR && ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+        error = ELOOP;
+    return StepFailure{error, call("openat", name)};
+}
+
+std::variant<Descriptor, StepFailure> openParent(int folderFd) {
+    Descriptor fd(::openat(folderFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return StepFailure{errno, "openat(..)"};
+    return fd;
+}
+
+std::variant<struct stat, StepFailure> statusAt(int folderFd, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
+    return status;
+}
+
+std::variant<OpenFile, StepFailure> openFileAt(int folderFd, const std::string& name) {
+    OpenFile file{};
+    // Looked at before it is opened, so that a FIFO or a device is never opened.
+    if (::fstatat(folderFd, name.c_str(), &file.status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
+    if (S_ISLNK(file.status.st_mode)) return StepFailure{ELOOP, call("fstatat", name)};
+    if (!S_ISREG(file.status.st_mode)) return StepFailure{EINVAL, call("fstatat", name)};
+    file.fd = Descriptor(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.fd) return StepFailure{errno, call("openat", name)};
+    if (::fstat(file.fd.get(), &file.status) != 0) return StepFailure{errno, call("fstat", name)};
+    if (!S_ISREG(file.status.st_mode)) return StepFailure{EINVAL, call("fstat", name)};
+    return file;
+}
+
+std::variant<std::vector<std::string>, StepFailure> namesIn(int folderFd) {
+    // A descriptor of its own, so that the listing's offset is nobody else's.
+    const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return StepFailure{errno, "openat(.)"};
+    DIR* dir = ::fdopendir(own);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(own);
+        return StepFailure{error, "fdopendir"};
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) return StepFailure{error, "readdir"};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::variant<std::string, StepFailure> linkTargetAt(int folderFd, const std::string& name) {
+    // A link may change meanwhile: a target that fills the buffer is read again in a larger one.
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(folderFd, name.c_str(), target.data(), target.size());
+        if (length < 0) return StepFailure{errno, call("readlinkat", name)};
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::string& to, Renaming how) {
+    if (how == Renaming::replacing) {
+        if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
+        return std::nullopt;
+    }
+    auto refused = renameIfFree(fromFd, from, toFd, to);
+    if (!refused || refused->error != EINVAL) return refused;
+    // A file system without the flag (NFS, some of FUSE's): renamed only when the name is free a
+    // moment before, which is as far as such a file system lets anyone look.
+    struct stat there {};
+    if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return StepFailure{EEXIST, call("renameat", to)};
+    if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
+    return std::nullopt;
+}
+
+StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std::string& to) {
+    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) != 0)
+        return StepFailure{errno, "renameat2(" + from + ", " + to + ")"};
+    return std::nullopt;
+}
+
+StepResult writeOutFileSystem(int fd) {
+    if (::syncfs(fd) == 0) return std::nullopt;
+    if (errno != EBADF) return StepFailure{errno, "syncfs"};
+    // A folder open only to work inside it (O_PATH) takes no syncfs: the folder itself, opened anew, does.
+    const Descriptor folder(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return StepFailure{errno, "openat(.)"};
+    if (::syncfs(folder.get()) != 0) return StepFailure{errno, "syncfs"};
+    return std::nullopt;
+}
+
+StepResult removeAt(int folderFd, const std::string& name, bool folder) {
+    if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0) return StepFailure{errno, call("unlinkat", name)};
+    return std::nullopt;
+}
+
+StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {
+    struct stat now {};
+    if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return changedMeanwhile(errno, call("fstatat", name));
+    if (seenIn(now) != seen) return changedMeanwhile(0, call("fstatat", name));
+    return std::nullopt;
+}
+
+StepResult stillAt(int parentFd, const std::string& name, int folderFd) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0) return StepFailure{errno, call("fstat", name)};
+    return stillHolds(parentFd, name, seenIn(folder));
+}
+
+}  // namespace orv::app::files
