@@ -257,14 +257,16 @@ def inside(args):
             orv = Orv(session, os.path.abspath(args.bundle))
             try:
                 case(session, orv, other, home)
+                orv.quit()
             except AssertionError as failure:
                 failed += 1
                 print(f"FAILED: {failure}", flush=True)
                 print("Orv's log:\n" + "\n".join(orv.lines()), flush=True)
                 print("Orv's output:\n" + open(orv.output).read()[-4000:], flush=True)
             finally:
-                orv.process.terminate()
-                orv.process.wait(timeout=WAIT)
+                if orv.process.poll() is None:
+                    orv.process.terminate()
+                    orv.process.wait(timeout=WAIT)
     finally:
         session.end()
     return failed
