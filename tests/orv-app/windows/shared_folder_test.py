@@ -73,7 +73,8 @@ class OtherUser:
         """`folder` renamed to `away`, and a link to `link_target` put in its place, as the other user."""
         subprocess.run(["sh", "-c", 'mv -T -- "$1" "$2" && ln -s -- "$3" "$1"', "swap", folder, away, link_target],
                        check=True, user=self.uid, group=self.uid, extra_groups=[])
-        check(os.readlink(folder) == link_target, f"the other user swapped {folder} for a link to {link_target}")
+        check(os.readlink(folder) == link_target and os.lstat(folder).st_uid == self.uid,
+              f"the other user swapped {folder} for a link to {link_target}")
 
 
 class FirstRead:
@@ -199,8 +200,8 @@ def move_out_of_their_folder(session, orv, other, home):
     inbox = os.path.join(SHARED, "inbox")
     large = os.path.join(inbox, "arşiv.bin")
     # Made first and named last, the large file comes first however a walk orders the folder: by
-    # name, as the directory lists it (tmpfs, the newest name first), or by inode, as GIO sorts it.
-    write(large + ".part", "")
+    # name, as the folder lists its names (tmpfs: the newest first), or by inode, as GIO sorts them.
+    os.makedirs(inbox)
     with open(large + ".part", "wb") as out:
         out.write(os.urandom(LARGE))
     write(os.path.join(inbox, "sub", "not.txt"), "paylaşılan\n")
