@@ -73,9 +73,7 @@ def outside(what, tools, laid_over, script, manager="the file manager", laid_ove
     def existing(folder):
         return folder if os.path.isdir(folder) else existing(os.path.dirname(folder))
     laid_over = [existing(folder) for folder in laid_over]
-    probe = subprocess.run(["unshare", "--mount", "true"], capture_output=True, text=True)
-    if probe.returncode != 0:
-        skip(what, f"no private mount namespace can be made here ({probe.stderr.strip()})")
+    skip_without_namespace(what)
 
     home = pwd.getpwuid(os.getuid()).pw_dir
     def state():
@@ -89,6 +87,13 @@ def outside(what, tools, laid_over, script, manager="the file manager", laid_ove
         print(f"FAILED: the run changed {laid_over + [home]}: {before} became {after}", flush=True)
         return 1
     return status
+
+
+def skip_without_namespace(what):
+    """Exits skipped, saying why, where no private mount namespace can be made."""
+    probe = subprocess.run(["unshare", "--mount", "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        skip(what, f"no private mount namespace can be made here ({probe.stderr.strip()})")
 
 
 class Started:
