@@ -26,6 +26,7 @@
 #include "apps/orv-app/shell/NotifyingTeller.h"
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/SerialWorker.h"
+#include "apps/orv-app/windows/TransferJob.h"
 #include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
 
@@ -49,7 +50,7 @@ int decodeLines() {
 
 // Everything that carries out the actions, made on the application's bus connection. Its members go
 // in the reverse order: the receiver first, so that no action arrives into a half-gone shell; the
-// worker last, waiting for the job that runs, which holds copies of what it works on. Nothing runs
+// worker last, which lets the job that runs go on by itself with the copies it holds. Nothing runs
 // the main context meanwhile, so no piece hears of a job or a call after it is gone.
 struct Shell {
     Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
@@ -97,6 +98,15 @@ int runApplication() {
         std::fflush(stdout);
     });
     shell.reset();
+    // The workers of the cancelled transfers remove what they half built: Orv gives them a few seconds,
+    // its main loop running, and leaves one that is stuck (on a mount that hangs) to the next start.
+    bool late = false;
+    const guint deadline = g_timeout_add_seconds(5, [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+    }, &late);
+    while (TransferJob::workersRunning() > 0 && !late) g_main_context_iteration(nullptr, TRUE);
+    if (!late) g_source_remove(deadline);
     return status;
 }
 

@@ -28,8 +28,8 @@ class WindowTransferActions final : public TransferActions {
 public:
     // `run` carries out each request on the worker thread (runTransfer; the window tests hold it up).
     explicit WindowTransferActions(TransferRunner run);
-    // Closes the windows, cancels the work in flight and waits for its workers; the `done` of the
-    // calls that were not over then is not called.
+    // Closes the windows and cancels the work in flight, whose workers end by themselves (it waits for
+    // none); the `done` of the calls that were not over then is not called.
     ~WindowTransferActions() override;
 
     void chooseAndTransfer(TransferOperation operation, std::vector<std::string> sources,
