@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <gio/gio.h>
@@ -26,9 +27,11 @@
 #include "apps/orv-app/shell/NotifyingTeller.h"
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/SerialWorker.h"
+#include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/windows/TransferJob.h"
 #include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace {
 
@@ -57,7 +60,8 @@ struct Shell {
         : desktop(bus),
           lifetime(application),
           teller(application, log, echo),
-          transfers(makeWindowTransferActions()),
+          journal(std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder())),
+          transfers(makeWindowTransferActions(journal)),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),
@@ -65,16 +69,27 @@ struct Shell {
           dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
           receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
               dispatcher.carryOut(action, post);
-          }) {}
+          }) {
+        // What an Orv that ended before its work did left behind goes first, away from the main
+        // thread; a move it cut short is told.
+        removeAbandonedMeanwhile(journal, starting.get(), [this](const std::vector<InterruptedMove>& moves) {
+            for (const auto& move : moves) tellInterruptedMove(teller, move);
+        });
+    }
+    ~Shell() { g_cancellable_cancel(starting.get()); }
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
 
     SerialWorker worker;
     GioDesktop desktop;
     ApplicationLifetime lifetime;
     NotifyingTeller teller;
+    std::shared_ptr<TemporariesJournal> journal;
     std::unique_ptr<TransferActions> transfers;
     std::unique_ptr<ActionPiece> newFiles, terminal, copyAndMove, cutAndPaste;
     Dispatcher dispatcher;
     ActionReceiver receiver;
+    const orv::linux_platform::GObjectPtr<GCancellable> starting{g_cancellable_new()};
 };
 
 int runApplication() {

@@ -24,6 +24,7 @@ PrivateBusTest::PrivateBusTest() {
     environment.set("DISPLAY", std::nullopt);
     environment.set("WAYLAND_DISPLAY", std::nullopt);
     environment.set("XDG_CONFIG_HOME", (folder.path() / "config").string());
+    environment.set("XDG_STATE_HOME", (folder.path() / "state").string());
     std::ofstream(folder.addFile("config/orv/settings.ini")) << "[terminal]\ncommand=true\n";
 }
 
@@ -63,6 +64,12 @@ void PrivateBusTest::startMainApplication() {
     ASSERT_TRUE(mainApplication_);
     auto watcher = bus.connect();
     ASSERT_TRUE(runMainContextUntil([&] { return linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));
+}
+
+void PrivateBusTest::killMainApplication() {
+    g_subprocess_force_exit(mainApplication_.get());
+    g_subprocess_wait(mainApplication_.get(), nullptr, nullptr);
+    mainApplication_.reset();
 }
 
 }  // namespace orv::test

@@ -1,10 +1,18 @@
 // Orv, the main application: how it reads each action, where it logs, that it owns its name alone,
 // that it leaves cleanly, and what it does with the actions it gets through the real bus, from this
-// process and from orv-host (without a display, and with Xvfb's where it is installed).
+// process and from orv-host (without a display, and with Xvfb's where it is installed), and what the
+// next Orv tells of a move that a kill cut short.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,6 +265,48 @@ TEST_F(OrvHostCutPasteTest, ACutIsPastedOnceAndAPasteWhileOrvIsBusyMovesItsOwnCu
     EXPECT_FALSE(std::filesystem::exists(downloads / "a.txt")) << "the first cut went to one paste only";
     EXPECT_TRUE(std::filesystem::exists(source / "a.txt")) << "its move still waits for the person";
     EXPECT_EQ(failureLines().size(), 1u);
+}
+
+// Kes and Yapıştır move a folder onto another file system, so that Orv copies it and then removes its
+// files; Orv is killed as soon as the first is gone. The next Orv tells what is still at the source.
+TEST_F(OrvHostCutPasteTest, AMoveCutShortByAKillIsToldByTheNextOrv) {
+    constexpr int files = 5000;
+    std::string shared = "/dev/shm/orv-test-XXXXXX";
+    struct stat here {}, there {};
+    if (::mkdtemp(shared.data()) == nullptr) GTEST_SKIP() << "no /dev/shm for a target on another file system";
+    const std::filesystem::path elsewhere = shared;
+    const std::shared_ptr<void> cleanup(nullptr, [&](void*) { std::filesystem::remove_all(elsewhere); });
+    if (::stat(elsewhere.c_str(), &there) != 0 || ::stat(source.c_str(), &here) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "/dev/shm is on the test folder's own file system";
+    const auto moved = folder.addFolder("Belgeler/Klasör");
+    for (int i = 0; i < files; ++i) std::ofstream(moved / ("dosya " + std::to_string(i) + ".txt")) << i;
+    if (!startMainApplicationWithADisplay()) GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, moved.c_str(), IN_DELETE), 0);
+    ASSERT_EQ(host({"pick", "items", "Kes", "--target", source.string(), "--select", moved.string()}).exitStatus, 0);
+    ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", elsewhere.string()}).exitStatus, 0);
+    pollfd removing{watch, POLLIN, 0};
+    const bool removed = ::poll(&removing, 1, 60'000) == 1;
+    if (removed) killMainApplication();
+    ::close(watch);
+    ASSERT_TRUE(removed) << "the move removed no source";
+    const auto left = static_cast<int>(std::distance(std::filesystem::directory_iterator(moved), {}));
+    ASSERT_GT(left, 0) << "the move was over before the kill";
+    ASSERT_LT(left, files);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere / "Klasör"), {}), files)
+        << "the copy at the target is whole";
+
+    environment.set("DISPLAY", std::nullopt);
+    startMainApplication();
+    ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
+    const std::string told = failureLines()[0];
+    EXPECT_EQ(told.rfind("failed: moveTo: \"“" + elsewhere.filename().string() + "” klasörüne taşıma yarıda kaldı", 0), 0u)
+        << told;
+    EXPECT_NE(told.find("“Klasör” (içindekilerle " + std::to_string(left + 1) + " öğe)"), std::string::npos) << told;
+    EXPECT_NE(told.find("Hedefe varan kopyalar eksiksiz"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(journalPath)) << "the record is told once";
 }
 
 TEST_F(OrvAppTest, RefusesUnknownArguments) {

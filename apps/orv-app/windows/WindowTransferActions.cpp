@@ -44,12 +44,12 @@ struct WindowTransferActions::Call {
     std::unique_ptr<TransferJob> job;
 };
 
-std::unique_ptr<TransferActions> makeWindowTransferActions() {
-    // What an Orv that ended before its work did left behind goes first, away from the main thread.
-    auto journal = std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder());
-    journal->removeAbandonedMeanwhile();
+std::unique_ptr<TransferActions> makeWindowTransferActions(std::shared_ptr<TemporariesJournal> journal) {
     return std::make_unique<WindowTransferActions>(
         [journal](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+            // On the disk before the engine touches a source, so that a kill in the middle is told.
+            const TemporariesJournal::Move record(request.operation == TransferOperation::move ? journal.get() : nullptr,
+                                                  request.sources, request.destinationFolder);
             return runJournaledTransfer(request, observer, cancellable, *journal);
         });
 }

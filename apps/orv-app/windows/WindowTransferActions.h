@@ -18,10 +18,12 @@
 
 namespace orv::app {
 
-// The application's TransferActions, on the engine of apps/orv-app/transfer with its journal of
-// temporaries, whose abandoned ones it removes first. Whoever calls holds the application until the
-// call's `done` (the Dispatcher, for every action).
-std::unique_ptr<TransferActions> makeWindowTransferActions();
+class TemporariesJournal;
+
+// The application's TransferActions, on the engine of apps/orv-app/transfer, each transfer's
+// temporaries and each move noted in `journal`. Whoever calls holds the application until the call's
+// `done` (the Dispatcher, for every action).
+std::unique_ptr<TransferActions> makeWindowTransferActions(std::shared_ptr<TemporariesJournal> journal);
 
 // On the main thread only, as the interface says.
 class WindowTransferActions final : public TransferActions {
