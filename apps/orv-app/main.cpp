@@ -28,6 +28,7 @@
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/SerialWorker.h"
 #include "apps/orv-app/transfer/Leftovers.h"
+#include "apps/orv-app/windows/FailureWindow.h"
 #include "apps/orv-app/windows/TransferJob.h"
 #include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
@@ -59,7 +60,7 @@ struct Shell {
     Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
         : desktop(bus),
           lifetime(application),
-          teller(application, log, echo),
+          teller(application, log, echo, &FailureWindow::show),
           journal(std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder())),
           transfers(makeWindowTransferActions(journal)),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),

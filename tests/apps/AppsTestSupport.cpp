@@ -1,5 +1,7 @@
 #include "tests/apps/AppsTestSupport.h"
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -58,9 +60,15 @@ std::vector<std::string> PrivateBusTest::waitForLogLines(std::size_t count) cons
     return logLines();
 }
 
+std::string PrivateBusTest::errorText() const { return procFileText(errorsPath); }
+
 void PrivateBusTest::startMainApplication() {
     const gchar* argv[] = {appExecutable.c_str(), nullptr};
-    mainApplication_.reset(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_NONE, nullptr));
+    const linux_platform::GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE));
+    // Appended to, by each Orv in turn.
+    const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (errors >= 0) g_subprocess_launcher_take_stderr_fd(launcher.get(), errors);
+    mainApplication_.reset(g_subprocess_launcher_spawnv(launcher.get(), argv, nullptr));
     ASSERT_TRUE(mainApplication_);
     auto watcher = bus.connect();
     ASSERT_TRUE(runMainContextUntil([&] { return linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));

@@ -44,6 +44,8 @@ protected:
     std::vector<std::string> waitForLogLines(std::size_t count) const;
     // Orv's "failed: …" lines so far.
     std::vector<std::string> failureLines() const;
+    // What the Orvs the test started wrote on standard error so far.
+    std::string errorText() const;
 
     // Starts Orv as a person would and waits until it owns its name.
     void startMainApplication();
@@ -55,6 +57,7 @@ protected:
     PrivateSessionBus bus;
     std::filesystem::path logPath = folder.path() / "state/orv/actions.log";
     std::filesystem::path journalPath = folder.path() / "state/orv/transfers";
+    std::filesystem::path errorsPath = folder.path() / "orv.errors";
 
 private:
     linux_platform::GObjectPtr<GSubprocess> mainApplication_;

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gio/gio.h>
@@ -160,6 +162,78 @@ TEST_F(OrvAppTest, MakesANewFileWithoutADisplayAndTellsWhyTheWindowActionsCannot
     EXPECT_EQ(failures[0].rfind("failed: copyTo: \"", 0), 0u) << failures[0];
     EXPECT_NE(failures[0].find("ekran"), std::string::npos) << "it says there is no display: " << failures[0];
     EXPECT_EQ(failures[1], "failed: newFile: \"Bilinmeyen dosya türü (10); yeni dosya oluşturulmadı.\"");
+}
+
+// A notification server of the test's own on the private bus: it notes each notification's title and body.
+class NotificationServer {
+public:
+    explicit NotificationServer(const PrivateSessionBus& bus) : connection_(bus.connect()) {
+        static const char* xml =
+            "<node><interface name='org.freedesktop.Notifications'>"
+            "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+            "<arg type='u' direction='out'/></method>"
+            "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+            "</interface></node>";
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable table = {&NotificationServer::onCall, nullptr, nullptr, {}};
+        registration_ = g_dbus_connection_register_object(connection_.get(), "/org/freedesktop/Notifications",
+                                                          node->interfaces[0], &table, this, nullptr, nullptr);
+        g_dbus_node_info_unref(node);
+        GVariant* owned = g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "RequestName",
+                                                      g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
+                                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (owned != nullptr) g_variant_unref(owned);
+    }
+    ~NotificationServer() { g_dbus_connection_unregister_object(connection_.get(), registration_); }
+    NotificationServer(const NotificationServer&) = delete;
+    NotificationServer& operator=(const NotificationServer&) = delete;
+
+    std::vector<std::pair<std::string, std::string>> told;  // title, body
+
+private:
+    static void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+        if (std::string_view(method) == "GetCapabilities") {
+            g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(@as ['body'],)"));
+            return;
+        }
+        const gchar* title = nullptr;
+        const gchar* body = nullptr;
+        g_variant_get_child(parameters, 3, "&s", &title);
+        g_variant_get_child(parameters, 4, "&s", &body);
+        static_cast<NotificationServer*>(self)->told.emplace_back(title, body);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+    }
+
+    linux_platform::GObjectPtr<GDBusConnection> connection_;
+    guint registration_ = 0;
+};
+
+// Without a display a failure goes to the notification server, or, where none runs, to standard error;
+// the log has it either way.
+TEST_F(OrvAppTest, TellsAFailureThroughTheNotificationServerOrWithoutOneOnStandardError) {
+    const std::string title = "Yeni dosya oluşturulamadı";
+    const std::string message = "Bilinmeyen dosya türü (10); yeni dosya oluşturulmadı.";
+    const auto desktop = folder.addFolder("Masaüstü");
+    const OrvAction unknownKind{.kind = OrvAction::Kind::newFile, .path = desktop.string(), .fileKind = 10};
+    auto poster = bus.connect();
+    linux_platform::DbusNotificationCenter center(poster.get());
+    {
+        NotificationServer server(bus);
+        startMainApplication();
+        center.postNotification(actionNotificationName(), *jsonText(unknownKind));
+        ASSERT_TRUE(runMainContextUntil([&] { return !server.told.empty(); }));
+        EXPECT_EQ(server.told, (std::vector<std::pair<std::string, std::string>>{{title, message}}));
+        EXPECT_EQ(errorText().find(message), std::string::npos) << errorText();
+    }
+    ASSERT_TRUE(runMainContextUntil([&] { return !bus.ownerOf("org.freedesktop.Notifications"); }));
+    center.postNotification(actionNotificationName(), *jsonText(unknownKind));
+    ASSERT_TRUE(runMainContextUntil([&] { return errorText().find(message) != std::string::npos; })) << errorText();
+    EXPECT_NE(errorText().find("Orv: " + title + ": " + message + "\n"), std::string::npos) << errorText();
+    EXPECT_EQ(failureLines().size(), 2u);
 }
 
 // orv-host's one-shot commands, as a person types them one after the other.

@@ -42,14 +42,12 @@ public:
 private:
     struct Call;
     Call& begin(Done done);
-    bool canShowWindows();
     void start(Call& call, TransferRequest request);
     void end(Call& call, const TransferEnd& end);
     void endLater(Call& call, TransferEnd end);
 
     TransferRunner run_;
     MainLoopPost mainLoop_;  // for the ends told later; none is told once this is gone
-    std::optional<bool> display_;  // known once GTK was asked for one
     std::list<std::unique_ptr<Call>> calls_;
 };
 
