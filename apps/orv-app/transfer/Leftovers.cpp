@@ -27,6 +27,11 @@ namespace {
 constexpr std::string_view listEnding = ".temporaries";
 constexpr std::string_view moveEnding = ".move";
 
+// What the main thread hands to the remover's GTask thread, and back, passes under this lock: GLib's
+// own hand-over is one the thread sanitizer cannot see. Made before any thread, so that no thread
+// sees it being made.
+std::mutex handOver;
+
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Each path of a list ends in a NUL byte: a file name may hold any other byte, a line feed too.
@@ -207,37 +212,29 @@ void removeAbandonedMeanwhile(std::shared_ptr<TemporariesJournal> journal, GCanc
     struct Work {
         std::shared_ptr<TemporariesJournal> journal;
         std::function<void(std::vector<InterruptedMove>)> found;
-        // Handed over, both ways, under a lock of its own: GLib's hand-over to its threads is one the
-        // thread sanitizer cannot see.
-        std::mutex mutex;
-        std::vector<InterruptedMove> interrupted;
+        std::vector<InterruptedMove> interrupted;  // under handOver
     };
-    auto* handed = new Work{std::move(journal), std::move(found), {}, {}};
+    auto* handed = new Work{std::move(journal), std::move(found), {}};
     GTask* task = g_task_new(nullptr, cancellable,
                              [](GObject*, GAsyncResult* result, gpointer data) {
                                  const std::unique_ptr<Work> work(static_cast<Work*>(data));
-                                 // False after a cancel: whoever gave `found` may be gone.
-                                 if (!g_task_propagate_boolean(G_TASK(result), nullptr)) return;
                                  std::vector<InterruptedMove> interrupted;
                                  {
-                                     const std::lock_guard lock(work->mutex);
+                                     const std::lock_guard lock(handOver);
                                      interrupted.swap(work->interrupted);
                                  }
-                                 work->found(std::move(interrupted));
+                                 // False after a cancel: whoever gave `found` may be gone.
+                                 if (g_task_propagate_boolean(G_TASK(result), nullptr)) work->found(std::move(interrupted));
                              },
                              handed);
     g_task_set_task_data(task, handed, nullptr);
-    { const std::lock_guard published(handed->mutex); }
+    { const std::lock_guard published(handOver); }
     g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
         auto& work = *static_cast<Work*>(data);
-        std::shared_ptr<TemporariesJournal> kept;
+        { const std::lock_guard published(handOver); }
+        auto interrupted = work.journal->removeAbandoned();
         {
-            const std::lock_guard lock(work.mutex);
-            kept = work.journal;
-        }
-        auto interrupted = kept->removeAbandoned();
-        {
-            const std::lock_guard lock(work.mutex);
+            const std::lock_guard lock(handOver);
             work.interrupted = std::move(interrupted);
         }
         g_task_return_boolean(running, TRUE);

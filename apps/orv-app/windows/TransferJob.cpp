@@ -16,6 +16,11 @@ namespace {
 // Work that ends within this shows no window at all.
 constexpr guint progressDelayMs = 1000;
 
+// What the main thread hands to a GTask's thread, and back, passes under this lock: GLib's own
+// hand-over is one the thread sanitizer cannot see. Made before any thread, so that no thread sees it
+// being made.
+std::mutex handOver;
+
 }  // namespace
 
 TransferEnd transferEnd(const TransferResult& result, TransferOperation operation) {
@@ -60,10 +65,7 @@ struct TransferJob::Work {
     const TransferRunner run;
     const linux_platform::GObjectPtr<GCancellable> cancellable;
     MainLoopObserver observer;
-    // Handed over, both ways, under this lock: GLib's hand-over to its threads is one the thread
-    // sanitizer cannot see.
-    std::mutex mutex;
-    TransferResult result;
+    TransferResult result;  // under handOver
 
     static std::size_t running;  // the main thread's
 };
@@ -91,7 +93,7 @@ void TransferJob::start() {
     g_main_context_unref(context);
     ++Work::running;
     showProgressLater();
-    { const std::lock_guard published(work_->mutex); }
+    { const std::lock_guard published(handOver); }
     // The task's callback runs on this thread's main context once the thread has returned: the end
     // of the work, told to the job if it is still there.
     GTask* task = g_task_new(nullptr, nullptr,
@@ -100,7 +102,7 @@ void TransferJob::start() {
                                  --Work::running;
                                  TransferResult result;
                                  {
-                                     const std::lock_guard lock(work->mutex);
+                                     const std::lock_guard lock(handOver);
                                      result = std::move(work->result);
                                  }
                                  if (TransferJob* job = work->job) {
@@ -112,10 +114,10 @@ void TransferJob::start() {
     g_task_set_task_data(task, work_, nullptr);
     g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
         auto& work = *static_cast<Work*>(data);
-        { const std::lock_guard published(work.mutex); }
+        { const std::lock_guard published(handOver); }
         TransferResult result = work.run(work.request, work.observer, work.cancellable.get());
         {
-            const std::lock_guard lock(work.mutex);
+            const std::lock_guard lock(handOver);
             work.result = std::move(result);
         }
         g_task_return_boolean(running, TRUE);

@@ -1,9 +1,12 @@
 // The journal's move records: a move's record is on the disk while it runs and gone when it is over;
 // an Orv that starts reads each record that no Orv holds, tells what of its sources is still there
 // (counting what a folder still holds, through no link), and removes the record.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,41 @@ TEST(MoveRecordTest, TheNextStartTellsWhatIsStillAtTheSourcesOfARecordNobodyHold
     }
     EXPECT_TRUE(filesIn(journal).empty()) << "each record is read once";
     EXPECT_TRUE(fs::exists(sources / "kalan.txt")) << "nothing at the sources is touched";
+}
+
+// At a start, away from the main thread: what it finds comes on the main loop, and nothing comes after
+// a cancel (whoever asked may be gone).
+TEST(MoveRecordTest, AStartReadsTheRecordsOnAThreadAndTellsThemOnTheMainLoopUnlessCancelled) {
+    test::TemporaryFolder folder;
+    const fs::path journal = folder.path() / "journal";
+    const std::string source = folder.addFile("Belgeler/kalan.txt").string();
+    fs::create_directories(journal);
+    std::ofstream(journal / "1-1.move", std::ios::binary) << folder.path().string() << '\0' << source << '\0';
+
+    GCancellable* cancelled = g_cancellable_new();
+    bool toldAfterTheCancel = false;
+    removeAbandonedMeanwhile(std::make_shared<TemporariesJournal>(journal.string()), cancelled,
+                             [&](std::vector<InterruptedMove>) { toldAfterTheCancel = true; });
+    g_cancellable_cancel(cancelled);
+
+    std::optional<std::vector<InterruptedMove>> found;
+    std::thread::id foundOn;
+    removeAbandonedMeanwhile(std::make_shared<TemporariesJournal>(journal.string()), nullptr,
+                             [&](std::vector<InterruptedMove> moves) {
+                                 found = std::move(moves);
+                                 foundOn = std::this_thread::get_id();
+                             });
+    EXPECT_FALSE(found) << "it does not wait for the disk";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!found && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(foundOn, std::this_thread::get_id());
+    // The first start took the record, or the second did: it is told once at most.
+    EXPECT_LE(found->size(), 1u);
+    for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, false);
+    EXPECT_FALSE(toldAfterTheCancel);
+    EXPECT_TRUE(filesIn(journal).empty());
+    g_object_unref(cancelled);
 }
 
 }  // namespace
