@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <gio/gio.h>
@@ -26,8 +27,12 @@
 #include "apps/orv-app/shell/NotifyingTeller.h"
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/SerialWorker.h"
+#include "apps/orv-app/transfer/Leftovers.h"
+#include "apps/orv-app/windows/FailureWindow.h"
+#include "apps/orv-app/windows/TransferJob.h"
 #include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace {
 
@@ -49,14 +54,15 @@ int decodeLines() {
 
 // Everything that carries out the actions, made on the application's bus connection. Its members go
 // in the reverse order: the receiver first, so that no action arrives into a half-gone shell; the
-// worker last, waiting for the job that runs, which holds copies of what it works on. Nothing runs
+// worker last, which lets the job that runs go on by itself with the copies it holds. Nothing runs
 // the main context meanwhile, so no piece hears of a job or a call after it is gone.
 struct Shell {
     Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
         : desktop(bus),
           lifetime(application),
-          teller(application, log, echo),
-          transfers(makeWindowTransferActions()),
+          teller(application, log, echo, &FailureWindow::show),
+          journal(std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder())),
+          transfers(makeWindowTransferActions(journal)),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),
@@ -64,16 +70,27 @@ struct Shell {
           dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
           receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
               dispatcher.carryOut(action, post);
-          }) {}
+          }) {
+        // What an Orv that ended before its work did left behind goes first, away from the main
+        // thread; a move it cut short is told.
+        removeAbandonedMeanwhile(journal, starting.get(), [this](const std::vector<InterruptedMove>& moves) {
+            for (const auto& move : moves) tellInterruptedMove(teller, move);
+        });
+    }
+    ~Shell() { g_cancellable_cancel(starting.get()); }
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
 
     SerialWorker worker;
     GioDesktop desktop;
     ApplicationLifetime lifetime;
     NotifyingTeller teller;
+    std::shared_ptr<TemporariesJournal> journal;
     std::unique_ptr<TransferActions> transfers;
     std::unique_ptr<ActionPiece> newFiles, terminal, copyAndMove, cutAndPaste;
     Dispatcher dispatcher;
     ActionReceiver receiver;
+    const orv::linux_platform::GObjectPtr<GCancellable> starting{g_cancellable_new()};
 };
 
 int runApplication() {
@@ -97,6 +114,15 @@ int runApplication() {
         std::fflush(stdout);
     });
     shell.reset();
+    // The workers of the cancelled transfers remove what they half built: Orv gives them a few seconds,
+    // its main loop running, and leaves one that is stuck (on a mount that hangs) to the next start.
+    bool late = false;
+    const guint deadline = g_timeout_add_seconds(5, [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+    }, &late);
+    while (TransferJob::workersRunning() > 0 && !late) g_main_context_iteration(nullptr, TRUE);
+    if (!late) g_source_remove(deadline);
     return status;
 }
 

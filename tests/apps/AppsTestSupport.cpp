@@ -1,5 +1,7 @@
 #include "tests/apps/AppsTestSupport.h"
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,7 @@ PrivateBusTest::PrivateBusTest() {
     environment.set("DISPLAY", std::nullopt);
     environment.set("WAYLAND_DISPLAY", std::nullopt);
     environment.set("XDG_CONFIG_HOME", (folder.path() / "config").string());
+    environment.set("XDG_STATE_HOME", (folder.path() / "state").string());
     std::ofstream(folder.addFile("config/orv/settings.ini")) << "[terminal]\ncommand=true\n";
 }
 
@@ -57,12 +60,24 @@ std::vector<std::string> PrivateBusTest::waitForLogLines(std::size_t count) cons
     return logLines();
 }
 
+std::string PrivateBusTest::errorText() const { return procFileText(errorsPath); }
+
 void PrivateBusTest::startMainApplication() {
     const gchar* argv[] = {appExecutable.c_str(), nullptr};
-    mainApplication_.reset(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_NONE, nullptr));
+    const linux_platform::GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE));
+    // Appended to, by each Orv in turn.
+    const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (errors >= 0) g_subprocess_launcher_take_stderr_fd(launcher.get(), errors);
+    mainApplication_.reset(g_subprocess_launcher_spawnv(launcher.get(), argv, nullptr));
     ASSERT_TRUE(mainApplication_);
     auto watcher = bus.connect();
     ASSERT_TRUE(runMainContextUntil([&] { return linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));
+}
+
+void PrivateBusTest::killMainApplication() {
+    g_subprocess_force_exit(mainApplication_.get());
+    g_subprocess_wait(mainApplication_.get(), nullptr, nullptr);
+    mainApplication_.reset();
 }
 
 }  // namespace orv::test

@@ -30,7 +30,8 @@ std::string procFileText(const std::filesystem::path& path);
 // A private bus, named in DBUS_SESSION_BUS_ADDRESS for every process the test starts, and Orv's log
 // in a folder of the test's own (ORV_APP_LOG). The Orv that a test starts carries out what it gets
 // without touching the person's desktop: no display (its windows then refuse, as they do on a
-// machine without one), and a config folder of the test's own whose terminal setting is `true`.
+// machine without one), and a config and a state folder of the test's own (the terminal setting is
+// `true`).
 class PrivateBusTest : public testing::Test {
 protected:
     PrivateBusTest();
@@ -43,14 +44,20 @@ protected:
     std::vector<std::string> waitForLogLines(std::size_t count) const;
     // Orv's "failed: …" lines so far.
     std::vector<std::string> failureLines() const;
+    // What the Orvs the test started wrote on standard error so far.
+    std::string errorText() const;
 
     // Starts Orv as a person would and waits until it owns its name.
     void startMainApplication();
+    // Kills the Orv it started, as a crash or a power cut would end it, and waits until it is gone.
+    void killMainApplication();
 
     TemporaryFolder folder;
     ScopedEnvironment environment;
     PrivateSessionBus bus;
     std::filesystem::path logPath = folder.path() / "state/orv/actions.log";
+    std::filesystem::path journalPath = folder.path() / "state/orv/transfers";
+    std::filesystem::path errorsPath = folder.path() / "orv.errors";
 
 private:
     linux_platform::GObjectPtr<GSubprocess> mainApplication_;

@@ -1,11 +1,21 @@
 // Orv, the main application: how it reads each action, where it logs, that it owns its name alone,
 // that it leaves cleanly, and what it does with the actions it gets through the real bus, from this
-// process and from orv-host (without a display, and with Xvfb's where it is installed).
+// process and from orv-host (without a display, and with Xvfb's where it is installed), and what the
+// next Orv tells of a move that a kill cut short.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gio/gio.h>
@@ -154,6 +164,78 @@ TEST_F(OrvAppTest, MakesANewFileWithoutADisplayAndTellsWhyTheWindowActionsCannot
     EXPECT_EQ(failures[1], "failed: newFile: \"Bilinmeyen dosya türü (10); yeni dosya oluşturulmadı.\"");
 }
 
+// A notification server of the test's own on the private bus: it notes each notification's title and body.
+class NotificationServer {
+public:
+    explicit NotificationServer(const PrivateSessionBus& bus) : connection_(bus.connect()) {
+        static const char* xml =
+            "<node><interface name='org.freedesktop.Notifications'>"
+            "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+            "<arg type='u' direction='out'/></method>"
+            "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+            "</interface></node>";
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable table = {&NotificationServer::onCall, nullptr, nullptr, {}};
+        registration_ = g_dbus_connection_register_object(connection_.get(), "/org/freedesktop/Notifications",
+                                                          node->interfaces[0], &table, this, nullptr, nullptr);
+        g_dbus_node_info_unref(node);
+        GVariant* owned = g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "RequestName",
+                                                      g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
+                                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (owned != nullptr) g_variant_unref(owned);
+    }
+    ~NotificationServer() { g_dbus_connection_unregister_object(connection_.get(), registration_); }
+    NotificationServer(const NotificationServer&) = delete;
+    NotificationServer& operator=(const NotificationServer&) = delete;
+
+    std::vector<std::pair<std::string, std::string>> told;  // title, body
+
+private:
+    static void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+        if (std::string_view(method) == "GetCapabilities") {
+            g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(@as ['body'],)"));
+            return;
+        }
+        const gchar* title = nullptr;
+        const gchar* body = nullptr;
+        g_variant_get_child(parameters, 3, "&s", &title);
+        g_variant_get_child(parameters, 4, "&s", &body);
+        static_cast<NotificationServer*>(self)->told.emplace_back(title, body);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+    }
+
+    linux_platform::GObjectPtr<GDBusConnection> connection_;
+    guint registration_ = 0;
+};
+
+// Without a display a failure goes to the notification server, or, where none runs, to standard error;
+// the log has it either way.
+TEST_F(OrvAppTest, TellsAFailureThroughTheNotificationServerOrWithoutOneOnStandardError) {
+    const std::string title = "Yeni dosya oluşturulamadı";
+    const std::string message = "Bilinmeyen dosya türü (10); yeni dosya oluşturulmadı.";
+    const auto desktop = folder.addFolder("Masaüstü");
+    const OrvAction unknownKind{.kind = OrvAction::Kind::newFile, .path = desktop.string(), .fileKind = 10};
+    auto poster = bus.connect();
+    linux_platform::DbusNotificationCenter center(poster.get());
+    {
+        NotificationServer server(bus);
+        startMainApplication();
+        center.postNotification(actionNotificationName(), *jsonText(unknownKind));
+        ASSERT_TRUE(runMainContextUntil([&] { return !server.told.empty(); }));
+        EXPECT_EQ(server.told, (std::vector<std::pair<std::string, std::string>>{{title, message}}));
+        EXPECT_EQ(errorText().find(message), std::string::npos) << errorText();
+    }
+    ASSERT_TRUE(runMainContextUntil([&] { return !bus.ownerOf("org.freedesktop.Notifications"); }));
+    center.postNotification(actionNotificationName(), *jsonText(unknownKind));
+    ASSERT_TRUE(runMainContextUntil([&] { return errorText().find(message) != std::string::npos; })) << errorText();
+    EXPECT_NE(errorText().find("Orv: " + title + ": " + message + "\n"), std::string::npos) << errorText();
+    EXPECT_EQ(failureLines().size(), 2u);
+}
+
 // orv-host's one-shot commands, as a person types them one after the other.
 class OrvHostCutPasteTest : public OrvAppTest {
 protected:
@@ -257,6 +339,48 @@ TEST_F(OrvHostCutPasteTest, ACutIsPastedOnceAndAPasteWhileOrvIsBusyMovesItsOwnCu
     EXPECT_FALSE(std::filesystem::exists(downloads / "a.txt")) << "the first cut went to one paste only";
     EXPECT_TRUE(std::filesystem::exists(source / "a.txt")) << "its move still waits for the person";
     EXPECT_EQ(failureLines().size(), 1u);
+}
+
+// Kes and Yapıştır move a folder onto another file system, so that Orv copies it and then removes its
+// files; Orv is killed as soon as the first is gone. The next Orv tells what is still at the source.
+TEST_F(OrvHostCutPasteTest, AMoveCutShortByAKillIsToldByTheNextOrv) {
+    constexpr int files = 5000;
+    std::string shared = "/dev/shm/orv-test-XXXXXX";
+    struct stat here {}, there {};
+    if (::mkdtemp(shared.data()) == nullptr) GTEST_SKIP() << "no /dev/shm for a target on another file system";
+    const std::filesystem::path elsewhere = shared;
+    const std::shared_ptr<void> cleanup(nullptr, [&](void*) { std::filesystem::remove_all(elsewhere); });
+    if (::stat(elsewhere.c_str(), &there) != 0 || ::stat(source.c_str(), &here) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "/dev/shm is on the test folder's own file system";
+    const auto moved = folder.addFolder("Belgeler/Klasör");
+    for (int i = 0; i < files; ++i) std::ofstream(moved / ("dosya " + std::to_string(i) + ".txt")) << i;
+    if (!startMainApplicationWithADisplay()) GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, moved.c_str(), IN_DELETE), 0);
+    ASSERT_EQ(host({"pick", "items", "Kes", "--target", source.string(), "--select", moved.string()}).exitStatus, 0);
+    ASSERT_EQ(host({"pick", "container", "Yapıştır", "--target", elsewhere.string()}).exitStatus, 0);
+    pollfd removing{watch, POLLIN, 0};
+    const bool removed = ::poll(&removing, 1, 60'000) == 1;
+    if (removed) killMainApplication();
+    ::close(watch);
+    ASSERT_TRUE(removed) << "the move removed no source";
+    const auto left = static_cast<int>(std::distance(std::filesystem::directory_iterator(moved), {}));
+    ASSERT_GT(left, 0) << "the move was over before the kill";
+    ASSERT_LT(left, files);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere / "Klasör"), {}), files)
+        << "the copy at the target is whole";
+
+    environment.set("DISPLAY", std::nullopt);
+    startMainApplication();
+    ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
+    const std::string told = failureLines()[0];
+    EXPECT_EQ(told.rfind("failed: moveTo: \"“" + elsewhere.filename().string() + "” klasörüne taşıma yarıda kaldı", 0), 0u)
+        << told;
+    EXPECT_NE(told.find("“Klasör” (içindekilerle " + std::to_string(left + 1) + " öğe)"), std::string::npos) << told;
+    EXPECT_NE(told.find("Hedefe varan kopyalar eksiksiz"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(journalPath)) << "the record is told once";
 }
 
 TEST_F(OrvAppTest, RefusesUnknownArguments) {

@@ -1,10 +1,14 @@
-// Real temporary folders and environment variables for tests, each put back as it was.
+// Real temporary folders and environment variables for tests, each put back as it was, and a gate that
+// holds a worker up until the test opens it.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,6 +84,31 @@ private:
     }
 
     std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Shut until opened, from any thread; shared (through a shared_ptr) with a worker that may outlive the
+// test's frame, as a worker stuck on a mount that hangs would.
+struct Gate {
+    void open() {
+        {
+            const std::lock_guard lock(mutex);
+            opened = true;
+        }
+        changed.notify_all();
+    }
+    // Whether it opened within `limit`.
+    bool waitOpen(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [this] { return opened; });
+    }
+    bool isOpen() {
+        const std::lock_guard lock(mutex);
+        return opened;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool opened = false;
 };
 
 }  // namespace orv::test

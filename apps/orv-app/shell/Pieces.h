@@ -20,7 +20,9 @@ namespace orv::app {
 
 class Desktop;
 class SerialWorker;
+class Teller;
 class TransferActions;
+struct InterruptedMove;
 struct TerminalEnvironment;
 
 // `templatesFolders`: the folders the user's templates may lie in, in the extension's order. A template
@@ -35,6 +37,9 @@ std::unique_ptr<ActionPiece> makeTerminalPiece(SerialWorker& worker, const Termi
 std::unique_ptr<ActionPiece> makeTerminalPiece(SerialWorker& worker);
 
 std::unique_ptr<ActionPiece> makeTransferPiece(TransferActions& transfers);
+// Tells, as a failed Şuraya taşı…, a move that an earlier Orv did not see to its end: what is still at
+// its sources, by name, and that what reached the target is whole.
+void tellInterruptedMove(Teller& teller, const InterruptedMove& move);
 
 // Cut remembers the selection in memory, for as long as Orv runs; a paste takes it, and gives it back
 // only when its move fails or is cancelled.

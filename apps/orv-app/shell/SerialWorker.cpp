@@ -1,40 +1,48 @@
 #include "apps/orv-app/shell/SerialWorker.h"
 
+#include <thread>
 #include <utility>
 
 namespace orv::app {
 
-SerialWorker::SerialWorker() : mainLoop_(g_main_context_get_thread_default()), thread_([this] { work(); }) {}
+SerialWorker::SerialWorker() : shared_(std::make_shared<Shared>(g_main_context_get_thread_default())) {
+    std::thread([shared = shared_] { work(shared); }).detach();
+}
 
 SerialWorker::~SerialWorker() {
+    std::deque<Job> dropped;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
+        const std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        dropped.swap(shared_->jobs);
     }
-    wake_.notify_one();
-    thread_.join();
+    shared_->wake.notify_one();
+    // The thread no longer posts: it looks at `stopping` under the lock first.
+    shared_->mainLoop.reset();
 }
 
 void SerialWorker::post(Job job) {
     {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        const std::lock_guard lock(shared_->mutex);
+        shared_->jobs.push_back(std::move(job));
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
 }
 
-void SerialWorker::work() {
+void SerialWorker::work(const std::shared_ptr<Shared>& shared) {
     for (;;) {
         Job job;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->stopping || !shared->jobs.empty(); });
+            if (shared->stopping) return;
+            job = std::move(shared->jobs.front());
+            shared->jobs.pop_front();
         }
-        if (auto then = job()) mainLoop_.post(std::move(then));
+        auto then = job();
+        const std::lock_guard lock(shared->mutex);
+        if (shared->stopping) return;
+        if (then) shared->mainLoop->post(std::move(then));
     }
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <glib.h>
 
@@ -24,7 +23,8 @@ public:
 
     // Make it on the main thread; its continuations go to that thread's thread-default main context.
     SerialWorker();
-    // Waits for the job that runs, drops those not started, and no continuation runs after it.
+    // Drops the jobs not started and lets the one that runs go on by itself, never waiting for it (it
+    // may be stuck on a mount that hangs); no continuation runs after it. On the main thread.
     ~SerialWorker();
     SerialWorker(const SerialWorker&) = delete;
     SerialWorker& operator=(const SerialWorker&) = delete;
@@ -33,15 +33,19 @@ public:
     void post(Job job);
 
 private:
-    void work();
+    // What the thread and the worker share; the thread keeps it for as long as it runs.
+    struct Shared {
+        explicit Shared(GMainContext* context) : mainLoop(std::make_unique<MainLoopPost>(context)) {}
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> jobs;
+        bool stopping = false;
+        // Posted to under the lock, and only before `stopping`; gone with the worker, on the main thread.
+        std::unique_ptr<MainLoopPost> mainLoop;
+    };
+    static void work(const std::shared_ptr<Shared>& shared);
 
-    // Made before the thread and destroyed after it: no continuation runs once the worker is gone.
-    MainLoopPost mainLoop_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace orv::app

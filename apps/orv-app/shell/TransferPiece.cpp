@@ -1,11 +1,15 @@
 // copyTo and moveTo: handed to TransferActions, which asks for the folder and does the work with its
-// windows; the piece only checks what the action carries and turns the end into a ActionError.
+// windows; the piece only checks what the action carries and turns the end into a ActionError. It
+// also tells the moves that an earlier Orv did not see to their end.
 #include <utility>
 
 #include <glib.h>
 
+#include "apps/orv-app/shell/Dispatcher.h"
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/TransferActions.h"
+#include "apps/orv-app/transfer/Leftovers.h"
+#include "apps/orv-app/transfer/Messages.h"
 
 namespace orv::app {
 
@@ -36,6 +40,24 @@ private:
 };
 
 }  // namespace
+
+void tellInterruptedMove(Teller& teller, const InterruptedMove& move) {
+    std::string names;
+    std::string detail = "a move into " + move.destinationFolder + " was cut short; still at the source:";
+    std::size_t named = 0;
+    for (const auto& remaining : move.remaining) {
+        detail += " " + remaining.source + " (" + std::to_string(remaining.items) + " items)";
+        if (++named > namedAtMost) continue;
+        if (!names.empty()) names += ", ";
+        names += shown(remaining.source);
+        if (remaining.items > 1) names += " (içindekilerle " + std::to_string(remaining.items) + " öğe)";
+    }
+    if (named > namedAtMost) names += " ve " + std::to_string(named - namedAtMost) + " öğe daha";
+    const std::string message = shown(move.destinationFolder) + " klasörüne taşıma yarıda kaldı: Orv taşırken kapandı. " +
+                                "Kaynakta kalanlar: " + names + ". Hedefe varan kopyalar eksiksiz; kalanlar yerinde duruyor.";
+    teller.tell({.kind = OrvAction::Kind::moveTo, .path = move.destinationFolder, .paths = move.sources},
+                {message, detail});
+}
 
 std::unique_ptr<ActionPiece> makeTransferPiece(TransferActions& transfers) {
     return std::make_unique<TransferPiece>(transfers);

@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +26,12 @@ namespace orv::app {
 namespace {
 
 constexpr std::string_view listEnding = ".temporaries";
+constexpr std::string_view moveEnding = ".move";
+
+// What the main thread hands to the remover's GTask thread, and back, passes under this lock: GLib's
+// own hand-over is one the thread sanitizer cannot see. Made before any thread, so that no thread
+// sees it being made.
+std::mutex handOver;
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -34,6 +44,61 @@ std::vector<std::string> pathsIn(int fd) {
     for (std::size_t start = 0, end; (end = content.find('\0', start)) != std::string::npos; start = end + 1)
         paths.push_back(content.substr(start, end - start));
     return paths;
+}
+
+// The files of the journal's `folder` whose names end in `ending`.
+std::vector<std::string> filesEndingIn(const std::string& folder, std::string_view ending) {
+    std::vector<std::string> files;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return files;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string_view(entry->d_name).ends_with(ending)) files.push_back(folder + "/" + entry->d_name);
+    ::closedir(dir);
+    return files;
+}
+
+// Calls `abandoned` with each of those files that no Orv holds locked, then removes the file.
+void forEachAbandoned(const std::string& folder, std::string_view ending, const std::function<void(int fd)>& abandoned) {
+    for (const auto& file : filesEndingIn(folder, ending)) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        // An Orv that works on the file holds its lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            abandoned(fd);
+            ::unlink(file.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// The entries below the open folder `fd`, counted through handles that follow no link; it closes `fd`.
+std::uint64_t itemsBelow(int fd) {
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return 0;
+    }
+    std::uint64_t items = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        ++items;
+        const int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) items += itemsBelow(child);
+    }
+    ::closedir(dir);
+    return items;
+}
+
+// What of a move's source is still at its place: nothing, or the source and all that its folder holds.
+std::optional<InterruptedMove::Remaining> remainingOf(const std::string& source) {
+    struct stat status {};
+    if (::lstat(source.c_str(), &status) != 0) return std::nullopt;
+    InterruptedMove::Remaining remaining{source, 1};
+    if (S_ISDIR(status.st_mode)) {
+        const int fd = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) remaining.items += itemsBelow(fd);
+    }
+    return remaining;
 }
 
 }  // namespace
@@ -67,53 +132,59 @@ TemporariesJournal::TemporariesJournal(std::string folder) : folder_(std::move(f
     g_mkdir_with_parents(folder_.c_str(), 0700);
 }
 
-TemporariesJournal::~TemporariesJournal() {
-    if (remover_.joinable()) remover_.join();
-}
-
-void TemporariesJournal::removeAbandonedMeanwhile() { remover_ = std::thread([this] { removeAbandoned(); }); }
-
 std::string TemporariesJournal::defaultFolder() {
     return linux_platform::GCharPtr(g_build_filename(g_get_user_state_dir(), "orv", "transfers", nullptr)).get();
 }
 
-void TemporariesJournal::removeAbandoned() {
-    DIR* dir = ::opendir(folder_.c_str());
-    if (dir == nullptr) return;
-    std::vector<std::string> lists;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::string_view(entry->d_name).ends_with(listEnding)) lists.push_back(folder_ + "/" + entry->d_name);
-    ::closedir(dir);
-    for (const auto& list : lists) {
-        const int fd = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        // An Orv that works on the list holds its lock.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            for (const auto& path : pathsIn(fd))
-                if (baseName(path).starts_with(files::pendingFilePrefix)) removeBuilt(path);
-            ::unlink(list.c_str());
-        }
-        ::close(fd);
+std::vector<InterruptedMove> TemporariesJournal::removeAbandoned() {
+    forEachAbandoned(folder_, listEnding, [](int fd) {
+        for (const auto& path : pathsIn(fd))
+            if (baseName(path).starts_with(files::pendingFilePrefix)) removeBuilt(path);
+    });
+    std::vector<InterruptedMove> interrupted;
+    forEachAbandoned(folder_, moveEnding, [&](int fd) {
+        auto paths = pathsIn(fd);
+        if (paths.size() < 2) return;
+        InterruptedMove move{paths.front(), {std::next(paths.begin()), paths.end()}, {}};
+        for (const auto& source : move.sources)
+            if (auto remaining = remainingOf(source)) move.remaining.push_back(std::move(*remaining));
+        if (!move.remaining.empty()) interrupted.push_back(std::move(move));
+    });
+    return interrupted;
+}
+
+int TemporariesJournal::makeLocked(std::string_view ending, const std::string& content, std::string& path) {
+    std::string name;
+    {
+        const std::lock_guard lock(mutex_);
+        name = std::to_string(::getpid()) + "-" + std::to_string(++made_);
     }
+    // Locked and filled under a name that no Orv reads, then given the name that it reads: never seen
+    // unlocked, nor half written.
+    const std::string unlocked = folder_ + "/." + name;
+    int fd = ::open(unlocked.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    path = folder_ + "/" + name + std::string(ending);
+    const bool written = content.empty() || (::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+                                             ::fsync(fd) == 0);
+    if (::flock(fd, LOCK_EX) != 0 || !written || ::rename(unlocked.c_str(), path.c_str()) != 0) {
+        ::unlink(unlocked.c_str());
+        ::close(fd);
+        return -1;
+    }
+    if (!content.empty()) {
+        // The record's name on the disk too, before the move it tells of begins.
+        const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return fd;
 }
 
 TemporariesJournal::List::List(TemporariesJournal* journal) {
-    if (journal == nullptr) return;
-    std::string name;
-    {
-        const std::lock_guard lock(journal->mutex_);
-        name = std::to_string(::getpid()) + "-" + std::to_string(++journal->made_);
-    }
-    // Locked under a name that no Orv reads, then given the name that it reads: never seen unlocked.
-    const std::string unlocked = journal->folder_ + "/." + name;
-    fd_ = ::open(unlocked.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
-    path_ = journal->folder_ + "/" + name + std::string(listEnding);
-    if (::flock(fd_, LOCK_EX) != 0 || ::rename(unlocked.c_str(), path_.c_str()) != 0) {
-        ::unlink(unlocked.c_str());
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (journal != nullptr) fd_ = journal->makeLocked(listEnding, "", path_);
 }
 
 TemporariesJournal::List::~List() {
@@ -127,6 +198,55 @@ void TemporariesJournal::List::made(const std::string& path) {
     const std::string entry = path + '\0';
     // One write of O_APPEND; an entry cut short by a crash has no NUL byte, and is never read.
     [[maybe_unused]] const ssize_t written = ::write(fd_, entry.data(), entry.size());
+}
+
+TemporariesJournal::Move::Move(TemporariesJournal* journal, const std::vector<std::string>& sources,
+                               const std::string& destinationFolder) {
+    if (journal == nullptr) return;
+    std::string record = destinationFolder + '\0';
+    for (const auto& source : sources) record += source + '\0';
+    fd_ = journal->makeLocked(moveEnding, record, path_);
+}
+
+TemporariesJournal::Move::~Move() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+}
+
+void removeAbandonedMeanwhile(std::shared_ptr<TemporariesJournal> journal, GCancellable* cancellable,
+                              std::function<void(std::vector<InterruptedMove>)> found) {
+    struct Work {
+        std::shared_ptr<TemporariesJournal> journal;
+        std::function<void(std::vector<InterruptedMove>)> found;
+        std::vector<InterruptedMove> interrupted;  // under handOver
+    };
+    auto* handed = new Work{std::move(journal), std::move(found), {}};
+    GTask* task = g_task_new(nullptr, cancellable,
+                             [](GObject*, GAsyncResult* result, gpointer data) {
+                                 const std::unique_ptr<Work> work(static_cast<Work*>(data));
+                                 std::vector<InterruptedMove> interrupted;
+                                 {
+                                     const std::lock_guard lock(handOver);
+                                     interrupted.swap(work->interrupted);
+                                 }
+                                 // False after a cancel: whoever gave `found` may be gone.
+                                 if (g_task_propagate_boolean(G_TASK(result), nullptr)) work->found(std::move(interrupted));
+                             },
+                             handed);
+    g_task_set_task_data(task, handed, nullptr);
+    { const std::lock_guard published(handOver); }
+    g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
+        auto& work = *static_cast<Work*>(data);
+        { const std::lock_guard published(handOver); }
+        auto interrupted = work.journal->removeAbandoned();
+        {
+            const std::lock_guard lock(handOver);
+            work.interrupted = std::move(interrupted);
+        }
+        g_task_return_boolean(running, TRUE);
+    });
+    g_object_unref(task);
 }
 
 }  // namespace orv::app

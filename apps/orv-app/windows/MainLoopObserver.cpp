@@ -69,12 +69,6 @@ Conflict MainLoopObserver::resolve(const ConflictQuestion& question) {
     return state_->answer.value_or(Conflict{});
 }
 
-void MainLoopObserver::end(TransferResult result) {
-    mainLoop_.post([this, result = std::move(result)] {
-        if (sinks_.ended) sinks_.ended(result);
-    });
-}
-
 void MainLoopObserver::answer(const Conflict& conflict) {
     {
         const std::lock_guard lock(state_->mutex);

@@ -1,6 +1,7 @@
-// The bridge between the engine's worker thread and the main thread, where the windows live: what
-// the engine tells (its progress, its end) is handed to the main loop, and a question blocks the
-// worker until the main thread answers it, or until the operation is cancelled.
+// The bridge between the engine's worker thread and the main thread, where the windows live: the
+// engine's progress is handed to the main loop, and a question blocks the worker until the main
+// thread answers it, or until the operation is cancelled. The end comes through the GTask that runs
+// the engine (TransferJob.h).
 #pragma once
 
 #include <condition_variable>
@@ -24,7 +25,6 @@ public:
     struct Sinks {
         std::function<void(const TransferProgress&)> progress;
         std::function<void(const ConflictQuestion&)> question;
-        std::function<void(const TransferResult&)> ended;
     };
 
     // Made and destroyed on the thread that runs `context`, and destroyed only after the worker is
@@ -38,8 +38,6 @@ public:
     void progress(const TransferProgress& progress) override;
     // Blocks until answer() or a cancel; after a cancel the engine leaves the answer unused.
     Conflict resolve(const ConflictQuestion& question) override;
-    // Hands the engine's result to the main thread, as the worker's last word.
-    void end(TransferResult result);
 
     // On the main thread: the answer to the open question; ignored when none is open.
     void answer(const Conflict& conflict);

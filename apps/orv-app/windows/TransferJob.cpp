@@ -1,6 +1,7 @@
 #include "apps/orv-app/windows/TransferJob.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "apps/orv-app/ActionLog.h"
@@ -14,6 +15,11 @@ namespace {
 
 // Work that ends within this shows no window at all.
 constexpr guint progressDelayMs = 1000;
+
+// What the main thread hands to a GTask's thread, and back, passes under this lock: GLib's own
+// hand-over is one the thread sanitizer cannot see. Made before any thread, so that no thread sees it
+// being made.
+std::mutex handOver;
 
 }  // namespace
 
@@ -43,55 +49,84 @@ TransferEnd transferEnd(const TransferResult& result, TransferOperation operatio
     return end;
 }
 
+// What the GTask's thread works with: its own copies and its own bridge to the main loop, freed by
+// the task's callback on the main thread once the thread is done, whether or not the job is still
+// there to hear the end.
+struct TransferJob::Work {
+    Work(TransferJob& owner, GMainContext* context)
+        : job(&owner), request(owner.request_), run(owner.run_),
+          cancellable(G_CANCELLABLE(g_object_ref(owner.cancellable_.get()))),
+          observer(context, cancellable.get(),
+                   MainLoopObserver::Sinks{[this](const TransferProgress& progress) {
+                                               if (job) job->onProgress(progress);
+                                           },
+                                           [this](const ConflictQuestion& question) {
+                                               if (job) job->onQuestion(question);
+                                           }}) {}
+
+    TransferJob* job;  // the main thread's: null once the job is gone
+    const TransferRequest request;
+    const TransferRunner run;
+    const linux_platform::GObjectPtr<GCancellable> cancellable;
+    MainLoopObserver observer;
+    TransferResult result;  // under handOver
+
+    static std::size_t running;  // the main thread's
+};
+
+std::size_t TransferJob::Work::running = 0;
+
+std::size_t TransferJob::workersRunning() { return Work::running; }
+
 TransferJob::TransferJob(TransferRequest request, TransferRunner run, std::function<void(const TransferEnd&)> finished)
     : request_(std::move(request)), run_(std::move(run)), finished_(std::move(finished)),
       cancellable_(g_cancellable_new()) {}
 
 TransferJob::~TransferJob() {
-    g_cancellable_cancel(cancellable_.get());
-    waitForTheWorker();
+    if (work_ != nullptr) {
+        g_cancellable_cancel(cancellable_.get());
+        work_->job = nullptr;
+    }
     if (progressTimer_ != 0) g_source_remove(progressTimer_);
     if (refreshTimer_ != 0) g_source_remove(refreshTimer_);
 }
 
 void TransferJob::start() {
     GMainContext* context = g_main_context_ref_thread_default();
-    observer_ = std::make_unique<MainLoopObserver>(
-        context, cancellable_.get(),
-        MainLoopObserver::Sinks{[this](const TransferProgress& progress) { onProgress(progress); },
-                                [this](const ConflictQuestion& question) { onQuestion(question); },
-                                [this](const TransferResult& result) { onEnded(result); }});
+    work_ = new Work(*this, context);
     g_main_context_unref(context);
+    ++Work::running;
     showProgressLater();
-    {
-        // Published under the lock, which the GTask's thread takes first: GLib's own hand-over to its
-        // threads is one the thread sanitizer cannot see.
-        const std::lock_guard lock(workerMutex_);
-        working_ = true;
-    }
-    GTask* task = g_task_new(nullptr, cancellable_.get(), nullptr, nullptr);
-    g_task_set_task_data(task, this, nullptr);
-    g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer job, GCancellable*) {
-        static_cast<TransferJob*>(job)->work();
+    { const std::lock_guard published(handOver); }
+    // The task's callback runs on this thread's main context once the thread has returned: the end
+    // of the work, told to the job if it is still there.
+    GTask* task = g_task_new(nullptr, nullptr,
+                             [](GObject*, GAsyncResult*, gpointer data) {
+                                 const std::unique_ptr<Work> work(static_cast<Work*>(data));
+                                 --Work::running;
+                                 TransferResult result;
+                                 {
+                                     const std::lock_guard lock(handOver);
+                                     result = std::move(work->result);
+                                 }
+                                 if (TransferJob* job = work->job) {
+                                     job->work_ = nullptr;
+                                     job->onEnded(result);
+                                 }
+                             },
+                             work_);
+    g_task_set_task_data(task, work_, nullptr);
+    g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
+        auto& work = *static_cast<Work*>(data);
+        { const std::lock_guard published(handOver); }
+        TransferResult result = work.run(work.request, work.observer, work.cancellable.get());
+        {
+            const std::lock_guard lock(handOver);
+            work.result = std::move(result);
+        }
         g_task_return_boolean(running, TRUE);
     });
     g_object_unref(task);
-}
-
-// On the GTask's thread: the engine's work, its end handed to the main loop, and then no more.
-void TransferJob::work() {
-    { const std::lock_guard published(workerMutex_); }
-    observer_->end(run_(request_, *observer_, cancellable_.get()));
-    {
-        const std::lock_guard lock(workerMutex_);
-        working_ = false;
-    }
-    workerEnded_.notify_all();
-}
-
-void TransferJob::waitForTheWorker() {
-    std::unique_lock lock(workerMutex_);
-    workerEnded_.wait(lock, [this] { return !working_; });
 }
 
 void TransferJob::onProgress(const TransferProgress& progress) {
@@ -121,7 +156,7 @@ void TransferJob::onAnswer(std::optional<Conflict> answer) {
     }
     conflictDialog_.reset();
     timeLeft_.restart();
-    observer_->answer(*answer);
+    if (work_ != nullptr) work_->observer.answer(*answer);
     if (!progressWindow_ && progressTimer_ == 0) showProgressLater();
 }
 
@@ -163,7 +198,6 @@ void TransferJob::showProgress() {
 }
 
 void TransferJob::onEnded(const TransferResult& result) {
-    waitForTheWorker();  // it has nothing left to do but return
     if (progressTimer_ != 0) {
         g_source_remove(progressTimer_);
         progressTimer_ = 0;

@@ -3,11 +3,10 @@
 // the engine's; this only carries what it tells to the windows and the person's answers back.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <condition_variable>
-#include <mutex>
 
 #include <gio/gio.h>
 
@@ -36,7 +35,8 @@ TransferEnd transferEnd(const TransferResult& result, TransferOperation operatio
 class TransferJob {
 public:
     TransferJob(TransferRequest request, TransferRunner run, std::function<void(const TransferEnd&)> finished);
-    // A job destroyed before its end cancels the work and waits for the worker; `finished` is not called.
+    // A job destroyed before its end cancels the work and lets its worker go, never waiting for it (it
+    // may be stuck on a mount that hangs): the worker ends by itself, and `finished` is not called.
     ~TransferJob();
     TransferJob(const TransferJob&) = delete;
     TransferJob& operator=(const TransferJob&) = delete;
@@ -45,9 +45,11 @@ public:
     // as the job's last act (it may destroy the job).
     void start();
 
+    // The workers of every job that have not yet ended, those of destroyed jobs too; on the main thread.
+    static std::size_t workersRunning();
+
 private:
-    void work();
-    void waitForTheWorker();
+    struct Work;
     void onProgress(const TransferProgress& progress);
     void onQuestion(const ConflictQuestion& question);
     void onAnswer(std::optional<Conflict> answer);
@@ -60,11 +62,7 @@ private:
     const TransferRunner run_;
     std::function<void(const TransferEnd&)> finished_;
     const linux_platform::GObjectPtr<GCancellable> cancellable_;
-    std::unique_ptr<MainLoopObserver> observer_;
-    // Whether the GTask's thread still works on the job, which it tells under the lock as it ends.
-    std::mutex workerMutex_;
-    std::condition_variable workerEnded_;
-    bool working_ = false;
+    Work* work_ = nullptr;  // the worker's, which outlives the job; tells this job nothing once it is gone
     std::unique_ptr<ProgressWindow> progressWindow_;
     std::unique_ptr<ConflictDialog> conflictDialog_;
     std::optional<TransferProgress> latest_;

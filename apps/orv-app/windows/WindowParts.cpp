@@ -20,6 +20,11 @@ GtkWidget* label(const std::string& text) {
 
 }  // namespace
 
+bool displayOpened() {
+    static const bool opened = gtk_init_check() != 0;
+    return opened;
+}
+
 GtkWindow* newWindow(const char* title, int width, GtkWidget* child) {
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window, title);

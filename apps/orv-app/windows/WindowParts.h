@@ -9,6 +9,10 @@
 
 namespace orv::app {
 
+// Whether GTK has a display: initialises GTK the first time, on the main thread. Asked once in the
+// process's life, since GTK 4 may be initialised only once (a second try after a failed one crashes).
+bool displayOpened();
+
 // A window of this title, with the title in a header bar of its own (whose close button asks the
 // window to close) and `child` as its content, as wide as `width` and as high as the content needs.
 GtkWindow* newWindow(const char* title, int width, GtkWidget* child);

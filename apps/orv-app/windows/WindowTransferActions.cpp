@@ -8,6 +8,7 @@
 
 #include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/windows/FolderChooser.h"
+#include "apps/orv-app/windows/WindowParts.h"
 #include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
@@ -44,12 +45,12 @@ struct WindowTransferActions::Call {
     std::unique_ptr<TransferJob> job;
 };
 
-std::unique_ptr<TransferActions> makeWindowTransferActions() {
-    // What an Orv that ended before its work did left behind goes first, away from the main thread.
-    auto journal = std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder());
-    journal->removeAbandonedMeanwhile();
+std::unique_ptr<TransferActions> makeWindowTransferActions(std::shared_ptr<TemporariesJournal> journal) {
     return std::make_unique<WindowTransferActions>(
         [journal](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+            // On the disk before the engine touches a source, so that a kill in the middle is told.
+            const TemporariesJournal::Move record(request.operation == TransferOperation::move ? journal.get() : nullptr,
+                                                  request.sources, request.destinationFolder);
             return runJournaledTransfer(request, observer, cancellable, *journal);
         });
 }
@@ -62,7 +63,7 @@ WindowTransferActions::~WindowTransferActions() = default;
 void WindowTransferActions::chooseAndTransfer(TransferOperation operation, std::vector<std::string> sources,
                                               std::optional<std::string> chooserFolder, Done done) {
     Call& call = begin(std::move(done));
-    if (!canShowWindows()) {
+    if (!displayOpened()) {
         endLater(call, {false, noDisplay(operation, true)});
         return;
     }
@@ -88,7 +89,7 @@ void WindowTransferActions::chooseAndTransfer(TransferOperation operation, std::
 void WindowTransferActions::transfer(TransferOperation operation, std::vector<std::string> sources,
                                      std::string destinationFolder, Done done) {
     Call& call = begin(std::move(done));
-    if (!canShowWindows()) {
+    if (!displayOpened()) {
         endLater(call, {false, noDisplay(operation, false)});
         return;
     }
@@ -98,11 +99,6 @@ void WindowTransferActions::transfer(TransferOperation operation, std::vector<st
 WindowTransferActions::Call& WindowTransferActions::begin(Done done) {
     calls_.push_back(std::make_unique<Call>(std::move(done)));
     return *calls_.back();
-}
-
-bool WindowTransferActions::canShowWindows() {
-    if (!display_) display_ = gtk_init_check() != 0;
-    return *display_;
 }
 
 void WindowTransferActions::start(Call& call, TransferRequest request) {

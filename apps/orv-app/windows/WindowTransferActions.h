@@ -18,18 +18,20 @@
 
 namespace orv::app {
 
-// The application's TransferActions, on the engine of apps/orv-app/transfer with its journal of
-// temporaries, whose abandoned ones it removes first. Whoever calls holds the application until the
-// call's `done` (the Dispatcher, for every action).
-std::unique_ptr<TransferActions> makeWindowTransferActions();
+class TemporariesJournal;
+
+// The application's TransferActions, on the engine of apps/orv-app/transfer, each transfer's
+// temporaries and each move noted in `journal`. Whoever calls holds the application until the call's
+// `done` (the Dispatcher, for every action).
+std::unique_ptr<TransferActions> makeWindowTransferActions(std::shared_ptr<TemporariesJournal> journal);
 
 // On the main thread only, as the interface says.
 class WindowTransferActions final : public TransferActions {
 public:
     // `run` carries out each request on the worker thread (runTransfer; the window tests hold it up).
     explicit WindowTransferActions(TransferRunner run);
-    // Closes the windows, cancels the work in flight and waits for its workers; the `done` of the
-    // calls that were not over then is not called.
+    // Closes the windows and cancels the work in flight, whose workers end by themselves (it waits for
+    // none); the `done` of the calls that were not over then is not called.
     ~WindowTransferActions() override;
 
     void chooseAndTransfer(TransferOperation operation, std::vector<std::string> sources,
@@ -40,14 +42,12 @@ public:
 private:
     struct Call;
     Call& begin(Done done);
-    bool canShowWindows();
     void start(Call& call, TransferRequest request);
     void end(Call& call, const TransferEnd& end);
     void endLater(Call& call, TransferEnd end);
 
     TransferRunner run_;
     MainLoopPost mainLoop_;  // for the ends told later; none is told once this is gone
-    std::optional<bool> display_;  // known once GTK was asked for one
     std::list<std::unique_ptr<Call>> calls_;
 };
 

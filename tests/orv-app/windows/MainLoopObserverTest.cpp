@@ -1,6 +1,6 @@
 // The bridge from the engine's worker thread to the main loop: a question blocks the worker until
-// the main thread answers it or the operation is cancelled; progress and the end reach the main loop
-// in order, the progress not yet seen replaced by the latest; nothing reaches a destroyed observer.
+// the main thread answers it or the operation is cancelled; progress reaches the main loop, the
+// progress not yet seen replaced by the latest; nothing reaches a destroyed observer.
 #include "apps/orv-app/windows/MainLoopObserver.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,7 @@ protected:
             observer_ = std::make_unique<MainLoopObserver>(
                 context_, cancellable_,
                 MainLoopObserver::Sinks{[this](const TransferProgress& progress) { progress_.push_back(progress); },
-                                        [this](const ConflictQuestion& question) { questions_.push_back(question); },
-                                        [this](const TransferResult& result) { ended_ = result; }});
+                                        [this](const ConflictQuestion& question) { questions_.push_back(question); }});
         }
         return *observer_;
     }
@@ -48,7 +47,6 @@ protected:
     std::unique_ptr<MainLoopObserver> observer_;
     std::vector<TransferProgress> progress_;
     std::vector<ConflictQuestion> questions_;
-    std::optional<TransferResult> ended_;
 };
 
 ConflictQuestion question() { return {{"/k/a.txt", false, 10, 1000}, {"/h/a.txt", false, 20, 2000}}; }
@@ -91,32 +89,25 @@ TEST_F(MainLoopObserverTest, aQuestionAfterTheCancelIsNotAsked) {
     EXPECT_TRUE(questions_.empty());
 }
 
-TEST_F(MainLoopObserverTest, progressReachesTheMainLoopAsItStandsAndBeforeTheEnd) {
+TEST_F(MainLoopObserverTest, progressReachesTheMainLoopAsItStands) {
     MainLoopObserver& bridge = observer();
     std::thread([&] {
         for (std::uint64_t done = 1; done <= 1000; ++done) bridge.progress({"/k/a.txt", done, 1000, 0, 1});
-        TransferResult result;
-        result.filesDone = 1;
-        bridge.end(result);
     }).join();
-    runUntil([&] { return ended_.has_value(); });
+    while (g_main_context_iteration(context_, false)) {
+    }
     // Nothing was seen while the worker ran: the main loop gets the latest once.
     ASSERT_EQ(progress_.size(), 1u);
     EXPECT_EQ(progress_[0].bytesDone, 1000u);
-    EXPECT_EQ(ended_->filesDone, 1u);
 }
 
 TEST_F(MainLoopObserverTest, nothingReachesADestroyedObserver) {
     MainLoopObserver& bridge = observer();
-    std::thread([&] {
-        bridge.progress({"/k/a.txt", 1, 2, 0, 1});
-        bridge.end({});
-    }).join();
+    std::thread([&] { bridge.progress({"/k/a.txt", 1, 2, 0, 1}); }).join();
     observer_.reset();
     while (g_main_context_iteration(context_, false)) {
     }
     EXPECT_TRUE(progress_.empty());
-    EXPECT_FALSE(ended_);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@ folder that already holds one of the names; the conflict dialog comes for that n
 stay as they were. The first file is large, so that its copy takes more than a second and the
 progress window shows (where the machine copies it faster, there is no progress window to picture,
 and the test says so). Then "Kes" on two files and "Yapıştır" in another folder move them there, through
-orv-host's answer to Orv's question about what was picked. Orv's log has a line for each action and
-no "failed:" line. Each window is saved as a picture.
+orv-host's answer to Orv's question about what was picked. Last, "Burada terminal aç" with a setting
+that names a missing program fails: the session's bus has no notification server, so the failure
+shows in a window of its own, which "Kapat" (Enter) closes. Orv's log has a line for each action and
+one "failed:" line, the terminal's. Each window is saved as a picture.
 
 Exit status 77 (skipped, with a line saying why) where Xvfb or the tools are missing.
 """
@@ -220,6 +222,18 @@ def cut_and_paste(session, orv, top):
     check(tree(sources) == {"kalan.txt": b"kalan\n"}, "what was cut left its folder, and what was not stayed")
 
 
+def failure_in_a_window(session, orv, top):
+    folder = os.path.join(top, "Projeler")
+    os.makedirs(folder)
+    settings = os.path.join(session.environment["XDG_CONFIG_HOME"], "orv", "settings.ini")
+    write(settings, "[terminal]\ncommand=/yok/terminal\n")
+    orv.host("pick", "container", "Burada terminal aç", "--target", folder)
+    window = session.window("Terminal açılamadı")
+    picture(session, shot(session, "orv-app-failure-window"), window, mapped_over_black_or_a_smaller_window)
+    session.keys(window, "Return")
+    wait_until("the failure window to close on “Kapat”", lambda: session.gone("Terminal açılamadı"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bundle", required=True, help="the built Orv.app, with orv-host in its extension")
@@ -238,11 +252,15 @@ def main():
         files = os.path.join(top, "files")
         copy_with_a_conflict(session, orv, files)
         cut_and_paste(session, orv, files)
+        failure_in_a_window(session, orv, files)
         orv.quit()
         lines = orv.lines()
-        check([line for line in lines if line.startswith(w.FAILED)] == [], f"Orv told no failure: {lines}")
-        kinds = ['"kind":"copyTo"', '"kind":"cut"', '"kind":"paste"']
-        check(len(lines) == len(kinds) and all(kind in line for kind, line in zip(kinds, lines)),
+        failures = [line for line in lines if line.startswith(w.FAILED)]
+        check(len(failures) == 1 and failures[0].startswith(w.FAILED + " terminal: ") and "/yok/terminal" in failures[0],
+              f"Orv told one failure, the terminal's: {lines}")
+        kinds = ['"kind":"copyTo"', '"kind":"cut"', '"kind":"paste"', '"kind":"terminal"']
+        actions = [line for line in lines if not line.startswith(w.FAILED)]
+        check(len(actions) == len(kinds) and all(kind in line for kind, line in zip(kinds, actions)),
               f"Orv logged each action it received, in order: {lines}")
         return 0
     except AssertionError as failure:
