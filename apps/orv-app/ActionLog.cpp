@@ -58,6 +58,10 @@ std::string describeFailure(OrvAction::Kind kind, std::string_view message, std:
     return line;
 }
 
+std::string describeRefusal(OrvAction::Kind kind, std::string_view sender, std::string_view why) {
+    return "refused: " + std::string(rawValue(kind)) + ": sent by " + jsonString(sender) + "; " + jsonString(why);
+}
+
 std::string actionLogPath() {
     if (const char* path = g_getenv("ORV_APP_LOG"); path != nullptr && *path != '\0') return path;
     return std::string(g_get_user_state_dir()) + "/orv/actions.log";

@@ -27,6 +27,11 @@ ActionLine describeAction(std::string_view object);
 // is a detail.
 std::string describeFailure(OrvAction::Kind kind, std::string_view message, std::string_view detail);
 
+// The line that follows an action's own when it was refused because its sender is not to be
+// believed, always one line: "refused: <kind>: sent by <sender as a JSON string>; <why as a JSON
+// string>".
+std::string describeRefusal(OrvAction::Kind kind, std::string_view sender, std::string_view why);
+
 // ORV_APP_LOG when set, else $XDG_STATE_HOME/orv/actions.log (~/.local/state/orv/actions.log).
 std::string actionLogPath();
 

@@ -28,6 +28,7 @@
 #include "apps/orv-app/shell/SerialWorker.h"
 #include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
+#include "platform/linux/LinuxBundle.h"
 
 namespace {
 
@@ -47,20 +48,31 @@ int decodeLines() {
     return allDecoded ? 0 : 1;
 }
 
+// The folder of the extension's own executable and modules in Orv's bundle (apps/CMakeLists.txt,
+// cmake/Packaging.cmake): the files one of which every host of Orv's own has mapped.
+std::string extensionFiles() {
+    return orv::linux_platform::LinuxBundle().mainBundleURL().path() + "/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS";
+}
+
 // Everything that carries out the actions, made on the application's bus connection. Its members go
 // in the reverse order: the receiver first, so that no action arrives into a half-gone shell; the
 // worker last, waiting for the job that runs, which holds copies of what it works on. Nothing runs
 // the main context meanwhile, so no piece hears of a job or a call after it is gone.
 struct Shell {
     Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
-        : desktop(bus),
+        : desktop(bus, extensionFiles()),
           lifetime(application),
           teller(application, log, echo),
           transfers(makeWindowTransferActions()),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),
-          cutAndPaste(makeCutPastePiece(desktop, *transfers)),
+          cutAndPaste(makeCutPastePiece(desktop, *transfers,
+                                        [&log, echo](orv::OrvAction::Kind kind, const orv::ActionPost& post, const std::string& why) {
+                                            const std::string line = describeRefusal(kind, post.sender, why);
+                                            log.append(line);
+                                            if (echo) std::printf("%s\n", line.c_str());
+                                        })),
           dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
           receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
               dispatcher.carryOut(action, post);

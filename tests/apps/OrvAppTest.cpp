@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gio/gio.h>
@@ -17,6 +18,8 @@
 
 namespace orv::test {
 namespace {
+
+const std::string strangerExecutable = ORV_STRANGER_EXECUTABLE;
 
 class OrvAppTest : public PrivateBusTest {};
 
@@ -257,6 +260,64 @@ TEST_F(OrvHostCutPasteTest, ACutIsPastedOnceAndAPasteWhileOrvIsBusyMovesItsOwnCu
     EXPECT_FALSE(std::filesystem::exists(downloads / "a.txt")) << "the first cut went to one paste only";
     EXPECT_TRUE(std::filesystem::exists(source / "a.txt")) << "its move still waits for the person";
     EXPECT_EQ(failureLines().size(), 1u);
+}
+
+// A small GIO program that is no host of Orv's: it posts a cut of ~/f1/secret and then a paste into
+// ~/f1/public, and answers Orv's questions itself. Orv does not ask it, moves nothing, tells the
+// person nothing, and logs each as refused.
+TEST_F(OrvHostCutPasteTest, ACutAndAPasteForgedByAProgramThatIsNoHostAreRefusedAndMoveNothing) {
+    std::ofstream(folder.addFile("f1/secret")) << "gizli";
+    const auto secret = folder.path() / "f1/secret";
+    const auto inPublic = folder.addFolder("f1/public");
+    if (!startMainApplicationWithADisplay()) startMainApplication();
+
+    const std::pair<const char*, std::string> forgeries[] = {{"{\"kind\":\"cut\"}", secret.string()},
+                                                             {"{\"kind\":\"paste\"}", inPublic.string()}};
+    std::string asked;
+    for (const auto& [text, path] : forgeries) {
+        const gchar* argv[] = {strangerExecutable.c_str(), "forge", text, path.c_str(), secret.c_str(), nullptr};
+        linux_platform::GObjectPtr<GSubprocess> forger(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+        ASSERT_TRUE(forger);
+        const auto refusals = refusalLines().size();
+        ASSERT_TRUE(runMainContextUntil([&] { return refusalLines().size() > refusals; })) << text;
+        g_subprocess_send_signal(forger.get(), SIGTERM);
+        linux_platform::GCharPtr output;
+        gchar* printed = nullptr;
+        ASSERT_TRUE(g_subprocess_communicate_utf8(forger.get(), nullptr, nullptr, &printed, nullptr, nullptr));
+        output.reset(printed);
+        asked += output ? output.get() : "";
+    }
+    EXPECT_EQ(asked, "") << "Orv does not ask a stranger what was picked";
+    const auto refusals = refusalLines();
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].rfind("refused: cut: sent by \":1.", 0), 0u) << refusals[0];
+    EXPECT_EQ(refusals[1].rfind("refused: paste: sent by \":1.", 0), 0u) << refusals[1];
+    EXPECT_TRUE(std::filesystem::exists(secret));
+    EXPECT_TRUE(std::filesystem::is_empty(inPublic));
+    EXPECT_TRUE(failureLines().empty()) << "nothing is told for what nobody picked: " << failureLines()[0];
+    EXPECT_EQ(logLines().size(), 2u) << "each is logged as it came";
+}
+
+// While Orv does not run, a process takes its name: a Kes picked in orv-host does not hand it the
+// selection, whatever name it owns.
+TEST_F(OrvAppTest, ASquatterOfOrvsNameIsNotGivenWhatAKesInOrvHostPicked) {
+    const auto source = folder.addFolder("Belgeler");
+    folder.addFile("Belgeler/a.txt");
+    const gchar* argv[] = {strangerExecutable.c_str(), "squat", nullptr};
+    linux_platform::GObjectPtr<GSubprocess> squatter(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+    ASSERT_TRUE(squatter);
+    linux_platform::GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(squatter.get())));
+    const linux_platform::GCharPtr owned(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(owned);
+    ASSERT_STREQ(owned.get(), "owned");
+
+    const auto picked = runProcess({hostExecutable, "pick", "items", "Kes", "--target", source.string(), "--select",
+                                    (source / "a.txt").string()});
+    EXPECT_EQ(picked.exitStatus, 0) << picked.errors;
+    const linux_platform::GCharPtr answer(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(answer);
+    EXPECT_STREQ(answer.get(), "org.freedesktop.DBus.Error.AccessDenied");
+    ASSERT_TRUE(g_subprocess_wait(squatter.get(), nullptr, nullptr));
 }
 
 TEST_F(OrvAppTest, RefusesUnknownArguments) {

@@ -1,9 +1,14 @@
 #include "apps/orv-app/shell/GioDesktop.h"
 
+#include <algorithm>
+#include <array>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/PeerProcess.h"
 
 namespace orv::app {
 
@@ -26,11 +31,33 @@ void callShowItems(GDBusConnection* bus, const char* uri, GCancellable* cancella
                            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable, nullptr, nullptr);
 }
 
+// The whole of `name` below the folder `folder`, read as it is; false when it cannot be.
+bool readWhole(int folder, const char* name, std::string& text) {
+    const int file = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    std::array<char, 16384> buffer{};
+    ssize_t count = 0;
+    while ((count = ::read(file, buffer.data(), buffer.size())) > 0) text.append(buffer.data(), static_cast<std::size_t>(count));
+    ::close(file);
+    return count == 0;
+}
+
 struct ShowAgain {
     GObjectPtr<GDBusConnection> bus;
     GObjectPtr<GCancellable> cancellable;
     GCharPtr uri;
 };
+
+// Whether the process in `processFolder` (its /proc folder) has one of the files in `folder` mapped.
+linux_platform::Refusal mapsOneOf(int processFolder, const std::string& folder) {
+    const auto own = linux_platform::filesIn(folder);
+    if (own.empty()) return "the extension's files cannot be found in " + folder;
+    std::string maps;
+    if (!readWhole(processFolder, "maps", maps)) return "the sender's process cannot be looked at";
+    for (const auto& mapped : linux_platform::mappedFiles(maps))
+        if (std::ranges::find(own, mapped) != own.end()) return std::nullopt;
+    return "the sender's process has none of the extension's files in " + folder + " loaded";
+}
 
 std::string failureMessage(const GError* error) { return error != nullptr ? error->message : "no answer"; }
 
@@ -62,8 +89,8 @@ void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-GioDesktop::GioDesktop(GDBusConnection* bus)
-    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), cancellable_(g_cancellable_new()) {}
+GioDesktop::GioDesktop(GDBusConnection* bus, std::string extensionFiles)
+    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), extensionFiles_(std::move(extensionFiles)), cancellable_(g_cancellable_new()) {}
 
 GioDesktop::~GioDesktop() {
     g_cancellable_cancel(cancellable_);
@@ -86,6 +113,17 @@ void GioDesktop::showItem(const std::string& path) {
             return G_SOURCE_REMOVE;
         },
         again, [](gpointer data) { delete static_cast<ShowAgain*>(data); });
+}
+
+void GioDesktop::verifyHost(const ActionPost& post, HostVerdict verdict) {
+    if (!g_dbus_is_unique_name(post.sender.c_str())) return verdict("it has no sender on the bus: " + post.sender);
+    linux_platform::checkPeerProcess(
+        bus_, post.sender, cancellable_,
+        [folder = extensionFiles_](int processFolder) { return mapsOneOf(processFolder, folder); },
+        [verdict = std::move(verdict)](const linux_platform::PeerVerdict& checked) {
+            // A cancel comes only as the desktop goes: nobody waits for the verdict then.
+            if (!checked.cancelled) verdict(checked.refusal);
+        });
 }
 
 void GioDesktop::askPickedContext(const ActionPost& post, ContextAnswer answer) {
