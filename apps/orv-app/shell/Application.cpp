@@ -42,7 +42,6 @@ Application::Application(BeforeOwningName beforeOwningName) : beforeOwningName_(
     application_ = G_APPLICATION(g_object_new(applicationType(),
                                               "application-id", id.c_str(), "flags", G_APPLICATION_IS_SERVICE, nullptr));
     g_object_set_data(G_OBJECT(application_), ownerKey, this);
-    g_application_set_inactivity_timeout(application_, static_cast<guint>(std::chrono::milliseconds(idleLifetime).count()));
 }
 
 Application::~Application() { g_object_unref(application_); }
@@ -72,14 +71,14 @@ int Application::run(const std::function<void()>& onStart) {
         return 1;
     }
     onStart();
-    // A start holds Orv once, so that it stays idleLifetime for the action that launched it.
+    // Held for the whole run: a service with nothing held would quit.
     g_application_hold(application_);
-    g_application_release(application_);
     const guint interrupt = g_unix_signal_add(SIGINT, &quit, application_);
     const guint terminate = g_unix_signal_add(SIGTERM, &quit, application_);
     const int status = g_application_run(application_, 0, nullptr);
     g_source_remove(interrupt);
     g_source_remove(terminate);
+    g_application_release(application_);
     return status;
 }
 

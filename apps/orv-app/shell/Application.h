@@ -1,13 +1,12 @@
 // Orv's GApplication: "app.orv.mac" on the session bus, a service with no window of its own. GIO's
-// application gives the single instance (a second Orv finds the name owned and exits at once) and
-// the use count that says when Orv may quit: every action in flight holds it (Dispatcher.h), and Orv
-// quits `idleLifetime` after it last dropped to nothing, also after a start that brought no action.
+// application gives the single instance (a second Orv finds the name owned and exits at once). Once
+// started, Orv keeps its name for the rest of the session: a name let go while Orv waits for the next
+// action is a name another process may take, and the next action would pay for a launch.
 //
 // Windows are not its business: GTK is initialised by whatever first needs a window, so that Orv runs
 // without a display too (plain GApplication, since GTK 4's gtk_init() ends a process that has none).
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 #include <gio/gio.h>
@@ -15,10 +14,6 @@
 #include "apps/orv-app/shell/Dispatcher.h"
 
 namespace orv::app {
-
-// Long enough that a person who picks one command after another keeps one Orv (each launch costs a
-// second or more), short enough that an Orv nobody uses goes.
-inline constexpr std::chrono::seconds idleLifetime{60};
 
 class Application {
 public:
@@ -33,8 +28,8 @@ public:
 
     GApplication* get() const { return application_; }
 
-    // Registers on the session bus, then runs the main loop until SIGINT or SIGTERM, the loss of the
-    // bus, or `idleLifetime` with nothing held. The exit status: 0, or 1 (with a line on standard
+    // Registers on the session bus, then runs the main loop until SIGINT or SIGTERM or the loss of
+    // the bus. The exit status: 0, or 1 (with a line on standard
     // error) when there is no session bus or another Orv owns the name. `onStart` runs once the name
     // is owned.
     int run(const std::function<void()>& onStart);
@@ -45,17 +40,6 @@ private:
 
     GApplication* application_;
     BeforeOwningName beforeOwningName_;
-};
-
-// The application's use count as the Dispatcher holds it.
-class ApplicationLifetime final : public Lifetime {
-public:
-    explicit ApplicationLifetime(GApplication* application) : application_(application) {}
-    void hold() override { g_application_hold(application_); }
-    void release() override { g_application_release(application_); }
-
-private:
-    GApplication* application_;
 };
 
 }  // namespace orv::app

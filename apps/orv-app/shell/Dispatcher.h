@@ -1,6 +1,5 @@
 // What receives a decoded action and carries it out: the Dispatcher hands each kind to its piece, in
-// the order the actions arrive, holds the application while one is in flight (so that Orv does not
-// quit under it), and tells every failure. It knows no engine, no bus and no display.
+// the order the actions arrive, and tells every failure. It knows no engine, no bus and no display.
 #pragma once
 
 #include <string>
@@ -8,15 +7,6 @@
 #include "apps/orv-app/shell/ActionPiece.h"
 
 namespace orv::app {
-
-// The application's use count: held once per action in flight. Orv quits a while after it drops to
-// nothing (see Application.h).
-class Lifetime {
-public:
-    virtual ~Lifetime() = default;
-    virtual void hold() = 0;
-    virtual void release() = 0;
-};
 
 // What tells the person, and the log, that an action failed. On the main thread.
 class Teller {
@@ -33,19 +23,16 @@ struct ActionPieces {
     ActionPiece& cutAndPaste;  // cut, paste
 };
 
-// On the main thread only. The pieces, the lifetime and the teller outlive it.
+// On the main thread only. The pieces and the teller outlive it.
 class Dispatcher {
 public:
-    Dispatcher(ActionPieces pieces, Lifetime& lifetime, Teller& teller)
-        : pieces_(pieces), lifetime_(lifetime), teller_(teller) {}
+    Dispatcher(ActionPieces pieces, Teller& teller) : pieces_(pieces), teller_(teller) {}
 
-    // Starts `action`, which `post` brought, at once, holding the lifetime until it is
-    // over, and tells its failure. The debug kinds, which the extension never sends, are refused.
+    // Starts `action`, which `post` brought, at once, and tells its failure once it is over. The debug kinds, which the extension never sends, are refused.
     void carryOut(const OrvAction& action, const ActionPost& post);
 
 private:
     ActionPieces pieces_;
-    Lifetime& lifetime_;
     Teller& teller_;
 };
 
