@@ -1,8 +1,9 @@
 // Orv, the extension's main application on Linux. It owns the bundle identifier "app.orv.mac" as its
 // name on the session bus, observes the distributed notification "app.orv.mac.action", logs each
 // action it reads (on a terminal it prints them too) and carries it out; once started, it keeps its
-// name for the rest of the session.
-//   Orv            run as the main application, until SIGINT or SIGTERM or the bus's loss
+// name for the rest of the session, unless an upgrade replaces it.
+//   Orv            run as the main application, until SIGINT or SIGTERM, the bus's loss, or the
+//                  replacement of its executable
 //   Orv decode     read one notification object per line of standard input, print what Orv logs
 //
 // The shape (apps/orv-app/shell): the Application (GApplication) runs the main loop; the
@@ -61,6 +62,7 @@ std::string extensionFiles() {
 struct Shell {
     Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
         : desktop(bus, extensionFiles()),
+          lifetime(application),
           teller(application, log, echo),
           transfers(makeWindowTransferActions()),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
@@ -72,13 +74,14 @@ struct Shell {
                                             log.append(line);
                                             if (echo) std::printf("%s\n", line.c_str());
                                         })),
-          dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, teller),
+          dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
           receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
               dispatcher.carryOut(action, post);
           }) {}
 
     SerialWorker worker;
     GioDesktop desktop;
+    ApplicationLifetime lifetime;
     NotifyingTeller teller;
     std::unique_ptr<TransferActions> transfers;
     std::unique_ptr<ActionPiece> newFiles, terminal, copyAndMove, cutAndPaste;

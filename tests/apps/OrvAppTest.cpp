@@ -157,6 +157,28 @@ TEST_F(OrvAppTest, MakesANewFileWithoutADisplayAndTellsWhyTheWindowActionsCannot
     EXPECT_EQ(failures[1], "failed: newFile: \"Bilinmeyen dosya türü (10); yeni dosya oluşturulmadı.\"");
 }
 
+// Orv keeps its name once started, but for an upgrade: when its executable is replaced, the Orv that
+// runs is no longer the one the hosts answer, and it ends by itself (with nothing in flight at once).
+TEST_F(OrvAppTest, EndsOnceItsExecutableIsReplaced) {
+    const auto executable = folder.path() / "Orv.app/Contents/MacOS/Orv";
+    std::filesystem::create_directories(executable.parent_path());
+    std::filesystem::copy_file(appExecutable, executable);
+    const gchar* argv[] = {executable.c_str(), nullptr};
+    linux_platform::GObjectPtr<GSubprocess> orv(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_NONE, nullptr));
+    ASSERT_TRUE(orv);
+    auto watcher = bus.connect();
+    ASSERT_TRUE(runMainContextUntil([&] { return linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));
+
+    // As dpkg replaces a file: the new one under another name, renamed over the old.
+    const auto upgraded = executable.parent_path() / "Orv.dpkg-new";
+    std::filesystem::copy_file(appExecutable, upgraded);
+    std::filesystem::rename(upgraded, executable);
+    EXPECT_TRUE(runMainContextUntil([&] { return !linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));
+    g_subprocess_send_signal(orv.get(), SIGTERM);
+    ASSERT_TRUE(g_subprocess_wait(orv.get(), nullptr, nullptr));
+    EXPECT_TRUE(g_subprocess_get_if_exited(orv.get()));
+}
+
 // orv-host's one-shot commands, as a person types them one after the other.
 class OrvHostCutPasteTest : public OrvAppTest {
 protected:

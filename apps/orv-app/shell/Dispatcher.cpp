@@ -20,9 +20,11 @@ void Dispatcher::carryOut(const OrvAction& action, const ActionPost& post) {
         teller_.tell(action, {"Orv bu eylemi yapmaz: " + std::string(rawValue(action.kind)) + ".", {}});
         return;
     }
+    lifetime_.hold();
     // The action is copied: the piece may finish after the caller's record is gone.
     piece->carryOut(action, post, [this, action](std::optional<ActionError> failure) {
         if (failure) teller_.tell(action, *failure);
+        lifetime_.release();
     });
 }
 

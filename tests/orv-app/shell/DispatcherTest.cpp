@@ -1,5 +1,5 @@
-// The Dispatcher: each kind reaches its piece with the post that brought it, and every failure is told,
-// however the actions end and in whatever order.
+// The Dispatcher: each kind reaches its piece with the post that brought it, the application is held exactly while
+// an action is in flight (however the actions end and in whatever order), and every failure is told.
 #include <gtest/gtest.h>
 
 #include "apps/orv-app/shell/Dispatcher.h"
@@ -23,8 +23,9 @@ public:
 class DispatcherTest : public testing::Test {
 protected:
     NotingPiece newFiles, terminal, transfers, cutAndPaste;
+    NotingLifetime lifetime;
     NotingTeller teller;
-    app::Dispatcher dispatcher{{newFiles, terminal, transfers, cutAndPaste}, teller};
+    app::Dispatcher dispatcher{{newFiles, terminal, transfers, cutAndPaste}, lifetime, teller};
 };
 
 TEST_F(DispatcherTest, HandsEachKindToItsPieceWithItsPost) {
@@ -39,18 +40,24 @@ TEST_F(DispatcherTest, HandsEachKindToItsPieceWithItsPost) {
         ASSERT_EQ(piece->received.size(), before + 1) << rawValue(kind);
         EXPECT_EQ(piece->received.back(), std::pair(kind, ActionPost{":1.7", 42}));
     }
+    EXPECT_EQ(lifetime.held, 7);
     EXPECT_TRUE(teller.told.empty());
 }
 
-TEST_F(DispatcherTest, TellsEachFailureAsItsActionEnds) {
+TEST_F(DispatcherTest, HoldsTheApplicationWhileActionsAreInFlightAndTellsEachFailure) {
     dispatcher.carryOut({.kind = Kind::copyTo}, {":1.1", 1});
     dispatcher.carryOut({.kind = Kind::terminal}, {":1.1", 1});
     dispatcher.carryOut({.kind = Kind::newFile}, {":1.1", 1});
+    EXPECT_EQ(lifetime.held, 3);
 
     // A terminal that opens while the copy goes on, then a new file that fails.
     terminal.pending[0](std::nullopt);
+    EXPECT_EQ(lifetime.held, 2);
     newFiles.pending[0](ActionError{"Bilinmeyen dosya türü (12); yeni dosya oluşturulmadı.", {}});
+    EXPECT_EQ(lifetime.held, 1);
     transfers.pending[0](ActionError{"a.txt kopyalanamadı.", "No space left on device"});
+    EXPECT_EQ(lifetime.held, 0);
+
     ASSERT_EQ(teller.told.size(), 2u);
     EXPECT_EQ(teller.told[0].first, Kind::newFile);
     EXPECT_EQ(teller.told[1], std::pair(Kind::copyTo, ActionError{"a.txt kopyalanamadı.", "No space left on device"}));
@@ -58,6 +65,7 @@ TEST_F(DispatcherTest, TellsEachFailureAsItsActionEnds) {
 
 TEST_F(DispatcherTest, RefusesTheDebugKindsAndTellsIt) {
     for (const Kind kind : {Kind::debug, Kind::debugAddress}) dispatcher.carryOut({.kind = kind}, {":1.1", 1});
+    EXPECT_EQ(lifetime.held, 0);
     ASSERT_EQ(teller.told.size(), 2u);
     EXPECT_EQ(teller.told[0].second.message, "Orv bu eylemi yapmaz: debug.");
     EXPECT_TRUE(newFiles.received.empty() && terminal.received.empty() && transfers.received.empty() &&

@@ -1,5 +1,5 @@
-// Doubles for the shell's tests: a desktop whose answers the test gives, and a teller that notes what
-// it gets.
+// Doubles for the shell's tests: a desktop whose answers the test gives, and a lifetime and a teller
+// that note what they get.
 #pragma once
 
 #include <algorithm>
@@ -48,6 +48,13 @@ public:
     std::vector<ActionPost> verified;
     std::vector<ActionPost> asked;
     std::vector<ContextAnswer> answers;
+};
+
+class NotingLifetime final : public app::Lifetime {
+public:
+    void hold() override { ++held; }
+    void release() override { --held; }
+    int held = 0;
 };
 
 class NotingTeller final : public app::Teller {
