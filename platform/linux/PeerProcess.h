@@ -4,10 +4,12 @@
 // the bundle's files mapped, and a host answers only a process whose executable is the Orv its launch
 // starts.
 //
-// The daemon names a process by its number, which a new process may take once the old one is gone.
-// So /proc/PID is opened first and looked at only through that handle (which fails once its process
-// has ended, whoever has the number then), and the daemon is asked again after the look: the
-// connection still there under the same number is the process that was looked at.
+// The daemon names a process by the number it had when it connected, which a new process may take
+// once the old one is gone (the daemon of Debian 12 gives no pidfd). So /proc/PID is opened first and
+// looked at only through that handle, which fails once its process has ended, whoever has the number
+// then; and the daemon is asked again after the look: a process that had ended before its folder was
+// opened has closed its connection with it, so the daemon no longer knows the sender, and the peer is
+// refused. (A connection handed on to a child outlives its process; nothing on the bus tells that.)
 #pragma once
 
 #include <functional>
