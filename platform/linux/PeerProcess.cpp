@@ -1,6 +1,7 @@
 #include "platform/linux/PeerProcess.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
@@ -140,6 +141,18 @@ std::vector<FileIdentity> mappedFiles(std::string_view maps) {
         if (file && std::ranges::find(files, *file) == files.end()) files.push_back(*file);
     }
     return files;
+}
+
+std::optional<std::vector<FileIdentity>> filesMappedBy(int processFolder) {
+    const int file = ::openat(processFolder, "maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    std::string maps;
+    std::array<char, 16384> buffer{};
+    ssize_t count = 0;
+    while ((count = ::read(file, buffer.data(), buffer.size())) > 0) maps.append(buffer.data(), static_cast<std::size_t>(count));
+    ::close(file);
+    if (count != 0) return std::nullopt;
+    return mappedFiles(maps);
 }
 
 std::vector<FileIdentity> filesIn(const std::string& folder) {

@@ -36,6 +36,10 @@ struct FileIdentity {
 // and lines that are not of that form are left out.
 std::vector<FileIdentity> mappedFiles(std::string_view maps);
 
+// The files mapped in the process whose /proc folder is `processFolder`; none when its maps cannot be
+// read (it has ended, or belongs to someone else).
+std::optional<std::vector<FileIdentity>> filesMappedBy(int processFolder);
+
 // The regular files in `folder` (not below it), by identity; none when it cannot be read.
 std::vector<FileIdentity> filesIn(const std::string& folder);
 

@@ -1,10 +1,7 @@
 #include "apps/orv-app/shell/GioDesktop.h"
 
 #include <algorithm>
-#include <array>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/linux/GObjectPtr.h"
@@ -31,17 +28,6 @@ void callShowItems(GDBusConnection* bus, const char* uri, GCancellable* cancella
                            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable, nullptr, nullptr);
 }
 
-// The whole of `name` below the folder `folder`, read as it is; false when it cannot be.
-bool readWhole(int folder, const char* name, std::string& text) {
-    const int file = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return false;
-    std::array<char, 16384> buffer{};
-    ssize_t count = 0;
-    while ((count = ::read(file, buffer.data(), buffer.size())) > 0) text.append(buffer.data(), static_cast<std::size_t>(count));
-    ::close(file);
-    return count == 0;
-}
-
 struct ShowAgain {
     GObjectPtr<GDBusConnection> bus;
     GObjectPtr<GCancellable> cancellable;
@@ -52,10 +38,10 @@ struct ShowAgain {
 linux_platform::Refusal mapsOneOf(int processFolder, const std::string& folder) {
     const auto own = linux_platform::filesIn(folder);
     if (own.empty()) return "the extension's files cannot be found in " + folder;
-    std::string maps;
-    if (!readWhole(processFolder, "maps", maps)) return "the sender's process cannot be looked at";
-    for (const auto& mapped : linux_platform::mappedFiles(maps))
-        if (std::ranges::find(own, mapped) != own.end()) return std::nullopt;
+    const auto mapped = linux_platform::filesMappedBy(processFolder);
+    if (!mapped) return "the sender's process cannot be looked at";
+    for (const auto& file : *mapped)
+        if (std::ranges::find(own, file) != own.end()) return std::nullopt;
     return "the sender's process has none of the extension's files in " + folder + " loaded";
 }
 

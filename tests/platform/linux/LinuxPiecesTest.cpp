@@ -1,15 +1,16 @@
 // The small Linux components: the bundle found from the executable's path, the files a process has
 // mapped, the system symbols and the pasteboard with a desktop clipboard tool.
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 #include <glib.h>
@@ -91,9 +92,12 @@ TEST(MappedFilesTest, ReadsEachFileOfAProcessMapsOnceByDeviceAndInode) {
 }
 
 TEST(MappedFilesTest, FindsTheFilesThisProcessHasMappedAmongTheFilesOfTheirFolder) {
-    std::ifstream in("/proc/self/maps");
-    const std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto mapped = mappedFiles(maps);
+    const int self = ::open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(self, 0);
+    const auto read = filesMappedBy(self);
+    ::close(self);
+    ASSERT_TRUE(read);
+    const auto& mapped = *read;
     const auto executableFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const auto ofFolder = filesIn(executableFolder.string());
     EXPECT_TRUE(std::ranges::any_of(ofFolder, [&](const FileIdentity& file) { return std::ranges::find(mapped, file) != mapped.end(); }))
