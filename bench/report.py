@@ -225,6 +225,21 @@ lines.append("")
 lines.append("Wall times are taken around /usr/bin/time from the measuring script, so they include starting "
              "GNU time and the program; /bin/true shows that part.")
 
+# Orv's resident memory while it waits for actions (idle_memory.py), where the run measured it.
+idle_path = os.path.join(folder, "idle-memory.json")
+if os.path.exists(idle_path):
+    with open(idle_path) as f:
+        idle = json.load(f)
+    mib = idle["idle_rss_kib"] / 1024
+    lines.append("")
+    lines.append("### Orv waiting for actions")
+    lines.append("")
+    lines.append("| resident after its start (MiB) | resident after a new file and "
+                 f"{idle['idle_seconds']} s idle (MiB) |")
+    lines.append("|---:|---:|")
+    lines.append(f"| {idle['started_rss_kib'] / 1024:.1f} | {mib:.1f} |")
+    check("Orv idle, resident", f"{mib:.1f} MiB", "≤ 20 MiB", mib <= 20)
+
 lines.append("")
 lines.append("### Targets")
 lines.append("")

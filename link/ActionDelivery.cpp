@@ -79,6 +79,12 @@ const std::string& actionNotificationName() {
     return name;
 }
 
+FileURL mainApplicationBundle(const FileURL& extension) {
+    FileURL bundle = extension;
+    for (int level = 0; level < levelsAboveExtensionBundle; ++level) bundle = bundle.deletingLastPathComponent();
+    return bundle;
+}
+
 std::optional<std::uint32_t> postAction(DistributedNotificationCenter& notifications, const std::string& text) {
     return notifications.postNotification(actionNotificationName(), text);
 }
@@ -96,9 +102,7 @@ void sendAction(const Platform& platform, const OrvAction& action, ActionPosted 
     }
 
     // Not checked: whatever lies there, the launch's completion still schedules the post.
-    FileURL mainApplication = platform.bundle.mainBundleURL();
-    for (int level = 0; level < levelsAboveExtensionBundle; ++level)
-        mainApplication = mainApplication.deletingLastPathComponent();
+    const FileURL mainApplication = mainApplicationBundle(platform.bundle.mainBundleURL());
 
     auto waiting = waitingPosts(platform, true);
     const std::uint64_t number = waiting->add(std::move(*text), std::move(posted), false);

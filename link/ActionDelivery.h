@@ -20,6 +20,10 @@ inline constexpr std::chrono::milliseconds launchPostDelay{1000};
 // From the extension's bundle (Orv.app/Contents/PlugIns/X.appex) up to Orv.app.
 inline constexpr int levelsAboveExtensionBundle = 3;
 
+// The main application's bundle, which holds the extension's bundle `extension` (Orv.app for
+// Orv.app/Contents/PlugIns/X.appex): the application the extension launches.
+FileURL mainApplicationBundle(const FileURL& extension);
+
 // The notification's name, made once per process on first use; safe against two first uses at once.
 const std::string& actionNotificationName();
 

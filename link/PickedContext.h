@@ -22,7 +22,8 @@ namespace orv {
 // On the host's own connection to the session bus, the one its posts leave from:
 //   object /app/orv/mac/Host, interface app.orv.mac.Host,
 //   method PickedContext(u serial) -> (b hasTargeted, s targeted, as selected)
-// answered only to the owner of the main application's name, from what the host already holds.
+// answered only to the main application the host launches (a process that runs its executable),
+// from what the host already holds.
 inline constexpr const char* hostObjectPath = "/app/orv/mac/Host";
 inline constexpr const char* hostInterface = "app.orv.mac.Host";
 inline constexpr const char* pickedContextMethod = "PickedContext";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bench command: installs what is missing, builds the benchmarks and the Linux stand-ins in
 # Release (build/bench), runs every benchmark on a private session bus, measures the start of
-# `orv-host menu items` beside /bin/true, and prints each figure with its ratio and target. The
+# `orv-host menu items` beside /bin/true and Orv's resident memory while it waits, and prints each figure with its ratio and target. The
 # tables and the plot of the listing's cost against the folder's size land in build/bench/report/
 # (docs/benchmarks.md shows one run's). With arguments, only the benchmark program runs, with them
 # (for example --benchmark_filter=TemplateNames), and prints its own output.
@@ -16,7 +16,7 @@ build="$root/build/bench"
 report="$build/report"
 echo "Building the benchmarks in $build …"
 mkdir -p "$report"
-orv_build_quietly "$build" "orv_bench orv_bench_gtk3_modules orv_bench_dolphin orv-host orv-nautilus" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
+orv_build_quietly "$build" "orv_bench orv_bench_gtk3_modules orv_bench_dolphin orv-host orv-nautilus orv-app" -DCMAKE_BUILD_TYPE=Release -DORV_BENCHMARKS=ON
 
 # A bus of its own: no running Orv or orv-host of the session answers, and nothing of the run stays.
 # A desktop's notification server answers there, which Orv tells its failures to; it ends with the bus.
@@ -48,6 +48,7 @@ quiet_bus bash -c '
     "$1/bench/orv_bench_dolphin" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
         --benchmark_out="$2/dolphin.json" --benchmark_out_format=json
     python3 "$3/bench/process_start.py" "$1/bin/orv-host menu items" /bin/true >"$2/process-start.json"
+    python3 "$3/bench/idle_memory.py" "$1/bin/Orv" >"$2/idle-memory.json"
 ' bench "$build" "$report" "$root"
 
 # GNOME Files' resident memory over 1,000 menus of each kind, with the module and without, in the real

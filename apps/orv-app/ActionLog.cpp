@@ -91,6 +91,10 @@ std::string describeNotice(OrvAction::Kind kind, std::string_view message) {
     return "told: " + std::string(rawValue(kind)) + ": " + jsonString(message);
 }
 
+std::string describeRefusal(OrvAction::Kind kind, std::string_view sender, std::string_view why) {
+    return "refused: " + std::string(rawValue(kind)) + ": sent by " + jsonString(sender) + "; " + jsonString(why);
+}
+
 ActionLog::ActionLog(const std::string& path) {
     if (makeFolders(std::filesystem::path(path).parent_path())) file_ = std::fopen(path.c_str(), "a");
     if (file_ == nullptr) error_ = std::strerror(errno);

@@ -29,6 +29,11 @@ std::string describeFailure(OrvAction::Kind kind, std::string_view message, std:
 // The same line for a notice, which is no failure: "told: <kind>: <message as a JSON string>".
 std::string describeNotice(OrvAction::Kind kind, std::string_view message);
 
+// The line that follows an action's own when it was refused because its sender is not to be
+// believed, always one line: "refused: <kind>: sent by <sender as a JSON string>; <why as a JSON
+// string>".
+std::string describeRefusal(OrvAction::Kind kind, std::string_view sender, std::string_view why);
+
 // The title of the notification that tells a failure of `kind`, in Turkish ("Terminal açılamadı"),
 // and of a notice of an action that was carried out ("Kopyalandı").
 const char* failureTitle(OrvAction::Kind kind);

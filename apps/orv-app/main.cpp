@@ -1,8 +1,9 @@
 // Orv, the extension's main application on Linux. It owns the bundle identifier "app.orv.mac" as its
 // name on the session bus, observes the distributed notification "app.orv.mac.action", logs each
-// action it reads (on a terminal it prints them too) and carries it out; it quits by itself a while
-// after it has nothing left to do.
-//   Orv            run as the main application, until SIGINT or SIGTERM, the bus's loss, or idleness
+// action it reads (on a terminal it prints them too) and carries it out; once started, it keeps its
+// name for the rest of the session, unless an upgrade replaces it.
+//   Orv            run as the main application, until SIGINT or SIGTERM, the bus's loss, or the
+//                  replacement of its executable
 //   Orv decode     read one notification object per line of standard input, print what Orv logs
 //
 // The shape (apps/orv-app/shell): the Application (GApplication) runs the main loop; the
@@ -33,6 +34,7 @@
 #include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/LinuxBundle.h"
 
 namespace {
 
@@ -52,13 +54,19 @@ int decodeLines() {
     return allDecoded ? 0 : 1;
 }
 
+// The folder of the extension's own executable and modules in Orv's bundle (apps/CMakeLists.txt,
+// cmake/Packaging.cmake): the files one of which every host of Orv's own has mapped.
+std::string extensionFiles() {
+    return orv::linux_platform::LinuxBundle().mainBundleURL().path() + "/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS";
+}
+
 // Everything that carries out the actions, made on the application's bus connection. Its members go
 // in the reverse order: the receiver first, so that no action arrives into a half-gone shell; the
 // worker last, which lets the job that runs go on by itself with the copies it holds. Nothing runs
 // the main context meanwhile, so no piece hears of a job or a call after it is gone.
 struct Shell {
     Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
-        : desktop(bus),
+        : desktop(bus, extensionFiles()),
           lifetime(application),
           teller(application, log, echo, &FailureWindow::show),
           journal(std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder())),
@@ -66,7 +74,12 @@ struct Shell {
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),
-          cutAndPaste(makeCutPastePiece(desktop, *transfers)),
+          cutAndPaste(makeCutPastePiece(desktop, *transfers,
+                                        [&log, echo](orv::OrvAction::Kind kind, const orv::ActionPost& post, const std::string& why) {
+                                            const std::string line = describeRefusal(kind, post.sender, why);
+                                            log.append(line);
+                                            if (echo) std::printf("%s\n", line.c_str());
+                                        })),
           dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
           receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
               dispatcher.carryOut(action, post);

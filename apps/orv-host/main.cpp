@@ -114,7 +114,8 @@ int run(const Invocation& invocation) {
     auto finderSync = FinderSync::init(platform);
     // Orv asks the sender of a cut or a paste what it concerns: the object is on the connection the
     // posts leave from.
-    linux_platform::PickedContextService pickedContext(linuxPlatform.bus(), host.pickedContexts());
+    linux_platform::PickedContextService pickedContext(linuxPlatform.bus(), host.pickedContexts(),
+                                                       mainApplicationBundle(linuxPlatform.bundle().mainBundleURL()));
     HostContext context{linuxPlatform, host, printer, platform, *finderSync, pickedContext};
     // The extension's bundle identifier as its bus name, so that `gdbus monitor --dest
     // app.orv.mac.finder` follows what it posts. A second orv-host waits in the queue for it.

@@ -29,7 +29,8 @@ std::vector<std::string> templatesFolders(const ApplicationSupport& applicationS
 }  // namespace
 
 HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& pasteboard)
-    : pickedContextService_(options.bus, host_.pickedContexts()),
+    : pickedContextService_(options.bus, host_.pickedContexts(),
+                            mainApplicationBundle(linux_platform::LinuxBundle(options.modulePath).mainBundleURL())),
       busNames_(options.bus),
       launcher_(busNames_, g_main_context_default()),
       workspace_(mounts_, busNames_, launcher_),

@@ -1,6 +1,5 @@
 #include "platform/linux/BundleLauncher.h"
 
-#include <atomic>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/linux/InfoPlist.h"
+#include "platform/linux/WorkerJob.h"
 
 extern char** environ;
 
@@ -30,12 +30,9 @@ struct Application {
 std::error_code readApplication(const std::string& bundlePath, Application& application) {
     const auto info = readInfoPlist(bundlePath + "/Contents/Info.plist");
     if (!info) return std::make_error_code(std::errc::no_such_file_or_directory);
-    const auto executable = info->find("CFBundleExecutable");
-    // A bare file name: the executable lies in the bundle's Contents/MacOS and nowhere else.
-    if (executable == info->end() || executable->second.empty() || executable->second.find('/') != std::string::npos ||
-        executable->second == "." || executable->second == "..")
-        return std::make_error_code(std::errc::executable_format_error);
-    application.executable = bundlePath + "/Contents/MacOS/" + executable->second;
+    auto executable = bundleExecutable(bundlePath, *info);
+    if (!executable) return std::make_error_code(std::errc::executable_format_error);
+    application.executable = std::move(*executable);
     if (auto identifier = info->find("CFBundleIdentifier"); identifier != info->end())
         application.identifier = identifier->second;
     return {};
@@ -74,51 +71,6 @@ std::error_code spawnApplication(const std::string& executable, pid_t& pid) {
     posix_spawn_file_actions_destroy(&actions);
     return {error, std::generic_category()};
 }
-
-// Work for one of GIO's worker threads, whose result comes back on the thread-default main context
-// of the thread that hands it over. GTask's locks already order the hand-overs, but ThreadSanitizer
-// cannot see GLib's locks: each one is also published with a release store.
-template <typename Result>
-class WorkerJob {
-public:
-    static void run(std::function<Result()> work, std::function<void(Result&)> done) {
-        // Freed on the main context once its result is used, rather than with the task, whose last
-        // reference may go on the worker.
-        auto* job = new WorkerJob(std::move(work), std::move(done));
-        GTask* task = g_task_new(nullptr, nullptr, &finished, nullptr);
-        g_task_set_task_data(task, job, nullptr);
-        job->stage.store(Stage::handedOver, std::memory_order_release);
-        g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
-            auto* self = static_cast<WorkerJob*>(data);
-            static_cast<void>(self->stage.load(std::memory_order_acquire));
-            self->result = self->work();
-            self->stage.store(Stage::worked, std::memory_order_release);
-            g_task_return_boolean(running, TRUE);
-        });
-        g_object_unref(task);
-    }
-
-private:
-    enum class Stage { made, handedOver, worked };
-
-    WorkerJob(std::function<Result()> work_, std::function<void(Result&)> done_)
-        : work(std::move(work_)), done(std::move(done_)) {}
-
-    static void finished(GObject*, GAsyncResult* task, gpointer) {
-        const std::unique_ptr<WorkerJob> self(static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(task))));
-        static_cast<void>(self->stage.load(std::memory_order_acquire));
-        // Nothing thrown may leave through the main loop, which may be a host's.
-        try {
-            self->done(self->result);
-        } catch (...) {
-        }
-    }
-
-    std::function<Result()> work;
-    std::function<void(Result&)> done;
-    Result result{};
-    std::atomic<Stage> stage = Stage::made;
-};
 
 struct Read {
     std::error_code error;

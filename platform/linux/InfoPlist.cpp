@@ -82,4 +82,12 @@ std::optional<std::map<std::string, std::string>> readInfoPlist(const std::strin
     return parseInfoPlist(std::string(contents, length));
 }
 
+std::optional<std::string> bundleExecutable(const std::string& bundlePath, const std::map<std::string, std::string>& info) {
+    const auto executable = info.find("CFBundleExecutable");
+    if (executable == info.end() || executable->second.empty() || executable->second.find('/') != std::string::npos ||
+        executable->second == "." || executable->second == "..")
+        return std::nullopt;
+    return bundlePath + "/Contents/MacOS/" + executable->second;
+}
+
 }  // namespace orv::linux_platform

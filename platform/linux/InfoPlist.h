@@ -15,4 +15,9 @@ std::optional<std::map<std::string, std::string>> parseInfoPlist(const std::stri
 // The same, read from a file; none when the file cannot be read.
 std::optional<std::map<std::string, std::string>> readInfoPlist(const std::string& path);
 
+// The executable of the bundle at `bundlePath` whose property list is `info`:
+// bundlePath/Contents/MacOS/<CFBundleExecutable>; none when the list names none, or names more than a
+// bare file name (the executable lies in Contents/MacOS and nowhere else).
+std::optional<std::string> bundleExecutable(const std::string& bundlePath, const std::map<std::string, std::string>& info);
+
 }  // namespace orv::linux_platform

@@ -1,10 +1,11 @@
 #include "platform/linux/PickedContextService.h"
 
-#include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
-#include "link/ActionDelivery.h"
-#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/InfoPlist.h"
+#include "platform/linux/PeerProcess.h"
 
 namespace orv::linux_platform {
 
@@ -20,17 +21,25 @@ constexpr const char* accessDenied = "org.freedesktop.DBus.Error.AccessDenied";
 
 bool isText(const std::string& path) { return g_utf8_validate_len(path.data(), path.size(), nullptr) != FALSE; }
 
+// Whether the process in `processFolder` (its /proc folder) runs the executable of the application
+// bundle at `bundlePath`: the same file, by device and inode, whatever path either was reached by.
+Refusal runsExecutableOf(const std::string& bundlePath, int processFolder) {
+    const auto info = readInfoPlist(bundlePath + "/Contents/Info.plist");
+    const auto executable = info ? bundleExecutable(bundlePath, *info) : std::nullopt;
+    struct stat expected {};
+    if (!executable || ::stat(executable->c_str(), &expected) != 0)
+        return "the main application's executable cannot be found in " + bundlePath;
+    struct stat running {};
+    if (::fstatat(processFolder, "exe", &running, 0) != 0) return "the caller's executable cannot be seen";
+    if (running.st_dev != expected.st_dev || running.st_ino != expected.st_ino)
+        return "the caller does not run " + *executable;
+    return std::nullopt;
+}
+
 }  // namespace
 
-// A question waiting for the daemon's word on who owns the main application's name.
-struct PickedContextService::Question {
-    PickedContextService* service;
-    GDBusMethodInvocation* invocation;  // answered exactly once
-    std::string caller;
-    std::uint32_t serial;
-};
-
-PickedContextService::PickedContextService(GDBusConnection* bus, PickedContexts& contexts) : contexts_(contexts) {
+PickedContextService::PickedContextService(GDBusConnection* bus, PickedContexts& contexts, const FileURL& mainApplication)
+    : contexts_(contexts), mainApplication_(mainApplication.path()) {
     if (bus == nullptr) return;
     bus_ = G_DBUS_CONNECTION(g_object_ref(bus));
     cancellable_ = g_cancellable_new();
@@ -58,35 +67,18 @@ void PickedContextService::onCall(GDBusConnection* bus, const gchar* sender, con
     g_variant_get(parameters, "(u)", &serial);
     if (sender == nullptr)
         return service->refuse(invocation, accessDenied, "only the main application is answered");
-    const std::string owned(mainAppBundleIdentifier);
-    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "GetNameOwner", g_variant_new("(s)", owned.c_str()), G_VARIANT_TYPE("(s)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, service->cancellable_, &PickedContextService::onOwner,
-                           new Question{service, invocation, sender, serial});
-}
-
-void PickedContextService::onOwner(GObject* bus, GAsyncResult* result, gpointer data) {
-    const std::unique_ptr<Question> question(static_cast<Question*>(data));
-    GError* rawError = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &rawError);
-    const GErrorPtr error(rawError);
-    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        // The service is gone; the caller still gets its answer.
-        g_dbus_method_invocation_return_dbus_error(question->invocation, "app.orv.mac.Host.Error.Gone",
-                                                   "the host is closing");
-        return;
-    }
-    std::string owner;
-    if (reply != nullptr) {
-        const gchar* name = nullptr;
-        g_variant_get(reply, "(&s)", &name);
-        owner = name;
-        g_variant_unref(reply);
-    }
-    if (owner.empty() || owner != question->caller)
-        return question->service->refuse(question->invocation, accessDenied,
-                                         "only the owner of app.orv.mac, the main application, is answered");
-    question->service->answer(question->invocation, question->serial);
+    checkPeerProcess(bus, sender, service->cancellable_,
+                     [bundle = service->mainApplication_](int processFolder) { return runsExecutableOf(bundle, processFolder); },
+                     [service, invocation, serial](const PeerVerdict& verdict) {
+                         // The service is gone; the caller still gets its answer.
+                         if (verdict.cancelled)
+                             return g_dbus_method_invocation_return_dbus_error(invocation, "app.orv.mac.Host.Error.Gone",
+                                                                               "the host is closing");
+                         if (verdict.refusal)
+                             return service->refuse(invocation, accessDenied,
+                                                    ("only the main application is answered: " + *verdict.refusal).c_str());
+                         service->answer(invocation, serial);
+                     });
 }
 
 void PickedContextService::answer(GDBusMethodInvocation* invocation, std::uint32_t serial) {

@@ -4,17 +4,21 @@
 // posts leave from, so that a notification's sender is the one asked. The answers come from the
 // contexts the host kept as it posted; nothing waits on the host's thread.
 //
-// An answer names files the person picked, so it goes to the main application only: the caller must
-// be the owner of its name (app.orv.mac). The bus daemon is asked who that is (GetNameOwner) without
-// waiting, and the answer goes once its reply is in.
+// An answer names files the person picked, so it goes to the main application only: the caller's
+// process must run the executable that the host's launch starts (the same file, by device and inode).
+// The bus daemon is asked for the caller's process and the process is looked at (PeerProcess.h)
+// without waiting on the host's thread, and the answer goes once that is done. A refused question
+// leaves its context for the main application.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <gio/gio.h>
 
 #include "link/PickedContext.h"
+#include "platform/FileURL.h"
 
 namespace orv::linux_platform {
 
@@ -22,9 +26,10 @@ namespace orv::linux_platform {
 class PickedContextService {
 public:
     // Exports the object on `bus`; with no bus (null), or where the object is on the connection
-    // already, nothing is exported. `contexts` outlives it.
-    PickedContextService(GDBusConnection* bus, PickedContexts& contexts);
-    // Unexports the object; a question still waiting for the daemon is refused.
+    // already, nothing is exported. `contexts` outlives it. `mainApplication` is the bundle that the
+    // host launches as its main application (Orv.app), the one whose executable is answered.
+    PickedContextService(GDBusConnection* bus, PickedContexts& contexts, const FileURL& mainApplication);
+    // Unexports the object; a question still being checked is refused.
     ~PickedContextService();
     PickedContextService(const PickedContextService&) = delete;
     PickedContextService& operator=(const PickedContextService&) = delete;
@@ -35,15 +40,14 @@ public:
     std::size_t answered() const { return answered_; }
 
 private:
-    struct Question;
     static void onCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
-    static void onOwner(GObject* bus, GAsyncResult* result, gpointer question);
     void answer(GDBusMethodInvocation* invocation, std::uint32_t serial);
     void refuse(GDBusMethodInvocation* invocation, const char* error, const char* message);
 
     GDBusConnection* bus_ = nullptr;
     PickedContexts& contexts_;
+    std::string mainApplication_;
     GCancellable* cancellable_ = nullptr;
     guint registration_ = 0;
     std::size_t answered_ = 0;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -39,21 +40,27 @@ PrivateBusTest::~PrivateBusTest() {
 
 namespace {
 
+// The lines that follow an action's own: why it failed, or why it was refused.
 bool isFailureLine(const std::string& line) { return line.rfind("failed: ", 0) == 0; }
+bool isRefusalLine(const std::string& line) { return line.rfind("refused: ", 0) == 0; }
 
-std::vector<std::string> linesOf(const std::filesystem::path& path, bool failures) {
+std::vector<std::string> linesOf(const std::filesystem::path& path, const std::function<bool(const std::string&)>& wanted) {
     std::vector<std::string> lines;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
-        if (isFailureLine(line) == failures) lines.push_back(line);
+        if (wanted(line)) lines.push_back(line);
     return lines;
 }
 
 }  // namespace
 
-std::vector<std::string> PrivateBusTest::logLines() const { return linesOf(logPath, false); }
+std::vector<std::string> PrivateBusTest::logLines() const {
+    return linesOf(logPath, [](const std::string& line) { return !isFailureLine(line) && !isRefusalLine(line); });
+}
 
-std::vector<std::string> PrivateBusTest::failureLines() const { return linesOf(logPath, true); }
+std::vector<std::string> PrivateBusTest::failureLines() const { return linesOf(logPath, isFailureLine); }
+
+std::vector<std::string> PrivateBusTest::refusalLines() const { return linesOf(logPath, isRefusalLine); }
 
 std::vector<std::string> PrivateBusTest::waitForLogLines(std::size_t count) const {
     runMainContextUntil([&] { return logLines().size() >= count; });

@@ -38,7 +38,7 @@ protected:
     ~PrivateBusTest() override;
 
     // Orv's lines so far for the actions it received, one each, in order; the lines it adds after an
-    // action that failed ("failed: …") are left out.
+    // action that failed ("failed: …") or was refused ("refused: …") are left out.
     std::vector<std::string> logLines() const;
     // Waits (generously) until the log has `count` such lines; returns them.
     std::vector<std::string> waitForLogLines(std::size_t count) const;
@@ -46,6 +46,8 @@ protected:
     std::vector<std::string> failureLines() const;
     // What the Orvs the test started wrote on standard error so far.
     std::string errorText() const;
+    // Orv's "refused: …" lines so far.
+    std::vector<std::string> refusalLines() const;
 
     // Starts Orv as a person would and waits until it owns its name.
     void startMainApplication();

@@ -1,6 +1,10 @@
 #include "tests/apps/ExtensionOnLinux.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "link/ActionDelivery.h"
 
@@ -46,6 +50,15 @@ std::optional<std::uint32_t> NotingNotifications::postNotification(const std::st
     return center_.postNotification(name, object);
 }
 
+MappedFile::MappedFile(const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file >= 0) address_ = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, file, 0);
+    if (file >= 0) ::close(file);
+    if (address_ == nullptr || address_ == MAP_FAILED) throw std::runtime_error("cannot map " + path);
+}
+
+MappedFile::~MappedFile() { ::munmap(address_, 4096); }
+
 ExtensionOnLinuxTest::ExtensionOnLinuxTest() {
     observation = observerCenter.addObserver(actionNotificationName(), [this](const std::string& object) {
         heard.push_back(object);
@@ -72,7 +85,7 @@ void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions o
                               applicationSupport, linuxPlatform->bundle(), linuxPlatform->mainQueue(), linuxPlatform->collator(),
                               linuxPlatform->symbols()});
     finderSync = FinderSync::init(*platform);
-    pickedContextService.emplace(options.bus, host.pickedContexts);
+    pickedContextService.emplace(options.bus, host.pickedContexts, mainApplicationBundle(linuxPlatform->bundle().mainBundleURL()));
     host.targeted = FileURL::fileURLWithPath(folder.path().string(), true);
 }
 

@@ -89,6 +89,18 @@ private:
     DistributedNotificationCenter& center_;
 };
 
+// The first page of a file mapped into this process, as a file manager has its module mapped.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+private:
+    void* address_ = nullptr;
+};
+
 class ExtensionOnLinuxTest : public PrivateBusTest {
 protected:
     ExtensionOnLinuxTest();
@@ -114,6 +126,10 @@ protected:
     std::filesystem::path home = folder.path() / "home";
     std::filesystem::path templatesFolder = home / ".local/share/Orv/Templates";
     std::string defaultExecutable = extensionBundle + "/Contents/MacOS/orv-host";
+    // The test's process is the host whose posts Orv receives: as a file manager with its module
+    // loaded, it has a file of the extension's bundle mapped, which Orv looks for before it believes
+    // a host.
+    MappedFile extensionFile{hostExecutable};
 
     linux_platform::GObjectPtr<GDBusConnection> platformBus = bus.connect();
     linux_platform::GObjectPtr<GDBusConnection> observerBus = bus.connect();

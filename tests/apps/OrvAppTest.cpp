@@ -28,6 +28,8 @@
 namespace orv::test {
 namespace {
 
+const std::string strangerExecutable = ORV_STRANGER_EXECUTABLE;
+
 class OrvAppTest : public PrivateBusTest {};
 
 TEST_F(OrvAppTest, DecodesEachLineAsItLogsIt) {
@@ -236,6 +238,28 @@ TEST_F(OrvAppTest, TellsAFailureThroughTheNotificationServerOrWithoutOneOnStanda
     EXPECT_EQ(failureLines().size(), 2u);
 }
 
+// Orv keeps its name once started, but for an upgrade: when its executable is replaced, the Orv that
+// runs is no longer the one the hosts answer, and it ends by itself (with nothing in flight at once).
+TEST_F(OrvAppTest, EndsOnceItsExecutableIsReplaced) {
+    const auto executable = folder.path() / "Orv.app/Contents/MacOS/Orv";
+    std::filesystem::create_directories(executable.parent_path());
+    std::filesystem::copy_file(appExecutable, executable);
+    const gchar* argv[] = {executable.c_str(), nullptr};
+    linux_platform::GObjectPtr<GSubprocess> orv(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_NONE, nullptr));
+    ASSERT_TRUE(orv);
+    auto watcher = bus.connect();
+    ASSERT_TRUE(runMainContextUntil([&] { return linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));
+
+    // As dpkg replaces a file: the new one under another name, renamed over the old.
+    const auto upgraded = executable.parent_path() / "Orv.dpkg-new";
+    std::filesystem::copy_file(appExecutable, upgraded);
+    std::filesystem::rename(upgraded, executable);
+    EXPECT_TRUE(runMainContextUntil([&] { return !linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));
+    g_subprocess_send_signal(orv.get(), SIGTERM);
+    ASSERT_TRUE(g_subprocess_wait(orv.get(), nullptr, nullptr));
+    EXPECT_TRUE(g_subprocess_get_if_exited(orv.get()));
+}
+
 // orv-host's one-shot commands, as a person types them one after the other.
 class OrvHostCutPasteTest : public OrvAppTest {
 protected:
@@ -381,6 +405,64 @@ TEST_F(OrvHostCutPasteTest, AMoveCutShortByAKillIsToldByTheNextOrv) {
     EXPECT_NE(told.find("“Klasör” (içindekilerle " + std::to_string(left + 1) + " öğe)"), std::string::npos) << told;
     EXPECT_NE(told.find("Hedefe varan kopyalar eksiksiz"), std::string::npos) << told;
     EXPECT_TRUE(std::filesystem::is_empty(journalPath)) << "the record is told once";
+}
+
+// A small GIO program that is no host of Orv's: it posts a cut of ~/f1/secret and then a paste into
+// ~/f1/public, and answers Orv's questions itself. Orv does not ask it, moves nothing, tells the
+// person nothing, and logs each as refused.
+TEST_F(OrvHostCutPasteTest, ACutAndAPasteForgedByAProgramThatIsNoHostAreRefusedAndMoveNothing) {
+    std::ofstream(folder.addFile("f1/secret")) << "gizli";
+    const auto secret = folder.path() / "f1/secret";
+    const auto inPublic = folder.addFolder("f1/public");
+    if (!startMainApplicationWithADisplay()) startMainApplication();
+
+    const std::pair<const char*, std::string> forgeries[] = {{"{\"kind\":\"cut\"}", secret.string()},
+                                                             {"{\"kind\":\"paste\"}", inPublic.string()}};
+    std::string asked;
+    for (const auto& [text, path] : forgeries) {
+        const gchar* argv[] = {strangerExecutable.c_str(), "forge", text, path.c_str(), secret.c_str(), nullptr};
+        linux_platform::GObjectPtr<GSubprocess> forger(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+        ASSERT_TRUE(forger);
+        const auto refusals = refusalLines().size();
+        ASSERT_TRUE(runMainContextUntil([&] { return refusalLines().size() > refusals; })) << text;
+        g_subprocess_send_signal(forger.get(), SIGTERM);
+        linux_platform::GCharPtr output;
+        gchar* printed = nullptr;
+        ASSERT_TRUE(g_subprocess_communicate_utf8(forger.get(), nullptr, nullptr, &printed, nullptr, nullptr));
+        output.reset(printed);
+        asked += output ? output.get() : "";
+    }
+    EXPECT_EQ(asked, "") << "Orv does not ask a stranger what was picked";
+    const auto refusals = refusalLines();
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].rfind("refused: cut: sent by \":1.", 0), 0u) << refusals[0];
+    EXPECT_EQ(refusals[1].rfind("refused: paste: sent by \":1.", 0), 0u) << refusals[1];
+    EXPECT_TRUE(std::filesystem::exists(secret));
+    EXPECT_TRUE(std::filesystem::is_empty(inPublic));
+    EXPECT_TRUE(failureLines().empty()) << "nothing is told for what nobody picked: " << failureLines()[0];
+    EXPECT_EQ(logLines().size(), 2u) << "each is logged as it came";
+}
+
+// While Orv does not run, a process takes its name: a Kes picked in orv-host does not hand it the
+// selection, whatever name it owns.
+TEST_F(OrvAppTest, ASquatterOfOrvsNameIsNotGivenWhatAKesInOrvHostPicked) {
+    const auto source = folder.addFolder("Belgeler");
+    folder.addFile("Belgeler/a.txt");
+    const gchar* argv[] = {strangerExecutable.c_str(), "squat", nullptr};
+    linux_platform::GObjectPtr<GSubprocess> squatter(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+    ASSERT_TRUE(squatter);
+    linux_platform::GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(squatter.get())));
+    const linux_platform::GCharPtr owned(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(owned);
+    ASSERT_STREQ(owned.get(), "owned");
+
+    const auto picked = runProcess({hostExecutable, "pick", "items", "Kes", "--target", source.string(), "--select",
+                                    (source / "a.txt").string()});
+    EXPECT_EQ(picked.exitStatus, 0) << picked.errors;
+    const linux_platform::GCharPtr answer(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(answer);
+    EXPECT_STREQ(answer.get(), "org.freedesktop.DBus.Error.AccessDenied");
+    ASSERT_TRUE(g_subprocess_wait(squatter.get(), nullptr, nullptr));
 }
 
 TEST_F(OrvAppTest, RefusesUnknownArguments) {

@@ -2,10 +2,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include <glib-unix.h>
+#include <glib/gstdio.h>
 
 #include "link/ActionDelivery.h"
 
@@ -22,7 +24,81 @@ gboolean quit(gpointer application) {
     return G_SOURCE_CONTINUE;
 }
 
+// The file this process runs, by device and inode, and the path it was started from.
+struct RunningFile {
+    GFile* path = nullptr;
+    guint64 device = 0;
+    guint64 inode = 0;
+};
+
+RunningFile runningFile() {
+    RunningFile running;
+    GStatBuf status{};
+    gchar* path = g_file_read_link("/proc/self/exe", nullptr);
+    if (path != nullptr && g_stat("/proc/self/exe", &status) == 0) {
+        running.path = g_file_new_for_path(path);
+        running.device = status.st_dev;
+        running.inode = status.st_ino;
+    }
+    g_free(path);
+    return running;
+}
+
 }  // namespace
+
+// Watches the file Orv was started from: when an upgrade replaces it (or it is removed), the Orv that
+// runs is no longer the one the hosts launch and answer, so it lets go of the run's hold and ends once
+// no action is in flight; the next action starts the new one.
+struct Application::ExecutableWatch {
+    ExecutableWatch(GApplication* application_, RunningFile file) : application(application_), running(file) {
+        if (running.path == nullptr) return;
+        cancellable = g_cancellable_new();
+        monitor = g_file_monitor_file(running.path, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+        if (monitor != nullptr) g_signal_connect(monitor, "changed", G_CALLBACK(&ExecutableWatch::onChanged), this);
+    }
+    ~ExecutableWatch() {
+        if (monitor != nullptr) {
+            g_signal_handlers_disconnect_by_data(monitor, this);
+            g_object_unref(monitor);
+        }
+        if (cancellable != nullptr) {
+            g_cancellable_cancel(cancellable);
+            g_object_unref(cancellable);
+        }
+        if (running.path != nullptr) g_object_unref(running.path);
+    }
+    ExecutableWatch(const ExecutableWatch&) = delete;
+    ExecutableWatch& operator=(const ExecutableWatch&) = delete;
+
+    static void onChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer self) {
+        auto* watch = static_cast<ExecutableWatch*>(self);
+        if (watch->replaced) return;
+        g_file_query_info_async(watch->running.path, G_FILE_ATTRIBUTE_UNIX_DEVICE "," G_FILE_ATTRIBUTE_UNIX_INODE,
+                                G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, watch->cancellable, &ExecutableWatch::onQueried,
+                                watch);
+    }
+
+    static void onQueried(GObject* file, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        GFileInfo* info = g_file_query_info_finish(G_FILE(file), result, &error);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return g_error_free(error);
+        auto* watch = static_cast<ExecutableWatch*>(self);
+        const bool same = info != nullptr &&
+                          g_file_info_get_attribute_uint32(info, G_FILE_ATTRIBUTE_UNIX_DEVICE) == watch->running.device &&
+                          g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_UNIX_INODE) == watch->running.inode;
+        if (info != nullptr) g_object_unref(info);
+        if (error != nullptr) g_error_free(error);
+        if (same || watch->replaced) return;
+        watch->replaced = true;
+        g_application_release(watch->application);
+    }
+
+    GApplication* application;
+    RunningFile running;
+    GCancellable* cancellable = nullptr;
+    GFileMonitor* monitor = nullptr;
+    bool replaced = false;  // the run's hold is let go
+};
 
 GType Application::applicationType() {
     // GApplication with its dbus_register step, the one moment between knowing the connection and
@@ -42,7 +118,6 @@ Application::Application(BeforeOwningName beforeOwningName) : beforeOwningName_(
     application_ = G_APPLICATION(g_object_new(applicationType(),
                                               "application-id", id.c_str(), "flags", G_APPLICATION_IS_SERVICE, nullptr));
     g_object_set_data(G_OBJECT(application_), ownerKey, this);
-    g_application_set_inactivity_timeout(application_, static_cast<guint>(std::chrono::milliseconds(idleLifetime).count()));
 }
 
 Application::~Application() { g_object_unref(application_); }
@@ -72,14 +147,16 @@ int Application::run(const std::function<void()>& onStart) {
         return 1;
     }
     onStart();
-    // A start holds Orv once, so that it stays idleLifetime for the action that launched it.
+    // Held for the whole run, but for the replacement of Orv's own file: a service with nothing held
+    // quits.
     g_application_hold(application_);
-    g_application_release(application_);
+    auto watch = std::make_unique<ExecutableWatch>(application_, runningFile());
     const guint interrupt = g_unix_signal_add(SIGINT, &quit, application_);
     const guint terminate = g_unix_signal_add(SIGTERM, &quit, application_);
     const int status = g_application_run(application_, 0, nullptr);
     g_source_remove(interrupt);
     g_source_remove(terminate);
+    if (!watch->replaced) g_application_release(application_);
     return status;
 }
 

@@ -1,13 +1,15 @@
 // Orv's GApplication: "app.orv.mac" on the session bus, a service with no window of its own. GIO's
 // application gives the single instance (a second Orv finds the name owned and exits at once) and
-// the use count that says when Orv may quit: every action in flight holds it (Dispatcher.h), and Orv
-// quits `idleLifetime` after it last dropped to nothing, also after a start that brought no action.
+// the use count: every action in flight holds it (Dispatcher.h). Once started, Orv keeps its name for
+// the rest of the session: a name let go while Orv waits for the next action is a name another
+// process may take, and the next action would pay for a launch. Only when its own executable is
+// replaced (an upgrade) does Orv end, once no action is in flight: the hosts answer only the Orv they
+// launch, the new one.
 //
 // Windows are not its business: GTK is initialised by whatever first needs a window, so that Orv runs
 // without a display too (plain GApplication, since GTK 4's gtk_init() ends a process that has none).
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 #include <gio/gio.h>
@@ -15,10 +17,6 @@
 #include "apps/orv-app/shell/Dispatcher.h"
 
 namespace orv::app {
-
-// Long enough that a person who picks one command after another keeps one Orv (each launch costs a
-// second or more), short enough that an Orv nobody uses goes.
-inline constexpr std::chrono::seconds idleLifetime{60};
 
 class Application {
 public:
@@ -34,12 +32,13 @@ public:
     GApplication* get() const { return application_; }
 
     // Registers on the session bus, then runs the main loop until SIGINT or SIGTERM, the loss of the
-    // bus, or `idleLifetime` with nothing held. The exit status: 0, or 1 (with a line on standard
-    // error) when there is no session bus or another Orv owns the name. `onStart` runs once the name
-    // is owned.
+    // bus, or the replacement of Orv's executable with no action in flight. The exit status: 0, or 1
+    // (with a line on standard error) when there is no session bus or another Orv owns the name.
+    // `onStart` runs once the name is owned.
     int run(const std::function<void()>& onStart);
 
 private:
+    struct ExecutableWatch;
     static GType applicationType();
     static gboolean onDbusRegister(GApplication* application, GDBusConnection* bus, const gchar* path, GError** error);
 

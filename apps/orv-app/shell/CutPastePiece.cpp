@@ -4,6 +4,9 @@
 // the paste takes it, so a second paste, even one that comes while the first still moves, finds
 // nothing cut.
 //
+// Only a host of Orv's own is asked (Desktop::verifyHost): a cut or a paste that anyone else sent is
+// refused, and nothing is done for it, not even told to the person, who did not pick it.
+//
 // The actions are taken one at a time, each once the previous one's context has come, so that a cut
 // and the paste right after it are decided in the order they arrived, whichever host answers first.
 #include <algorithm>
@@ -31,7 +34,8 @@ std::vector<std::string> notDone(const std::vector<std::string>& sources, const 
 
 class CutPastePiece final : public ActionPiece {
 public:
-    CutPastePiece(Desktop& desktop, TransferActions& transfers) : desktop_(desktop), transfers_(transfers) {}
+    CutPastePiece(Desktop& desktop, TransferActions& transfers, HostRefused refused)
+        : desktop_(desktop), transfers_(transfers), refused_(std::move(refused)) {}
 
     void carryOut(const OrvAction& action, const ActionPost& post, Finished finished) override {
         waiting_.push_back({action.kind == OrvAction::Kind::cut, post, std::move(finished)});
@@ -46,13 +50,27 @@ private:
     };
 
     void askNext() {
-        // A paste with nothing cut needs no context: it is refused at once, in its turn.
-        while (!waiting_.empty() && !waiting_.front().cut && cut_.empty()) {
-            Finished finished = std::move(waiting_.front().finished);
-            waiting_.pop_front();
-            finished(ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}});
-        }
         if (waiting_.empty()) return;
+        desktop_.verifyHost(waiting_.front().post, [this](std::optional<std::string> refusal) {
+            if (refusal) {
+                Waiting taken = std::move(waiting_.front());
+                waiting_.pop_front();
+                refused_(taken.cut ? OrvAction::Kind::cut : OrvAction::Kind::paste, taken.post, *refusal);
+                taken.finished(std::nullopt);
+                return askNext();
+            }
+            // A paste with nothing cut needs no context: it is refused at once, in its turn.
+            if (!waiting_.front().cut && cut_.empty()) {
+                Finished finished = std::move(waiting_.front().finished);
+                waiting_.pop_front();
+                finished(ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}});
+                return askNext();
+            }
+            askContext();
+        });
+    }
+
+    void askContext() {
         desktop_.askPickedContext(waiting_.front().post, [this](std::variant<PickedContext, ActionError> answer) {
             Waiting taken = std::move(waiting_.front());
             waiting_.pop_front();
@@ -86,6 +104,7 @@ private:
 
     Desktop& desktop_;
     TransferActions& transfers_;
+    HostRefused refused_;
     std::deque<Waiting> waiting_;
     std::vector<std::string> cut_;
     std::uint64_t cuts_ = 0;  // the cuts made so far
@@ -93,8 +112,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ActionPiece> makeCutPastePiece(Desktop& desktop, TransferActions& transfers) {
-    return std::make_unique<CutPastePiece>(desktop, transfers);
+std::unique_ptr<ActionPiece> makeCutPastePiece(Desktop& desktop, TransferActions& transfers, HostRefused refused) {
+    return std::make_unique<CutPastePiece>(desktop, transfers, std::move(refused));
 }
 
 }  // namespace orv::app

@@ -1,6 +1,6 @@
 // What receives a decoded action and carries it out: the Dispatcher hands each kind to its piece, in
 // the order the actions arrive, holds the application while one is in flight (so that Orv does not
-// quit under it), and tells every failure. It knows no engine, no bus and no display.
+// end under it), and tells every failure. It knows no engine, no bus and no display.
 #pragma once
 
 #include <string>
@@ -9,8 +9,8 @@
 
 namespace orv::app {
 
-// The application's use count: held once per action in flight. Orv quits a while after it drops to
-// nothing (see Application.h).
+// The application's use count: held once per action in flight, so that an Orv that is to end (see
+// Application.h) ends only once nothing is in flight.
 class Lifetime {
 public:
     virtual ~Lifetime() = default;

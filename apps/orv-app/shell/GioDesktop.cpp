@@ -1,9 +1,11 @@
 #include "apps/orv-app/shell/GioDesktop.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/PeerProcess.h"
 
 namespace orv::app {
 
@@ -31,6 +33,17 @@ struct ShowAgain {
     GObjectPtr<GCancellable> cancellable;
     GCharPtr uri;
 };
+
+// Whether the process in `processFolder` (its /proc folder) has one of the files in `folder` mapped.
+linux_platform::Refusal mapsOneOf(int processFolder, const std::string& folder) {
+    const auto own = linux_platform::filesIn(folder);
+    if (own.empty()) return "the extension's files cannot be found in " + folder;
+    const auto mapped = linux_platform::filesMappedBy(processFolder);
+    if (!mapped) return "the sender's process cannot be looked at";
+    for (const auto& file : *mapped)
+        if (std::ranges::find(own, file) != own.end()) return std::nullopt;
+    return "the sender's process has none of the extension's files in " + folder + " loaded";
+}
 
 std::string failureMessage(const GError* error) { return error != nullptr ? error->message : "no answer"; }
 
@@ -62,8 +75,8 @@ void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-GioDesktop::GioDesktop(GDBusConnection* bus)
-    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), cancellable_(g_cancellable_new()) {}
+GioDesktop::GioDesktop(GDBusConnection* bus, std::string extensionFiles)
+    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), extensionFiles_(std::move(extensionFiles)), cancellable_(g_cancellable_new()) {}
 
 GioDesktop::~GioDesktop() {
     g_cancellable_cancel(cancellable_);
@@ -86,6 +99,17 @@ void GioDesktop::showItem(const std::string& path) {
             return G_SOURCE_REMOVE;
         },
         again, [](gpointer data) { delete static_cast<ShowAgain*>(data); });
+}
+
+void GioDesktop::verifyHost(const ActionPost& post, HostVerdict verdict) {
+    if (!g_dbus_is_unique_name(post.sender.c_str())) return verdict("it has no sender on the bus: " + post.sender);
+    linux_platform::checkPeerProcess(
+        bus_, post.sender, cancellable_,
+        [folder = extensionFiles_](int processFolder) { return mapsOneOf(processFolder, folder); },
+        [verdict = std::move(verdict)](const linux_platform::PeerVerdict& checked) {
+            // A cancel comes only as the desktop goes: nobody waits for the verdict then.
+            if (!checked.cancelled) verdict(checked.refusal);
+        });
 }
 
 void GioDesktop::askPickedContext(const ActionPost& post, ContextAnswer answer) {

@@ -6,10 +6,12 @@
 //                             serial worker
 //   copyTo, moveTo            handed to TransferActions (the chooser, then the work with its windows)
 //   cut, paste                the context each was picked with, asked of its host for its post
-//                             (Desktop::askPickedContext); cut remembers its selection, paste
-//                             moves what was cut into its targeted folder
+//                             (Desktop::askPickedContext) once the host is known as Orv's own
+//                             (Desktop::verifyHost); cut remembers its selection, paste moves
+//                             what was cut into its targeted folder
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +43,12 @@ std::unique_ptr<ActionPiece> makeTransferPiece(TransferActions& transfers);
 // its sources, by name, and that what reached the target is whole.
 void tellInterruptedMove(Teller& teller, const InterruptedMove& move);
 
+// Hears a cut or a paste that was refused because its sender is none of Orv's own hosts: its kind,
+// its post and why. The action then finishes as carried out: nothing is told to the person.
+using HostRefused = std::function<void(OrvAction::Kind kind, const ActionPost& post, const std::string& why)>;
+
 // Cut remembers the selection in memory, for as long as Orv runs; a paste takes it, and gives it back
 // only when its move fails or is cancelled.
-std::unique_ptr<ActionPiece> makeCutPastePiece(Desktop& desktop, TransferActions& transfers);
+std::unique_ptr<ActionPiece> makeCutPastePiece(Desktop& desktop, TransferActions& transfers, HostRefused refused);
 
 }  // namespace orv::app

@@ -56,8 +56,36 @@ protected:
 
     FakeDesktop desktop;
     FakeTransferActions transfers;
-    std::unique_ptr<app::ActionPiece> piece = app::makeCutPastePiece(desktop, transfers);
+    std::vector<std::pair<Kind, ActionPost>> refused;
+    std::unique_ptr<app::ActionPiece> piece =
+        app::makeCutPastePiece(desktop, transfers, [this](Kind kind, const ActionPost& post, const std::string&) {
+            refused.emplace_back(kind, post);
+        });
 };
+
+// A cut or a paste from a process that is none of Orv's own hosts: its context is never asked for,
+// nothing is moved or told, the refusal is heard, and what was cut before stays for a real paste.
+TEST_F(CutPasteTest, ACutOrPasteFromAStrangerIsRefusedWithoutAskingAndLeavesTheRealCut) {
+    desktop.strangers = {":1.66"};
+    Outcome cut, forgedCut, forgedPaste, emptyForged, paste;
+    send(Kind::paste, emptyForged, {":1.66", 1});
+    EXPECT_TRUE(emptyForged.finished && !emptyForged.failure) << "not even a paste with nothing cut is told";
+    send(Kind::cut, cut, {":1.9", 30});
+    desktop.answer(inDocuments);
+    send(Kind::cut, forgedCut, {":1.66", 2});
+    send(Kind::paste, forgedPaste, {":1.66", 3});
+    EXPECT_TRUE(forgedCut.finished && !forgedCut.failure);
+    EXPECT_TRUE(forgedPaste.finished && !forgedPaste.failure);
+    EXPECT_EQ(desktop.asked, (std::vector<ActionPost>{{":1.9", 30}})) << "a stranger is never asked";
+    EXPECT_TRUE(transfers.calls.empty());
+    EXPECT_EQ(refused, (std::vector<std::pair<Kind, ActionPost>>{
+                           {Kind::paste, {":1.66", 1}}, {Kind::cut, {":1.66", 2}}, {Kind::paste, {":1.66", 3}}}));
+
+    send(Kind::paste, paste, {":1.9", 31});
+    desktop.answer(inDesktop);
+    ASSERT_EQ(transfers.calls.size(), 1u);
+    EXPECT_EQ(transfers.calls[0].sources, inDocuments.selected);
+}
 
 TEST_F(CutPasteTest, PasteMovesWhatWasCutIntoItsTargetedFolderAndThenForgetsTheCut) {
     Outcome cut, paste, again;

@@ -2,6 +2,7 @@
 // that note what they get.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,12 @@ using app::ActionError;
 class FakeDesktop final : public app::Desktop {
 public:
     void showItem(const std::string& path) override { shown.push_back(path); }
+    // Believes every host but the senders in `strangers`, at once.
+    void verifyHost(const ActionPost& post, HostVerdict verdict) override {
+        verified.push_back(post);
+        if (std::ranges::find(strangers, post.sender) != strangers.end()) return verdict("a stranger");
+        verdict(std::nullopt);
+    }
     void askPickedContext(const ActionPost& post, ContextAnswer answer) override {
         asked.push_back(post);
         answers.push_back(std::move(answer));
@@ -37,6 +44,8 @@ public:
     }
 
     std::vector<std::string> shown;
+    std::vector<std::string> strangers;
+    std::vector<ActionPost> verified;
     std::vector<ActionPost> asked;
     std::vector<ContextAnswer> answers;
 };

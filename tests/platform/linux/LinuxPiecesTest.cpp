@@ -1,5 +1,7 @@
-// The small Linux components: the bundle found from the executable's path, the system symbols and the
-// pasteboard with a desktop clipboard tool.
+// The small Linux components: the bundle found from the executable's path, the files a process has
+// mapped, the system symbols and the pasteboard with a desktop clipboard tool.
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -7,6 +9,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 #include <glib.h>
@@ -17,6 +21,7 @@
 #include "platform/linux/FreedesktopSymbols.h"
 #include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxPasteboard.h"
+#include "platform/linux/PeerProcess.h"
 #include "platform/linux/XdgApplicationSupport.h"
 #include "tests/platform/TestSupport.h"
 
@@ -54,6 +59,50 @@ std::vector<std::string> paths(const ApplicationSupport& support) {
         found.push_back(url.path());
     }
     return found;
+}
+
+TEST(MappedFilesTest, ReadsEachFileOfAProcessMapsOnceByDeviceAndInode) {
+    struct Case {
+        const char* name;
+        std::string maps;
+        std::vector<FileIdentity> files;
+    };
+    const FileIdentity module{makedev(0xfe, 0x01), 1234567};
+    const FileIdentity libc{makedev(0x103, 0x2a), 42};
+    const Case cases[] = {
+        {"a module, twice, and libc",
+         "55d0c1a00000-55d0c1a02000 r--p 00000000 fe:01 1234567                    /usr/lib/orv/liborv-nemo.so\n"
+         "55d0c1a02000-55d0c1a09000 r-xp 00002000 fe:01 1234567                    /usr/lib/orv/liborv-nemo.so\n"
+         "7f1c2e000000-7f1c2e028000 r--p 00000000 103:2a 42                        /usr/lib/x86_64-linux-gnu/libc.so.6\n",
+         {module, libc}},
+        {"anonymous mappings, the heap and the stack",
+         "7f1c2e200000-7f1c2e300000 rw-p 00000000 00:00 0 \n"
+         "55d0c2000000-55d0c2100000 rw-p 00000000 00:00 0                          [heap]\n"
+         "7ffd1a000000-7ffd1a021000 rw-p 00000000 00:00 0                          [stack]",
+         {}},
+        {"a deleted file, a name with spaces, no final line feed",
+         "7f1c2e000000-7f1c2e028000 r-xp 00000000 fe:01 1234567 /tmp/a b/liborv-nemo.so (deleted)", {module}},
+        {"lines that are not of that form",
+         "\nnot a mapping\n7f1c2e000000-7f1c2e028000 r--p 00000000 fe01 42 /x\n"
+         "7f1c2e000000-7f1c2e028000 r--p 00000000 fe:zz 42 /x\n7f1c2e000000-7f1c2e028000 r--p 00000000 fe:01 4x2 /x\n",
+         {}},
+        {"nothing", "", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mappedFiles(c.maps), c.files) << c.name;
+}
+
+TEST(MappedFilesTest, FindsTheFilesThisProcessHasMappedAmongTheFilesOfTheirFolder) {
+    const int self = ::open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(self, 0);
+    const auto read = filesMappedBy(self);
+    ::close(self);
+    ASSERT_TRUE(read);
+    const auto& mapped = *read;
+    const auto executableFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto ofFolder = filesIn(executableFolder.string());
+    EXPECT_TRUE(std::ranges::any_of(ofFolder, [&](const FileIdentity& file) { return std::ranges::find(mapped, file) != mapped.end(); }))
+        << "this test's executable is mapped, by the identity its folder's listing has";
+    EXPECT_TRUE(filesIn((executableFolder / "no such folder").string()).empty());
 }
 
 TEST(XdgApplicationSupportTest, IsTheDataHomeThenTheFormerFolderBelowTheHome) {
