@@ -114,7 +114,7 @@ void removeBuiltAt(int folderFd, const std::string& name) {
     // Made writable, so that what a read-only copy holds can go; where it cannot be, the removal below
     // fails by itself.
     if ((status->st_mode & S_IRWXU) != S_IRWXU) {
-        [[maybe_unused]] const int opened = ::fchmodat(folderFd, name.c_str(), (status->st_mode & 07777) | S_IRWXU, 0);
+        [[maybe_unused]] const int madeWritable = ::fchmodat(folderFd, name.c_str(), (status->st_mode & 07777) | S_IRWXU, 0);
     }
     auto opened = files::openFolder(folderFd, name, files::FolderUse::list);
     if (const auto* folder = std::get_if<files::Descriptor>(&opened)) {
