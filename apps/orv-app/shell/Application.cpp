@@ -55,6 +55,9 @@ struct Application::ExecutableWatch {
         cancellable = g_cancellable_new();
         monitor = g_file_monitor_file(running.path, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
         if (monitor != nullptr) g_signal_connect(monitor, "changed", G_CALLBACK(&ExecutableWatch::onChanged), this);
+        // A replacement made before the monitor was in place (Orv owns its name, and a host may see it
+        // run, a moment before this) sends no event: the file is looked at once now.
+        onChanged(nullptr, nullptr, nullptr, G_FILE_MONITOR_EVENT_CHANGED, this);
     }
     ~ExecutableWatch() {
         if (monitor != nullptr) {
