@@ -2,9 +2,9 @@
 """Orv in a folder that another user shares: the real Orv, two users, and the other one's swaps.
 
 The person runs Orv (this test, as root); another user (a uid of no account of this machine's, which
-is all the kernel knows of a user) owns what lies in /tmp/shared, a sticky folder everyone may write
-to, as /tmp is. Each case runs in a private mount namespace: a tmpfs of its own is /tmp, and the
-person's "Masaüstü" is a second tmpfs, another file system. The built Orv carries out orv-host's
+is all the kernel knows of a user) owns what lies in "shared", a sticky folder everyone may write
+to, as /tmp is. Each case runs in a private mount namespace: the person's home and "shared" lie on a
+tmpfs of the run's own below /tmp, and the person's "Masaüstü" is a second tmpfs, another file system. The built Orv carries out orv-host's
 "Kes" and "Yapıştır" under Xvfb, and the other user swaps a folder for a link to the person's
 ~/private at a moment the test holds still:
 
@@ -39,7 +39,8 @@ from orv_windows_test import Orv  # noqa: E402
 import window_support as w  # noqa: E402  (found where window_test found it)
 from window_support import WAIT, check, wait_until  # noqa: E402
 
-SHARED = "/tmp/shared"
+# The folder both users may write, made for each run (see inside()).
+SHARED = None
 LARGE = 4 * 1024 * 1024  # more than the engine hands to its helpers: copied by the walk itself, in order
 PRIVATE = {"f": b"gizli f\n", "g": b"gizli g\n"}
 CHANGED = "işlem sırasında değiştirildi"
@@ -243,10 +244,14 @@ CASES = [merge_into_their_folder, move_out_of_their_folder]
 
 def inside(args):
     """Each case with an Orv of its own, in this private mount namespace; how many failed."""
-    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
+    # The person's home and the shared folder on one tmpfs of the run's own, as /tmp holds both on many
+    # machines; not a tmpfs over /tmp itself, whose X displays' locks the other tests' Xvfb must see.
+    global SHARED
+    top = tempfile.mkdtemp(prefix="orv-shared-", dir="/tmp")
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=755", "tmpfs", top], check=True)
+    SHARED = os.path.join(top, "shared")
     os.makedirs(SHARED)
     os.chmod(SHARED, 0o1777)
-    top = tempfile.mkdtemp(prefix="orv-shared-", dir="/tmp")
     session = Session(top, None, os.path.abspath(args.screenshots))
     home = session.environment["HOME"]
     os.chmod(home, 0o700)
@@ -270,6 +275,8 @@ def inside(args):
                     orv.process.wait(timeout=WAIT)
     finally:
         session.end()
+        subprocess.run(["umount", "--recursive", "--lazy", top], check=False)
+        os.rmdir(top)
     return failed
 
 
