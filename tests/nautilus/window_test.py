@@ -119,6 +119,24 @@ class Screen(w.AccessibleScreen):
         self.picture_around(name, [self.window_geometry(main), self.window_geometry(popup)])
 
 
+def open_new_file_submenu(screen, app, menu, items, popup):
+    """Picks "Yeni dosya" in the menu that shows and waits for its submenu: the items shown then. A
+    loaded machine's GTK may take the click before the popover is ready for it and drop it: a pick
+    that opened nothing within a second is made again."""
+    screen.pick(menu, items, popup, "Yeni dosya")
+    picked = [time.monotonic()]
+    def submenu():
+        menu, shown, popup = screen.open_menu(app)
+        names = screen.names(shown)
+        if "Metin belgesi" in names:
+            return shown
+        if "Yeni dosya" in names and time.monotonic() - picked[0] > 1.0:
+            screen.pick(menu, shown, popup, "Yeni dosya")
+            picked[0] = time.monotonic()
+        return None
+    return wait_until("the Yeni dosya submenu", submenu)
+
+
 def extensions_own(names):
     """The names that are titles of the extension's commands, in the order shown."""
     titles = set(TITLES_BACKGROUND + TITLES_ITEMS + LEFT_OUT)
@@ -182,11 +200,7 @@ def inside(args):
               f"the background menu shows {TITLES_BACKGROUND} of the extension's, and no Yapıştır: {names}")
         screen.picture("gnome-files-background-menu", window, popup)
 
-        screen.pick(menu, items, popup, "Yeni dosya")
-        def submenu():
-            _, shown, _ = screen.open_menu(app)
-            return shown if "Metin belgesi" in screen.names(shown) else None
-        kinds = screen.names(wait_until("the Yeni dosya submenu", submenu))
+        kinds = screen.names(open_new_file_submenu(screen, app, menu, items, popup))
         check(contains_in_order(kinds, TITLES_KINDS + TEMPLATES),
               f"the Yeni dosya submenu shows the ten kinds, then the templates, each title as it is: {kinds}")
         gap = kinds[kinds.index(TITLES_KINDS[-1]) + 1]
@@ -236,8 +250,7 @@ def inside(args):
             wait_until("the menu to close", closed)
             screen.xdotool("mousemove", *background, "click", 3)
             menu, items, popup = screen.open_menu(app)
-            screen.pick(menu, items, popup, "Yeni dosya")
-            wait_until("the Yeni dosya submenu", submenu)
+            open_new_file_submenu(screen, app, menu, items, popup)
             menu, items, popup = screen.open_menu(app)
             screen.pick(menu, items, popup, "Markdown")
             picked = time.monotonic()
@@ -268,8 +281,7 @@ def inside(args):
         # A Word document, as GNOME Files' own "New Folder…" makes a folder: made whole, and shown selected.
         screen.xdotool("mousemove", *background, "click", 3)
         menu, items, popup = screen.open_menu(app)
-        screen.pick(menu, items, popup, "Yeni dosya")
-        wait_until("the Yeni dosya submenu", submenu)
+        open_new_file_submenu(screen, app, menu, items, popup)
         menu, items, popup = screen.open_menu(app)
         screen.pick(menu, items, popup, "Word belgesi")
         word = "Yeni Word belgesi.docx"
@@ -285,8 +297,7 @@ def inside(args):
             wait_until("the menu to close", closed)
             screen.xdotool("mousemove", *background, "click", 3)
             menu, items, popup = screen.open_menu(app)
-            screen.pick(menu, items, popup, "Yeni dosya")
-            shown = screen.names(wait_until("the Yeni dosya submenu", submenu))
+            shown = screen.names(open_new_file_submenu(screen, app, menu, items, popup))
             return shown if TEMPLATE_ADDED in shown else None
         kinds = wait_until("the added template in the Yeni dosya submenu", lists_added)
         check(contains_in_order(kinds, TITLES_KINDS + [TEMPLATE_ADDED]),
