@@ -8,7 +8,7 @@
 #include "extension/CommandTag.h"
 #include "hosts/dolphin/DolphinMenuRequest.h"
 #include "hosts/module-common/HostedExtension.h"
-#include "hosts/module-common/MenuMapping.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::dolphin {
 
@@ -77,9 +77,5 @@ void DolphinExtension::activate(const MenuItem& item, const module_common::MenuC
 }
 
 const module_common::FileManagerHost& DolphinExtension::host() const { return state_->extension->host(); }
-
-std::string DolphinExtension::iconName(const MenuItem& item) { return module_common::iconName(item); }
-
-bool DolphinExtension::creates(const MenuItem& item) { return module_common::creates(item); }
 
 }  // namespace orv::dolphin
