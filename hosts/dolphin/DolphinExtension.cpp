@@ -7,6 +7,7 @@
 
 #include "extension/CommandTag.h"
 #include "hosts/dolphin/DolphinMenuRequest.h"
+#include "hosts/module-common/Caught.h"
 #include "hosts/module-common/HostedExtension.h"
 #include "platform/linux/GObjectPtr.h"
 
@@ -49,12 +50,14 @@ DolphinExtension::DolphinExtension(Pasteboard& pasteboard, const std::string& mo
                 state->make(bus.get());
             } catch (...) {
                 // The extension without a bus stays: posts go nowhere, the menus and the clipboard work.
+                module_common::logCaught("the extension on the session bus");
             }
             for (const auto& [item, context] : std::exchange(state->pickedBeforeBus, {})) {
                 try {
                     state->extension->activate(item, context);
                 } catch (...) {
                     // A command that fails does nothing, as the extension absorbs its failures.
+                    module_common::logCaught("a command");
                 }
             }
         },

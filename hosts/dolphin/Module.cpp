@@ -25,6 +25,7 @@
 #include "hosts/dolphin/DolphinExtension.h"
 #include "hosts/dolphin/DolphinMenuRequest.h"
 #include "hosts/dolphin/QtClipboardPasteboard.h"
+#include "hosts/module-common/Caught.h"
 #include "hosts/module-common/MenuWalk.h"
 #include "hosts/module-common/ModuleFile.h"
 
@@ -87,6 +88,7 @@ public:
         try {
             extension_ = std::make_unique<DolphinExtension>(pasteboard_, orv::module_common::loadedModulePath());
         } catch (...) {
+            orv::module_common::logCaught("the extension");
             extension_.reset();
         }
     }
@@ -113,6 +115,7 @@ public:
             const std::vector<QAction*> actions = orv::module_common::walkMenu(toolkit, menu, "orv", writable);
             return QList<QAction*>(actions.begin(), actions.end());
         } catch (...) {
+            orv::module_common::logCaught("a menu");
             dropLastMenu();
             return {};
         }
@@ -149,6 +152,7 @@ private:
                     if (self->extension_) self->extension_->activate(picked, *context);
                 } catch (...) {
                     // A command that fails does nothing, as the extension absorbs its failures.
+                    orv::module_common::logCaught("a command");
                 }
             });
         }

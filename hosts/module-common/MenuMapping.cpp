@@ -1,5 +1,6 @@
 #include "hosts/module-common/MenuMapping.h"
 
+#include "hosts/module-common/Caught.h"
 namespace orv::module_common {
 
 namespace {
@@ -18,6 +19,7 @@ void onActivate(gpointer, gpointer data) {
     try {
         activation->activate(activation->item, *activation->context);
     } catch (...) {
+        logCaught("a command");
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gio/gio.h>
 
+#include "hosts/module-common/Caught.h"
 #include "hosts/module-common/ModuleExtension.h"
 #include "hosts/module-common/ModuleFile.h"
 #include "platform/linux/GObjectPtr.h"
@@ -70,6 +71,7 @@ public:
         try {
             return items(*self->extension);
         } catch (...) {
+            logCaught("a menu");
             return nullptr;
         }
     }
@@ -100,6 +102,7 @@ private:
                 self->extension = makeExtension([instance] { Library::emitItemsUpdated(instance); });
             }
         } catch (...) {
+            logCaught("the extension");
             self->extension.reset();
         }
     }
