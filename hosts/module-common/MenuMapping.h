@@ -1,9 +1,10 @@
-// The one mapping of the extension's menus and of the file manager's files onto the menu-provider
-// libraries of GNOME Files (libnautilus-extension 4), Nemo (libnemo-extension) and Caja
-// (libcaja-extension). The three libraries agree on what a module sees: a file's location, its
-// folder's location, whether it is a folder and whether it can be written, and menu items made from a
-// name, a label and an icon, with submenus and an "activate" signal. Each module names its library's
-// calls in a small `Library` of its own:
+// The one mapping of the extension's menus (through the walk of MenuWalk.h) and of the file manager's
+// files onto the GLib menu-provider libraries of GNOME Files (libnautilus-extension 4), Nemo
+// (libnemo-extension), Caja (libcaja-extension) and Thunar (libthunarx-3); Dolphin's plugin makes
+// Qt's actions through the same walk. The four libraries agree on what a module sees: a file's
+// location, its folder's location, whether it is a folder and whether it can be written, and menu
+// items made from a name, a label and an icon, with submenus and an "activate" signal. Each module
+// names its library's calls in a small `Library` of its own:
 //
 //   using FileInfo, Item, Submenu;                            the library's types
 //   static GFile* location(FileInfo*), parentLocation(FileInfo*);   new references

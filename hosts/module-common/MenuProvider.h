@@ -1,4 +1,5 @@
-// The one object type a module adds to its file manager: a menu provider that holds the module's
+// The one object type a module of a GLib file manager (GNOME Files, Nemo, Caja, Thunar; Dolphin's
+// plugin is a Qt object of its own) adds to its file manager: a menu provider that holds the module's
 // extension. GNOME Files, Nemo and Caja make one provider when they load the module; Thunar makes one
 // when it asks for menus, drops it when it has not asked for a while and makes another when it asks
 // again, so there the providers share one extension, kept for the module's life
