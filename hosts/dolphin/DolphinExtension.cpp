@@ -7,8 +7,9 @@
 
 #include "extension/CommandTag.h"
 #include "hosts/dolphin/DolphinMenuRequest.h"
+#include "hosts/module-common/Caught.h"
 #include "hosts/module-common/HostedExtension.h"
-#include "hosts/module-common/MenuMapping.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::dolphin {
 
@@ -49,12 +50,14 @@ DolphinExtension::DolphinExtension(Pasteboard& pasteboard, const std::string& mo
                 state->make(bus.get());
             } catch (...) {
                 // The extension without a bus stays: posts go nowhere, the menus and the clipboard work.
+                module_common::logCaught("the extension on the session bus");
             }
             for (const auto& [item, context] : std::exchange(state->pickedBeforeBus, {})) {
                 try {
                     state->extension->activate(item, context);
                 } catch (...) {
                     // A command that fails does nothing, as the extension absorbs its failures.
+                    module_common::logCaught("a command");
                 }
             }
         },
@@ -77,9 +80,5 @@ void DolphinExtension::activate(const MenuItem& item, const module_common::MenuC
 }
 
 const module_common::FileManagerHost& DolphinExtension::host() const { return state_->extension->host(); }
-
-std::string DolphinExtension::iconName(const MenuItem& item) { return module_common::iconName(item); }
-
-bool DolphinExtension::creates(const MenuItem& item) { return module_common::creates(item); }
 
 }  // namespace orv::dolphin

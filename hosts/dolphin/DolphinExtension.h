@@ -39,11 +39,6 @@ public:
 
     const module_common::FileManagerHost& host() const;
 
-    // The item's freedesktop icon name, or empty.
-    static std::string iconName(const MenuItem& item);
-    // Whether picking the item, or an item of its submenu, creates something in the targeted folder.
-    static bool creates(const MenuItem& item);
-
 private:
     struct State;
     std::shared_ptr<State> state_;  // shared with the bus's answer, which may come after it is gone

@@ -25,6 +25,8 @@
 #include "hosts/dolphin/DolphinExtension.h"
 #include "hosts/dolphin/DolphinMenuRequest.h"
 #include "hosts/dolphin/QtClipboardPasteboard.h"
+#include "hosts/module-common/Caught.h"
+#include "hosts/module-common/MenuWalk.h"
 #include "hosts/module-common/ModuleFile.h"
 
 namespace {
@@ -86,6 +88,7 @@ public:
         try {
             extension_ = std::make_unique<DolphinExtension>(pasteboard_, orv::module_common::loadedModulePath());
         } catch (...) {
+            orv::module_common::logCaught("the extension");
             extension_.reset();
         }
     }
@@ -105,55 +108,64 @@ public:
             auto request = orv::dolphin::menuRequest(extension_->host(), items, shownFolder(parentWidget));
             if (!request) return {};
             const Menu menu = extension_->menu(request->kind, showsCopyMoveMenu(dolphinSettings_));
-            // The items menu creates nothing in the folder; the background's item is the folder itself,
-            // whose permissions Dolphin has read already.
+            // The background's item is the folder itself, whose permissions Dolphin has read already.
             const bool writable =
-                request->kind != orv::menu_kind::contextualMenuForContainer || properties.supportsWriting();
-            auto context = std::make_shared<const MenuContext>(std::move(request->context));
-            return qtActions(menu, context, writable);
+                orv::module_common::folderCountsWritable(request->kind, [&] { return properties.supportsWriting(); });
+            QtToolkit toolkit{*this, std::make_shared<const MenuContext>(std::move(request->context))};
+            const std::vector<QAction*> actions = orv::module_common::walkMenu(toolkit, menu, "orv", writable);
+            return QList<QAction*>(actions.begin(), actions.end());
         } catch (...) {
+            orv::module_common::logCaught("a menu");
             dropLastMenu();
             return {};
         }
     }
 
 private:
-    QList<QAction*> qtActions(const Menu& menu, const std::shared_ptr<const MenuContext>& context, bool writable) {
-        QList<QAction*> actions;
-        for (const MenuItem& item : menu.items) actions.append(qtAction(item, context, writable));
-        return actions;
-    }
+    // The walk's toolkit (hosts/module-common/MenuWalk.h) for Qt's actions: each action and submenu
+    // the plugin's, until the next menu; a picked action carries out its command with `context`.
+    struct QtToolkit {
+        using Item = QAction*;
 
-    QAction* qtAction(const MenuItem& item, const std::shared_ptr<const MenuContext>& context, bool writable) {
-        auto* action = new QAction(this);
-        lastMenu_.push_back(action);
-        if (item.isSeparator) {
+        QAction* separator(const std::string&) {
+            auto* action = newAction();
             action->setSeparator(true);
             return action;
         }
-        action->setText(QString::fromStdString(orv::dolphin::actionText(item.title)));
-        const std::string icon = DolphinExtension::iconName(item);
-        if (!icon.empty()) action->setIcon(QIcon::fromTheme(QString::fromStdString(icon)));
-        if (!writable && DolphinExtension::creates(item)) action->setEnabled(false);
-        if (item.submenu) {
+        QAction* item(const std::string&, const std::string& title, const std::string& icon) {
+            auto* action = newAction();
+            action->setText(QString::fromStdString(orv::dolphin::actionText(title)));
+            if (!icon.empty()) action->setIcon(QIcon::fromTheme(QString::fromStdString(icon)));
+            return action;
+        }
+        void grey(QAction* action) { action->setEnabled(false); }
+        void setSubmenu(QAction* action, const std::vector<QAction*>& children) {
             auto* submenu = new QMenu();
-            lastMenu_.push_back(submenu);
-            submenu->addActions(qtActions(*item.submenu, context, writable));
+            plugin.lastMenu_.push_back(submenu);
+            for (QAction* child : children) submenu->addAction(child);
             action->setMenu(submenu);
         }
-        if (item.action == MenuItem::Action::handle) {
-            MenuItem picked = item;
-            picked.submenu.reset();
-            connect(action, &QAction::triggered, this, [this, picked, context] {
+        void carryOut(QAction* action, const MenuItem& picked) {
+            OrvFileItemActions* self = &plugin;
+            QObject::connect(action, &QAction::triggered, self, [self, picked, context = context] {
                 try {
-                    if (extension_) extension_->activate(picked, *context);
+                    if (self->extension_) self->extension_->activate(picked, *context);
                 } catch (...) {
                     // A command that fails does nothing, as the extension absorbs its failures.
+                    orv::module_common::logCaught("a command");
                 }
             });
         }
-        return action;
-    }
+
+        QAction* newAction() {
+            auto* action = new QAction(&plugin);
+            plugin.lastMenu_.push_back(action);
+            return action;
+        }
+
+        OrvFileItemActions& plugin;
+        std::shared_ptr<const MenuContext> context;
+    };
 
     void dropLastMenu() {
         for (const QPointer<QObject>& object : lastMenu_)

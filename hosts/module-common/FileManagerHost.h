@@ -1,9 +1,9 @@
-// The file manager that loads the module (GNOME Files, Nemo or Caja) as the extension's host: the
-// monitored set that the extension hands over, and the targeted folder and selection of the menu whose
-// item is being carried out. Each of them asks for menus with the files they are for and keeps no
-// "current" folder for the module, so the context of a command is the one its menu was built for,
-// handed in for the time of the command. The context of each cut and paste is kept for the main
-// application's question about its post.
+// The file manager that loads the module (GNOME Files, Nemo, Caja, Thunar or Dolphin) as the
+// extension's host: the monitored set that the extension hands over, and the targeted folder and
+// selection of the menu whose item is being carried out. Each of them asks for menus with the files
+// they are for and keeps no "current" folder for the module, so the context of a command is the one
+// its menu was built for, handed in for the time of the command. The context of each cut and paste
+// is kept for the main application's question about its post.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The general pasteboard inside Nemo and Caja: the clipboard of the file manager's display, through
-// GTK 3, so that pasting into any application of the session gives the text. Only the GTK 3 modules
-// build it (target orv_module_gtk3); GNOME Files' module has its GTK 4 counterpart.
+// The general pasteboard inside Nemo, Caja and Thunar: the clipboard of the file manager's display,
+// through GTK 3, so that pasting into any application of the session gives the text. Only the GTK 3
+// modules build it (target orv_module_gtk3); GNOME Files' module has its GTK 4 counterpart.
 #pragma once
 
 #include <string>

@@ -1,13 +1,13 @@
-// The extension inside a file manager's own process (GNOME Files, Nemo or Caja): the same extension
-// object as everywhere, on a platform made of only the components it uses there: the file manager as
-// its host, the file manager's own GLib main loop as its main queue, the file manager's session-bus
-// connection for the running check and the posts, the display's clipboard as its pasteboard (through
-// the module's own GTK), what the file manager tells of each file for its directory flag, the
-// templates folder's listing kept between its watch's changes, the process's own home folder, and the
-// bundle that holds the module's file as its own. The main application's question about a cut or a
-// paste is answered on the same connection, from the file manager's main loop, with what the module
-// kept as it posted. What is the same for the three modules lives here; each module maps its
-// library's files and menu items onto it.
+// The extension inside a file manager's own process (GNOME Files, Nemo, Caja, Thunar or Dolphin): the
+// same extension object as everywhere, on a platform made of only the components it uses there: the
+// file manager as its host, the file manager's own main loop on GLib's main context as its main
+// queue, the process's session-bus connection for the running check and the posts, the display's
+// clipboard as its pasteboard (through the module's own toolkit, GTK or Qt), what the file manager
+// tells of each file for its directory flag, the templates folder's listing kept between its watch's
+// changes, the process's own home folder, and the bundle that holds the module's file as its own. The
+// main application's question about a cut or a paste is answered on the same connection, from the
+// file manager's main loop, with what the module kept as it posted. What is the same for the five
+// modules lives here; each module maps its file manager's files and menu items onto it.
 #pragma once
 
 #include <functional>

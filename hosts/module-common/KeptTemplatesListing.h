@@ -1,10 +1,10 @@
 // The templates folder's listing inside a file manager, kept between the changes its watch reports.
-// The file managers ask for a folder's menu far more often than a person opens one (GNOME Files, Nemo
-// and Caja on every change of the selection, Thunar on the key presses a view takes, for its actions'
-// shortcuts), and listing a folder of 100,000 names and picking the 30 that sort first takes tens of
-// milliseconds on the file manager's thread. Kept, a menu costs the same with 100,000 templates as
-// with 3. It includes no GLib, so that a module whose toolkit's headers clash with GLib's (Qt's) can
-// use it where it sees only its own.
+// Most file managers ask for a folder's menu far more often than a person opens one (GNOME Files,
+// Nemo and Caja on every change of the selection, Thunar on the key presses a view takes, for its
+// actions' shortcuts; Dolphin on each right-click alone), and listing a folder of 100,000 names and
+// picking the 30 that sort first takes tens of milliseconds on the file manager's thread. Kept, a
+// menu costs the same with 100,000 templates as with 3. It includes no GLib, so that a module whose
+// toolkit's headers clash with GLib's (Qt's) can use it where it sees only its own.
 #pragma once
 
 #include <functional>

@@ -1,10 +1,6 @@
 #include "hosts/module-common/MenuMapping.h"
 
-#include <algorithm>
-
-#include "extension/CommandTag.h"
-#include "platform/linux/FreedesktopSymbols.h"
-
+#include "hosts/module-common/Caught.h"
 namespace orv::module_common {
 
 namespace {
@@ -23,6 +19,7 @@ void onActivate(gpointer, gpointer data) {
     try {
         activation->activate(activation->item, *activation->context);
     } catch (...) {
+        logCaught("a command");
     }
 }
 
@@ -38,23 +35,10 @@ std::string labelShowing(const std::string& title) {
     return escaped;
 }
 
-bool creates(const MenuItem& item) {
-    if (item.action == MenuItem::Action::handle && item.tag >= command_tag::newFileBase) return true;
-    return item.submenu && std::any_of(item.submenu->items.begin(), item.submenu->items.end(), creates);
-}
-
-std::string iconName(const MenuItem& item) {
-    if (!item.image) return {};
-    auto icon = linux_platform::FreedesktopSymbols::iconName(item.image->systemSymbolName);
-    return icon ? std::string(*icon) : std::string();
-}
-
 void connectActivation(gpointer item, const MenuItem& picked, std::shared_ptr<const MenuContext> context,
                        Activate activate) {
-    MenuItem carried = picked;
-    carried.submenu.reset();
     g_signal_connect_data(item, "activate", G_CALLBACK(&onActivate),
-                          new Activation{std::move(activate), std::move(carried), std::move(context)},
+                          new Activation{std::move(activate), picked, std::move(context)},
                           [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, G_CONNECT_DEFAULT);
 }
 

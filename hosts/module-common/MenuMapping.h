@@ -1,9 +1,10 @@
-// The one mapping of the extension's menus and of the file manager's files onto the menu-provider
-// libraries of GNOME Files (libnautilus-extension 4), Nemo (libnemo-extension) and Caja
-// (libcaja-extension). The three libraries agree on what a module sees: a file's location, its
-// folder's location, whether it is a folder and whether it can be written, and menu items made from a
-// name, a label and an icon, with submenus and an "activate" signal. Each module names its library's
-// calls in a small `Library` of its own:
+// The one mapping of the extension's menus (through the walk of MenuWalk.h) and of the file manager's
+// files onto the GLib menu-provider libraries of GNOME Files (libnautilus-extension 4), Nemo
+// (libnemo-extension), Caja (libcaja-extension) and Thunar (libthunarx-3); Dolphin's plugin makes
+// Qt's actions through the same walk. The four libraries agree on what a module sees: a file's
+// location, its folder's location, whether it is a folder and whether it can be written, and menu
+// items made from a name, a label and an icon, with submenus and an "activate" signal. Each module
+// names its library's calls in a small `Library` of its own:
 //
 //   using FileInfo, Item, Submenu;                            the library's types
 //   static GFile* location(FileInfo*), parentLocation(FileInfo*);   new references
@@ -22,11 +23,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gio/gio.h>
 
 #include "hosts/module-common/FileManagerHost.h"
 #include "hosts/module-common/LocalPath.h"
+#include "hosts/module-common/MenuWalk.h"
 #include "platform/Menu.h"
 #include "platform/linux/GObjectPtr.h"
 
@@ -38,31 +41,18 @@ using Activate = std::function<void(const MenuItem& item, const MenuContext& con
 // GTK reads "_" in a menu label as the mark of the next letter's keyboard shortcut, and "__" as one
 // "_": the label that shows, and is read out, as `title` is.
 std::string labelShowing(const std::string& title);
-// Whether picking the item, or an item of its submenu, creates something in the targeted folder.
-bool creates(const MenuItem& item);
-// The item's freedesktop icon name, or empty.
-std::string iconName(const MenuItem& item);
-// Has `item`'s "activate" signal carry out `picked` (without its submenu) with `context`; nothing
-// thrown leaves through the signal's emission.
+// Has `item`'s "activate" signal carry out `picked` with `context`; nothing thrown leaves through the
+// signal's emission.
 void connectActivation(gpointer item, const MenuItem& picked, std::shared_ptr<const MenuContext> context,
                        Activate activate);
 
-// Every item of `menu`, in order, as a new list of new items that the caller owns (the file manager
-// frees it). `menuName` starts every item's identifier ("orv-items-0", "orv-container-0-3"); the
-// identifiers are unique within one menu and hold only letters, digits and "-", as an action name
-// must. Each label shows its item's title exactly as the core made it; the item that a pick hands to
-// `activate` keeps that title. Unless `folderWritable`, the items that would create something in the
-// targeted folder ("Yeni dosya" and everything in its submenu) are greyed, as the file managers grey
-// their own "New Folder" there. The list is empty (null) for an empty menu.
+// The walk's toolkit (MenuWalk.h) for a menu-provider library: each item a new reference, which a
+// submenu's items hand on to their submenu; a picked item carries out its command with `context`.
 template <class Library>
-GList* menuItems(const Menu& menu, const std::string& menuName, const std::shared_ptr<const MenuContext>& context,
-                 const Activate& activate, bool folderWritable);
+struct LibraryToolkit {
+    using Item = typename Library::Item*;
 
-template <class Library>
-typename Library::Item* libraryItem(const MenuItem& item, const std::string& name,
-                                    const std::shared_ptr<const MenuContext>& context, const Activate& activate,
-                                    bool folderWritable) {
-    if (item.isSeparator) {
+    Item separator(const std::string& name) {
         if constexpr (requires(const char* n) { Library::newSeparator(n); }) {
             return Library::newSeparator(name.c_str());
         } else {
@@ -72,34 +62,37 @@ typename Library::Item* libraryItem(const MenuItem& item, const std::string& nam
             // text after its widget type, which the accessibility tree then reads out
             // ("GtkModelButton"); a blank name reads as nothing.
             auto* separator = Library::newItem(name.c_str(), " ", nullptr);
-            g_object_set(separator, "sensitive", FALSE, nullptr);
+            grey(separator);
             return separator;
         }
     }
-    const std::string icon = iconName(item);
-    auto* result = Library::newItem(name.c_str(), labelShowing(item.title).c_str(), icon.empty() ? nullptr : icon.c_str());
-    if (!folderWritable && creates(item)) g_object_set(result, "sensitive", FALSE, nullptr);
-    if (item.submenu) {
+    Item item(const std::string& name, const std::string& title, const std::string& icon) {
+        return Library::newItem(name.c_str(), labelShowing(title).c_str(), icon.empty() ? nullptr : icon.c_str());
+    }
+    void grey(Item item) { g_object_set(item, "sensitive", FALSE, nullptr); }
+    void setSubmenu(Item item, std::vector<Item> children) {
         auto* submenu = Library::newMenu();
-        GList* children = menuItems<Library>(*item.submenu, name, context, activate, folderWritable);
-        for (GList* child = children; child != nullptr; child = child->next)
-            Library::append(submenu, static_cast<typename Library::Item*>(child->data));
+        for (Item child : children) Library::append(submenu, child);
         // Both calls take a reference of their own; ours are dropped here.
-        g_list_free_full(children, g_object_unref);
-        Library::setSubmenu(result, submenu);
+        for (Item child : children) g_object_unref(child);
+        Library::setSubmenu(item, submenu);
         g_object_unref(submenu);
     }
-    if (item.action == MenuItem::Action::handle) connectActivation(result, item, context, activate);
-    return result;
-}
+    void carryOut(Item item, const MenuItem& picked) { connectActivation(item, picked, context, activate); }
 
+    std::shared_ptr<const MenuContext> context;
+    Activate activate;
+};
+
+// Every item of `menu`, in order, as walkMenu makes them, as a new list of new items that the caller
+// owns (the file manager frees it); a pick hands the item to `activate` with `context`. Each label
+// shows its item's title exactly as the core made it. The list is empty (null) for an empty menu.
 template <class Library>
 GList* menuItems(const Menu& menu, const std::string& menuName, const std::shared_ptr<const MenuContext>& context,
                  const Activate& activate, bool folderWritable) {
+    LibraryToolkit<Library> toolkit{context, activate};
     GList* items = nullptr;
-    for (std::size_t i = 0; i < menu.items.size(); ++i)
-        items = g_list_prepend(items, libraryItem<Library>(menu.items[i], menuName + "-" + std::to_string(i), context,
-                                                           activate, folderWritable));
+    for (auto* item : walkMenu(toolkit, menu, menuName, folderWritable)) items = g_list_prepend(items, item);
     return g_list_reverse(items);
 }
 

@@ -1,4 +1,5 @@
-// The one object type a module adds to its file manager: a menu provider that holds the module's
+// The one object type a module of a GLib file manager (GNOME Files, Nemo, Caja, Thunar; Dolphin's
+// plugin is a Qt object of its own) adds to its file manager: a menu provider that holds the module's
 // extension. GNOME Files, Nemo and Caja make one provider when they load the module; Thunar makes one
 // when it asks for menus, drops it when it has not asked for a while and makes another when it asks
 // again, so there the providers share one extension, kept for the module's life
@@ -15,6 +16,7 @@
 
 #include <gio/gio.h>
 
+#include "hosts/module-common/Caught.h"
 #include "hosts/module-common/ModuleExtension.h"
 #include "hosts/module-common/ModuleFile.h"
 #include "platform/linux/GObjectPtr.h"
@@ -70,6 +72,7 @@ public:
         try {
             return items(*self->extension);
         } catch (...) {
+            logCaught("a menu");
             return nullptr;
         }
     }
@@ -100,6 +103,7 @@ private:
                 self->extension = makeExtension([instance] { Library::emitItemsUpdated(instance); });
             }
         } catch (...) {
+            logCaught("the extension");
             self->extension.reset();
         }
     }

@@ -1,6 +1,6 @@
 // The components of a module's platform that answer from what the file manager has already told the
-// module instead of from the disk. GNOME Files, Nemo and Caja call their modules on their one main
-// thread, where anything that waits freezes every window.
+// module instead of from the disk. GNOME Files, Nemo, Caja, Thunar and Dolphin call their modules on
+// their one main thread, where anything that waits freezes every window.
 #pragma once
 
 #include <functional>
@@ -16,7 +16,8 @@ namespace orv::module_common {
 
 // The file manager component inside a file manager's process. Any thread.
 // - A URL's directory flag is the one the file manager gave it: the module makes the selection's URLs
-//   with its library's file_info_is_directory and the targeted folder's as a folder's. Reading it from
+//   with its file manager's word for each file (a library's file_info_is_directory, Dolphin's
+//   KFileItem::isDir) and the targeted folder's as a folder's. Reading it from
 //   the disk would stat the selected item on the file manager's thread, which a hung network mount
 //   (still a file: path) stalls for good.
 // - Volumes and listings are the Linux file manager's, on the module's mount source (NoMounts: no

@@ -39,16 +39,15 @@ public:
     GList* backgroundItems(FileInfo* folder) {
         auto context = backgroundContext<Library>(extension_.host(), folder);
         if (!context) return nullptr;
-        return items(menu_kind::contextualMenuForContainer, "orv-container", std::move(*context),
-                     Library::canWrite(folder));
+        return items(menu_kind::contextualMenuForContainer, "orv-container", std::move(*context), folder);
     }
     // Items for the selected `files` (a list of the library's file infos; a new list of new
     // references), or none (null).
     GList* fileItems(GList* files) {
         auto context = selectionContext<Library>(extension_.host(), files);
         if (!context) return nullptr;
-        // The items menu creates nothing in the folder: whether it is writable changes nothing there.
-        return items(menu_kind::contextualMenuForItems, "orv-items", std::move(*context), true);
+        // The library gives no file info of the folder that holds the selection.
+        return items(menu_kind::contextualMenuForItems, "orv-items", std::move(*context), nullptr);
     }
 
     // Carries out `item` with `context` as the host's targeted folder and selection.
@@ -59,14 +58,15 @@ public:
 private:
     explicit ModuleExtension(const ModuleOptions& options) : extension_(options, pasteboard_) {}
 
-    GList* items(MenuKind kind, const std::string& menuName, MenuContext context, bool folderWritable) {
+    // `folder` is the library's file info of the targeted folder, or null where it gives none.
+    GList* items(MenuKind kind, const std::string& menuName, MenuContext context, FileInfo* folder) {
         std::weak_ptr<ModuleExtension> weakSelf = this->weak_from_this();
         const Activate activate = [weakSelf](const MenuItem& item, const MenuContext& picked) {
             if (auto self = weakSelf.lock()) self->activate(item, picked);
         };
         KeptMenuItems<Library>& kept = kind == menu_kind::contextualMenuForContainer ? backgroundItems_ : fileItems_;
         return kept.items(extension_.menu(kind, library_.hostsOwnCommands(kind)), menuName, std::move(context), activate,
-                          folderWritable);
+                          folderCountsWritable(kind, [folder] { return Library::canWrite(folder); }));
     }
 
     Library library_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "hosts/module-common/Caught.h"
 namespace orv::module_common {
 
 TemplatesWatch::TemplatesWatch(const std::vector<std::string>& paths, std::function<void()> forget,
@@ -50,6 +51,7 @@ gboolean TemplatesWatch::onIdle(gpointer data) {
         self->changed_();
     } catch (...) {
         // The file manager keeps the menus it has; the next change tells it again.
+        logCaught("telling the file manager of the templates' change");
     }
     return G_SOURCE_REMOVE;
 }

@@ -2,7 +2,8 @@
 // (KeptTemplatesListing.h), and GNOME Files, Nemo and Caja keep the menus they were given until the
 // selection or the folder shown changes; whenever a folder's list of names may have changed, the
 // module forgets its listings and tells them that its items changed, so that the next right-click
-// asks again and lists what the folders hold then. Every folder the templates may be read from is
+// asks again and lists what the folders hold then. Thunar and Dolphin ask anew for every menu: there
+// forgetting is all it takes. Every folder the templates may be read from is
 // watched: the new one's appearing changes which folder the menu lists.
 #pragma once
 

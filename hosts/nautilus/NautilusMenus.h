@@ -1,5 +1,5 @@
-// The extension's menus as GNOME Files' menu items, through the one mapping of all three modules
-// (hosts/module-common/MenuMapping.h). GNOME Files shows an item's label and icon and opens an item's
+// The extension's menus as GNOME Files' menu items, through the one mapping of the GLib libraries'
+// modules (hosts/module-common/MenuMapping.h). GNOME Files shows an item's label and icon and opens an item's
 // submenu; picking an item emits its "activate" signal, which carries out the item's command with the
 // targeted folder and selection of the menu the item came from.
 #pragma once

@@ -1,5 +1,6 @@
 # The real-window test of a file manager's module, one for each file manager (tests/nautilus,
-# tests/nemo, tests/caja): the file manager itself in a window under Xvfb, loading the built module.
+# tests/nemo, tests/caja, tests/thunar, tests/dolphin): the file manager itself in a window under
+# Xvfb, loading the built module.
 include_guard(GLOBAL)
 
 # orv_file_manager_window_test(manager title module extensions_dir [SCRIPT script] [arg...]):

@@ -1,6 +1,9 @@
 // The pieces of the GNOME Files module on their own: which paths the host serves, how a menu becomes
 // GNOME Files' items (titles, separators, submenus, greyed items, what an item carries out), and the
 // extension without a bus.
+#include <errno.h>
+
+#include <functional>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -114,16 +117,37 @@ TEST(NautilusMenusTest, TheLibraryTakesAReferenceOfItsOwnOfEachAppendedItemAndSu
     if (childAlive != nullptr) g_object_remove_weak_pointer(G_OBJECT(childAlive), &childAlive);
 }
 
+// The failure ends in the item, and is told once in the file manager's log, naming its process.
 TEST(NautilusMenusTest, ACommandThatThrowsEndsInsideTheItemNotInTheFileManager) {
-    const Menu menu{"", {MenuItem{.title = "Kes", .action = MenuItem::Action::handle, .tag = 1}}};
-    int calls = 0;
-    const MenuItems items(nautilus::nautilusMenuItems(menu, "orv-test", std::make_shared<const MenuContext>(),
-                                                      [&](const MenuItem&, const MenuContext&) {
-                                                          ++calls;
-                                                          throw std::bad_alloc();
-                                                      }));
-    nautilus_menu_item_activate(items.item("Kes"));
-    EXPECT_EQ(calls, 1);
+    std::vector<std::string> logged;
+    const guint handler = g_log_set_handler(
+        "Orv", G_LOG_LEVEL_MASK,
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+            static_cast<std::vector<std::string>*>(data)->push_back(message);
+        },
+        &logged);
+    const std::string process = program_invocation_short_name;
+    const struct {
+        std::function<void()> fail;
+        std::string told;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "a command failed in " + process + ": std::bad_alloc"},
+        {[] { throw 42; }, "a command failed in " + process + ": something that is no exception was thrown"},
+    };
+    for (const auto& failure : cases) {
+        logged.clear();
+        int calls = 0;
+        const Menu menu{"", {MenuItem{.title = "Kes", .action = MenuItem::Action::handle, .tag = 1}}};
+        const MenuItems items(nautilus::nautilusMenuItems(menu, "orv-test", std::make_shared<const MenuContext>(),
+                                                          [&](const MenuItem&, const MenuContext&) {
+                                                              ++calls;
+                                                              failure.fail();
+                                                          }));
+        nautilus_menu_item_activate(items.item("Kes"));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(logged, std::vector<std::string>{failure.told});
+    }
+    g_log_remove_handler("Orv", handler);
 }
 
 TEST(NautilusMenusTest, AnEmptyMenuIsNoList) {
