@@ -1,7 +1,8 @@
 // The bytes of a local regular file copied by the kernel, as coreutils' cp copies them: a clone
 // (FICLONE) where the file system shares blocks between files (Btrfs, XFS), else copy_file_range over
 // the data that SEEK_DATA/SEEK_HOLE find, so that holes stay holes, else read and write at the same
-// offsets, which keeps the holes too. The source is opened through its folder's descriptor
+// offsets, which keeps the holes too (the Mac's way: its kernel clones only into a new name, and has
+// no copy of a range). The source is opened through its folder's descriptor
 // (Handles.h); entries that are not regular files are made as SpecialFiles.h makes them.
 //
 // Threads: every function here may be called on any thread, and on several at once; none holds

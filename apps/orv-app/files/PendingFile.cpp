@@ -41,8 +41,9 @@ int underFreshName(const std::function<bool(const std::string&)>& make, std::str
     return errno;
 }
 
-bool refusesFlag(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
-bool hasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+// ENOTSUP is EOPNOTSUPP on Linux, not on the Mac.
+bool refusesFlag(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+bool hasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS; }
 
 }  // namespace
 
@@ -84,7 +85,7 @@ PendingFile::~PendingFile() {
 StepResult PendingFile::flush() {
     if (fd_ < 0) return std::nullopt;
     // On disk before it has its name, so that a crash leaves no named file that is empty or short.
-    if (::fsync(fd_) != 0) return StepFailure{errno, "fsync(" + temporary_ + ")"};
+    if (auto failure = writeOutFile(fd_, temporary_)) return failure;
     // close(2) is where some file systems (NFS among them) report a failed write.
     const int closed = ::close(std::exchange(fd_, -1));
     if (closed != 0 && errno != EINTR) return StepFailure{errno, "close(" + temporary_ + ")"};

@@ -43,6 +43,10 @@ std::string call(const char* what, const std::string& name) { return std::string
 
 Seen seenIn(const struct stat& status) { return {status.st_dev, status.st_ino, status.st_mode & S_IFMT}; }
 
+timespec accessedAt(const struct stat& status) { return status.st_atim; }
+timespec modifiedAt(const struct stat& status) { return status.st_mtim; }
+timespec changedAt(const struct stat& status) { return status.st_ctim; }
+
 std::variant<Descriptor, StepFailure> openFolderPath(const std::string& path, FolderUse use) {
     Descriptor fd(::open(path.c_str(), (folderFlags(use) & ~O_NOFOLLOW)));
     if (!fd) return StepFailure{errno, call("open", path)};
@@ -145,6 +149,11 @@ StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::st
 StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std::string& to) {
     if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) != 0)
         return StepFailure{errno, "renameat2(" + from + ", " + to + ")"};
+    return std::nullopt;
+}
+
+StepResult writeOutFile(int fd, const std::string& name) {
+    if (::fsync(fd) != 0) return StepFailure{errno, call("fsync", name)};
     return std::nullopt;
 }
 
