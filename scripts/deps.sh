@@ -30,9 +30,10 @@ orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-d
 orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" python3 libzip-dev libxml2-dev
                    libreoffice-writer-nogui libreoffice-calc-nogui exfat-fuse exfatprogs xfsprogs
                    fusefat dosfstools e2fsprogs acl attr rsync)
-# The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM.
-# The tests of the checks themselves run in every test run.
-orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")
+# The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM,
+# and GoogleTest's sources, built for the Mac's tests of the engine. The tests of the checks themselves
+# run in every test run.
+orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm" googletest)
 # The file managers' modules and their tests in real windows: GNOME Files, Nemo, Caja and Thunar with
 # their extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja, Thunar) for the clipboard,
 # Dolphin with KIO, KDE Frameworks' CMake modules and Qt for its plugin, a virtual display, pointer
