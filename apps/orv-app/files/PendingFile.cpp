@@ -9,6 +9,7 @@
 #include <random>
 #include <utility>
 
+#include "apps/orv-app/files/FileBytes.h"
 #include "apps/orv-app/files/FreeName.h"
 #include "apps/orv-app/files/Handles.h"
 
@@ -56,6 +57,24 @@ std::variant<PendingFile, StepFailure> PendingFile::create(int folderFd, mode_t 
     }, name);
     if (error != 0) return StepFailure{error, "openat(" + name + ")"};
     return PendingFile(folderFd, std::move(name), fd);
+}
+
+std::variant<PendingFile, StepFailure> PendingFile::cloneOf(int folderFd, int source) {
+    std::string name;
+    Descriptor clone;
+    StepFailure failure{0, "fclonefileat"};
+    const int error = underFreshName([&](const std::string& candidate) {
+        auto made = cloneFileAt(source, folderFd, candidate);
+        if (auto* fd = std::get_if<Descriptor>(&made)) {
+            clone = std::move(*fd);
+            return true;
+        }
+        failure = std::get<StepFailure>(made);
+        errno = failure.error;
+        return false;
+    }, name);
+    if (error != 0) return failure;
+    return PendingFile(folderFd, std::move(name), clone.release());
 }
 
 std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const Copy& existing) {

@@ -22,6 +22,7 @@
 #include "apps/orv-app/files/Metadata.h"
 #include "apps/orv-app/files/PendingFile.h"
 #include "apps/orv-app/newfiles/NewFiles.h"
+#include "apps/orv-app/transfer/Transfer.h"
 
 namespace fs = std::filesystem;
 using namespace orv::app;
@@ -126,6 +127,34 @@ TEST_F(DarwinFilesTest, ACopyKeepsItsBytesHolesTimesAttributesAndAcl) {
     acl_t copiedAcl = ::acl_get_fd(target.get());
     EXPECT_NE(copiedAcl, nullptr) << "the extended ACL came along";
     if (copiedAcl) ::acl_free(copiedAcl);
+}
+
+// Answers nothing: no name is taken in this test.
+class NoQuestions final : public TransferObserver {
+public:
+    void progress(const TransferProgress&) override {}
+    Conflict resolve(const ConflictQuestion&) override { return {}; }
+};
+
+TEST_F(DarwinFilesTest, ATransferPlacesClonesWholeWithTheirMetadata) {
+    fs::create_directories(root_ / "from/folder");
+    fs::create_directory(root_ / "to");
+    write("from/alone.txt", "alone");
+    write("from/folder/inside.txt", "inside");
+    ASSERT_EQ(::setxattr((root_ / "from/alone.txt").c_str(), "org.orv.test", "v", 1, 0, XATTR_NOFOLLOW), 0);
+    ASSERT_EQ(::chmod((root_ / "from/alone.txt").c_str(), 0444), 0);
+    NoQuestions observer;
+    TransferRequest request{TransferOperation::copy, {(root_ / "from/alone.txt").string(), (root_ / "from/folder").string()},
+                            (root_ / "to").string()};
+    const auto result = runTransfer(request, observer, nullptr);
+    EXPECT_TRUE(result.errors.empty()) << result.errors.front().message;
+    EXPECT_EQ(read("to/alone.txt"), "alone");
+    EXPECT_EQ(read("to/folder/inside.txt"), "inside");
+    EXPECT_EQ(fs::status(root_ / "to/alone.txt").permissions() & fs::perms::all, fs::perms(0444));
+    char value[2] = {};
+    EXPECT_EQ(::getxattr((root_ / "to/alone.txt").c_str(), "org.orv.test", value, 1, 0, XATTR_NOFOLLOW), 1);
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "to"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".orv-")) << entry.path();
 }
 
 TEST(DarwinFoldedCaseTest, FoldsAsTheMacFoldsCase) {

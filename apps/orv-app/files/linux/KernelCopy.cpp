@@ -9,9 +9,17 @@
 
 #include <cerrno>
 
+#include "apps/orv-app/files/FileBytes.h"
+
 namespace orv::app::files {
 
 bool cloneInto(int target, int source) { return ::ioctl(target, FICLONE, source) == 0; }
+
+// Linux clones into the file already open for the copy (cloneInto).
+std::variant<Descriptor, StepFailure> cloneFileAt(int, int, const std::string& name) {
+    return StepFailure{ENOTSUP, "clone(" + name + ")"};
+}
+bool cloneRefused(int error) { return error == ENOTSUP; }
 
 ssize_t copyRangeInKernel(int source, int target, off_t at, std::size_t length) {
     loff_t in = at, out = at;
