@@ -52,10 +52,12 @@ EXTENSION_LIBRARIES = {
     "/usr/lib/libc++.1.dylib": "libc++",
     "/usr/lib/libSystem.B.dylib": "libSystem",
 }
-# And the application, which tells the person through the user notification centre.
+# And the application, which tells the person through the user notification centre and writes the
+# Office files over zlib.
 APP_LIBRARIES = {
     **EXTENSION_LIBRARIES,
     "/System/Library/Frameworks/UserNotifications.framework/Versions/A/UserNotifications": "UserNotifications",
+    "/usr/lib/libz.1.dylib": "libz",
 }
 
 # What the Finder calls on the principal object, by the method's type encoding without its frame
