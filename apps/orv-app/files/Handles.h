@@ -98,6 +98,10 @@ StepResult writeOutFileSystem(int fd);
 // to), or with `folder` an empty folder.
 StepResult removeAt(int folderFd, const std::string& name, bool folder);
 
+// Raises this process's limit of open descriptors, once, as far as any process may raise it: to the
+// hard limit on Linux; on the Mac to OPEN_MAX at most, past which setrlimit refuses.
+void allowManyOpenFiles();
+
 // Whether `name` in `folderFd` still holds `seen`: nothing when it does, else a failure of cause
 // changedMeanwhile (the name gone, or holding another file or another kind, a link where a folder was).
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen);

@@ -4,7 +4,6 @@
 // Every folder is a descriptor (Folder, LocalFiles.h) and every entry a name in one, as the walk saw it.
 #include "apps/orv-app/transfer/Transfer.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -42,19 +40,6 @@ using files::nextName;
 bool isFolder(const struct stat& status) { return S_ISDIR(status.st_mode); }
 std::uint64_t sizeOf(const struct stat& status) {
     return isFolder(status) ? 0 : static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
-}
-
-// A folder being copied stays open until its copy is named, and so does its copy: a tree of many
-// folders needs more descriptors than the soft limit's usual 1024, which any process may raise to the
-// hard one.
-void allowManyOpenFolders() {
-    static std::once_flag raised;
-    std::call_once(raised, [] {
-        struct rlimit limit {};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
 }
 
 // The folder of the absolute path `path` and the name in it; "/" has none.
@@ -192,7 +177,9 @@ TransferResult Transfer::run() {
 
     destination_ = openDestination();
     if (!destination_) return result_;
-    allowManyOpenFolders();
+    // A folder being copied stays open until its copy is named, and so does its copy: a tree of many
+    // folders needs more descriptors than the soft limit's usual 1024 (256 on the Mac).
+    files::allowManyOpenFiles();
     if (struct stat status {}; ::fstat(destination_->get(), &status) == 0) destinationId_ = {status.st_dev, status.st_ino};
     // A source folder that is the destination or a folder above it, or that holds the destination
     // (under another path: a bind mount), would go into itself. Identities, not paths, decide.

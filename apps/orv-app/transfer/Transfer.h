@@ -1,4 +1,4 @@
-// The copy and move engine of Orv for Linux: what `copyTo`, `moveTo` and `paste` do to the files,
+// The copy and move engine of Orv for Linux and Orv for the Mac: what `copyTo`, `moveTo` and `paste` do to the files,
 // without any window, with the kernel's own calls. A window shows its progress and asks its questions
 // through TransferObserver; a paste of what was cut is a move into the targeted folder.
 //

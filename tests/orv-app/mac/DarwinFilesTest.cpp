@@ -3,11 +3,14 @@
 // a flush, holes kept, the times, attributes and ACLs of a copy, case folding as APFS folds).
 #include <fcntl.h>
 #include <sys/acl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +158,14 @@ TEST_F(DarwinFilesTest, ATransferPlacesClonesWholeWithTheirMetadata) {
     EXPECT_EQ(::getxattr((root_ / "to/alone.txt").c_str(), "org.orv.test", value, 1, 0, XATTR_NOFOLLOW), 1);
     for (const auto& entry : fs::recursive_directory_iterator(root_ / "to"))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".orv-")) << entry.path();
+}
+
+// The Mac's soft limit is 256 and its hard one often unlimited, which setrlimit refuses to take.
+TEST(DarwinOpenFilesTest, TheLimitOfOpenFilesIsRaisedAsFarAsTheMacLets) {
+    allowManyOpenFiles();
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, OPEN_MAX));
 }
 
 TEST(DarwinFoldedCaseTest, FoldsAsTheMacFoldsCase) {

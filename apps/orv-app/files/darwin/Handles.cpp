@@ -6,11 +6,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace orv::app::files {
 
@@ -156,6 +159,18 @@ StepResult writeOutFileSystem(int fd) {
 StepResult removeAt(int folderFd, const std::string& name, bool folder) {
     if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0) return StepFailure{errno, call("unlinkat", name)};
     return std::nullopt;
+}
+
+void allowManyOpenFiles() {
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+        const rlim_t most = std::min<rlim_t>(limit.rlim_max, OPEN_MAX);
+        if (limit.rlim_cur >= most) return;
+        limit.rlim_cur = most;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
 }
 
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {

@@ -7,12 +7,14 @@
 #include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/syscall.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace orv::app::files {
 
@@ -170,6 +172,16 @@ StepResult writeOutFileSystem(int fd) {
 StepResult removeAt(int folderFd, const std::string& name, bool folder) {
     if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0) return StepFailure{errno, call("unlinkat", name)};
     return std::nullopt;
+}
+
+void allowManyOpenFiles() {
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
 }
 
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {
