@@ -18,20 +18,22 @@ case "$orv_release" in
        orv_kde_packages=(libkf5kio-dev libkf5config-dev libkf5coreaddons-dev qtbase5-dev) ;;
 esac
 
-# Orv for Linux also writes the Office packages with libzip, shows its windows with GTK 4 and keeps a
+# Orv for Linux also writes the Office packages over zlib, shows its windows with GTK 4 and keeps a
 # copy's ACLs with libacl.
 orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-dev libglib2.0-dev dbus-daemon
-                    libzip-dev libgtk-4-dev libacl1-dev)
-# LibreOffice opens the Office files that Orv makes; libxml2 reads their parts in the tests. The copy
+                    zlib1g-dev libgtk-4-dev libacl1-dev)
+# LibreOffice opens the Office files that Orv makes; libzip checks them and libxml2 reads their parts
+# in the tests. The copy
 # engine's tests copy onto exFAT, where names differ not in case, through exfat-fuse, onto FAT through
 # fusefat, and onto ext4 with ACLs and attributes, compared by rsync with what `cp -a` copies; the file
 # primitives' tests make a clone on an XFS image.
-orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" python3 libxml2-dev
+orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" python3 libzip-dev libxml2-dev
                    libreoffice-writer-nogui libreoffice-calc-nogui exfat-fuse exfatprogs xfsprogs
                    fusefat dosfstools e2fsprogs acl attr rsync)
-# The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM.
-# The tests of the checks themselves run in every test run.
-orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm")
+# The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM,
+# and GoogleTest's sources, built for the Mac's tests of the engine. The tests of the checks themselves
+# run in every test run.
+orv_mac_packages=("clang-$orv_llvm" "lld-$orv_llvm" "llvm-$orv_llvm" googletest)
 # The file managers' modules and their tests in real windows: GNOME Files, Nemo, Caja and Thunar with
 # their extension libraries, GTK 4 (GNOME Files) and GTK 3 (Nemo, Caja, Thunar) for the clipboard,
 # Dolphin with KIO, KDE Frameworks' CMake modules and Qt for its plugin, a virtual display, pointer

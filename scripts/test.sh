@@ -55,15 +55,16 @@ if [ -z "${ORV_DEBIAN13_ROOT:-}" ] && [ "$(. /etc/os-release && echo "$VERSION_C
     bash scripts/debian13.sh test
 fi
 
-# Orv for the Mac with the Finder extension inside, built for the Mac against the macOS SDK that
-# ORV_MACOS_SDK names (Apple's, never part of this project), and both bundles checked. Last, so that
+# Orv for the Mac with the Finder extension inside, and the engine's tests for the Mac, built for the
+# Mac against the macOS SDK that ORV_MACOS_SDK names (Apple's, never part of this project), and both
+# bundles and the tests' executable checked (a Mac runs it). Last, so that
 # its verdict ends the output; the suite has compiled the Objective-C++ against
 # platform/mac/declarations either way.
 if [ -n "${ORV_MACOS_SDK:-}" ]; then
     cmake --preset macos-cross -DORV_WARNINGS_AS_ERRORS="$warnings" >/dev/null
     cmake --build --preset macos-cross
-    python3 tests/mac/check_bundle.py build/macos-cross/Orv.app
-    echo "macOS: Orv.app, with OrvFinderExtension.appex inside, built against $ORV_MACOS_SDK and checked; neither is signed (a Mac-only step)"
+    python3 tests/mac/check_bundle.py build/macos-cross/Orv.app build/macos-cross/tests/orv-app/mac/orv_mac_engine_tests
+    echo "macOS: Orv.app, with OrvFinderExtension.appex inside, and the engine's tests built against $ORV_MACOS_SDK and checked; neither bundle is signed and the tests are not run (Mac-only steps)"
 else
     echo "macOS: Orv.app and the Finder extension were NOT built or checked: no macOS SDK given (set ORV_MACOS_SDK to a MacOSX14.2.sdk folder); only the syntax check of the Objective-C++ against platform/mac/declarations ran"
 fi

@@ -29,6 +29,7 @@
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/SerialWorker.h"
 #include "apps/orv-app/transfer/Leftovers.h"
+#include "apps/orv-app/transfer/glib/TransferGLib.h"
 #include "apps/orv-app/windows/FailureWindow.h"
 #include "apps/orv-app/windows/TransferJob.h"
 #include "apps/orv-app/windows/WindowTransferActions.h"
@@ -69,7 +70,7 @@ struct Shell {
         : desktop(bus, extensionFiles()),
           lifetime(application),
           teller(application, log, echo, &FailureWindow::show),
-          journal(std::make_shared<TemporariesJournal>(TemporariesJournal::defaultFolder())),
+          journal(std::make_shared<TemporariesJournal>(defaultJournalFolder())),
           transfers(makeWindowTransferActions(journal)),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),

@@ -16,6 +16,7 @@ using orv::mac::toUTF8;
     std::unique_ptr<orv::app::ActionLog> _log;
     std::unique_ptr<orv::mac_app::TerminalOpener> _terminals;
     std::unique_ptr<orv::mac_app::Notifier> _notifier;
+    std::unique_ptr<orv::mac_app::FileWork> _files;
     std::unique_ptr<orv::mac_app::Shell> _shell;
     OrvFirstRunWindow* _window;
 }
@@ -31,7 +32,9 @@ using orv::mac::toUTF8;
         NSLog(@"Orv cannot write its log %@: %@", toNSString(logPath), toNSString(_log->error()));
     _terminals = orv::mac_app::workspaceTerminalOpener();
     _notifier = orv::mac_app::userNotifier();
-    _shell = std::make_unique<orv::mac_app::Shell>(*_log, *_terminals, *_notifier);
+    _files = orv::mac_app::queuedFileWork();
+    _shell = std::make_unique<orv::mac_app::Shell>(*_log, *_terminals, *_notifier, *_files,
+                                                   orv::mac_app::templatesFolderPath(home));
     _window = [[OrvFirstRunWindow alloc] initWithTemplatesFolder:orv::mac_app::templatesFolderPath(home)
                                                         notifier:*_notifier];
     // AppKit suspends distributed notifications while an application is not active, as Orv in the

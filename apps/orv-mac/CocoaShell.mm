@@ -62,6 +62,29 @@ public:
     }
 };
 
+class QueuedFileWork final : public FileWork {
+public:
+    QueuedFileWork() : queue_(dispatch_queue_create("app.orv.mac.files", DISPATCH_QUEUE_SERIAL)) {}
+
+    void run(Job job, Done done) override {
+        dispatch_async(queue_, ^{
+            // On the queue: the makers block on the disk.
+            __block app::NewFileResult result = job();
+            dispatch_async(dispatch_get_main_queue(), ^{
+                done(std::move(result));
+            });
+        });
+    }
+
+    void reveal(const std::string& path) override {
+        NSURL* url = [NSURL fileURLWithPath:toNSString(path)];
+        [[NSWorkspace sharedWorkspace] activateFileViewerSelectingURLs:[NSArray arrayWithObject:url]];
+    }
+
+private:
+    dispatch_queue_t queue_;
+};
+
 class UserNotifier final : public Notifier {
 public:
     UserNotifier() : presenter_([[OrvNotificationPresenter alloc] init]) {
@@ -93,6 +116,8 @@ private:
 }  // namespace
 
 std::unique_ptr<TerminalOpener> workspaceTerminalOpener() { return std::make_unique<WorkspaceTerminalOpener>(); }
+
+std::unique_ptr<FileWork> queuedFileWork() { return std::make_unique<QueuedFileWork>(); }
 
 std::unique_ptr<Notifier> userNotifier() { return std::make_unique<UserNotifier>(); }
 

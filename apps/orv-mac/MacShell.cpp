@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "templates/Templates.h"
 
@@ -48,7 +49,7 @@ void Shell::carryOut(const OrvAction& action) {
     switch (action.kind) {
     case Kind::terminal: break;
     case Kind::newFile:
-    case Kind::newFromTemplate:
+    case Kind::newFromTemplate: return makeNewFile(action);
     case Kind::cut:
     case Kind::paste:
     case Kind::moveTo:
@@ -75,6 +76,24 @@ void Shell::carryOut(const OrvAction& action) {
                                                 std::move(opening.detail)));
         }
     });
+}
+
+void Shell::makeNewFile(const OrvAction& action) {
+    if (!action.path || !action.path->starts_with('/'))
+        return tell(action, {"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
+    if (action.kind == Kind::newFile && !action.fileKind)
+        return tell(action, {"Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.", {}});
+    // The job holds copies: it runs on the queue while the main thread goes on.
+    files_.run(
+        [action, templates = templatesFolder_] {
+            return action.kind == Kind::newFile
+                       ? app::createNewFile(*action.path, *action.fileKind)
+                       : app::createFromTemplate(templates, action.template_.value_or(""), *action.path);
+        },
+        [this, action](app::NewFileResult result) {
+            if (const auto* failure = std::get_if<ActionError>(&result)) return tell(action, *failure);
+            files_.reveal(std::get<app::CreatedFile>(result).path);
+        });
 }
 
 void Shell::tell(const OrvAction& action, const ActionError& failure) {

@@ -1,16 +1,19 @@
 // Orv for the Mac without Cocoa: what it does with the object of each "app.orv.mac.action"
 // notification, what it tells the person, and where it keeps its log and the templates. The Cocoa
-// side (the .mm files beside it) gives it a terminal opener and a notifier and calls it on the main
-// thread; Linux's tests reach all of it.
+// side (the .mm files beside it) gives it a terminal opener, a notifier and a queue for its file work
+// with the Finder that shows what it made, and calls it on the main thread; Linux's tests reach all
+// of it. New files are made by the same makers as on Linux (apps/orv-app/newfiles).
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "apps/orv-app/ActionError.h"
 #include "apps/orv-app/ActionLog.h"
+#include "apps/orv-app/newfiles/NewFiles.h"
 #include "link/OrvAction.h"
 
 namespace orv::mac_app {
@@ -46,12 +49,27 @@ public:
     virtual void notify(const std::string& title, const std::string& body) = 0;
 };
 
-// On the main thread, for the whole life of the process: the log, the opener and the notifier
-// outlive it, and an opening's end may come back to it at any time.
+// Where the file work goes: each job on a serial queue of its own, away from the main thread (it
+// blocks on the disk), and the Finder, which shows what was made.
+class FileWork {
+public:
+    using Job = std::function<app::NewFileResult()>;
+    using Done = std::function<void(app::NewFileResult)>;
+    virtual ~FileWork() = default;
+    // Runs `job` on the queue and returns at once; `done` is called exactly once, on the main thread,
+    // with what the job returned.
+    virtual void run(Job job, Done done) = 0;
+    // Shows the item at the absolute path `path` selected in a Finder window.
+    virtual void reveal(const std::string& path) = 0;
+};
+
+// On the main thread, for the whole life of the process: the log, the opener, the notifier and the
+// file work outlive it, and an opening's or a job's end may come back to it at any time. New files
+// from a template are copied from `templatesFolder` (templatesFolderPath).
 class Shell {
 public:
-    Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier)
-        : log_(log), terminals_(terminals), notifier_(notifier) {}
+    Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier, FileWork& files, std::string templatesFolder)
+        : log_(log), terminals_(terminals), notifier_(notifier), files_(files), templatesFolder_(std::move(templatesFolder)) {}
 
     // Logs the object as it arrived (ActionLog.h); a record it cannot read goes no further. Each
     // action read is carried out, or told as not done, in one notification and one more line.
@@ -59,11 +77,14 @@ public:
 
 private:
     void carryOut(const OrvAction& action);
+    void makeNewFile(const OrvAction& action);
     void tell(const OrvAction& action, const app::ActionError& failure);
 
     app::ActionLog& log_;
     TerminalOpener& terminals_;
     Notifier& notifier_;
+    FileWork& files_;
+    const std::string templatesFolder_;
 };
 
 // What the person is told of a command that Orv for the Mac does not carry out yet: that it is not

@@ -8,9 +8,10 @@ one of them; the extension's Objective-C metadata holds the principal class with
 the workspace's observer class with the selector the notification centre calls, the application's
 its delegate with the selectors that receive the actions; and the property lists built into the
 bundles, with the entitlements beside Orv.app, pass the packaging checks and agree with the
-executables.
+executables. Given the engine's tests built for the Mac as well, it checks that executable the same
+way: both slices for macOS 14.2, and only system libraries.
 
-Usage: check_bundle.py ORV_APP
+Usage: check_bundle.py ORV_APP [ENGINE_TESTS]
 """
 
 import os
@@ -26,6 +27,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source folder for the pa
 import check_packaging
 
 APP = ""
+ENGINE_TESTS = ""
 EXTENSION = "OrvFinderExtension.appex"
 # LLVM's tools by their plain names, found once before the checks run.
 LLVM_TOOLS = ("llvm-lipo", "llvm-otool", "llvm-nm", "llvm-objdump")
@@ -50,10 +52,12 @@ EXTENSION_LIBRARIES = {
     "/usr/lib/libc++.1.dylib": "libc++",
     "/usr/lib/libSystem.B.dylib": "libSystem",
 }
-# And the application, which tells the person through the user notification centre.
+# And the application, which tells the person through the user notification centre and writes the
+# Office files over zlib.
 APP_LIBRARIES = {
     **EXTENSION_LIBRARIES,
     "/System/Library/Frameworks/UserNotifications.framework/Versions/A/UserNotifications": "UserNotifications",
+    "/usr/lib/libz.1.dylib": "libz",
 }
 
 # What the Finder calls on the principal object, by the method's type encoding without its frame
@@ -72,6 +76,13 @@ HOST_ENTRIES = {
 # with the notification as its one argument.
 WORKSPACE_OBSERVER = "OrvWorkspaceObserver"
 WORKSPACE_OBSERVER_ENTRIES = {"workspaceDidPost:": "v@:@"}
+# And the engine's tests, which reach the kernel, Core Foundation and zlib alone.
+ENGINE_TESTS_LIBRARIES = {
+    "/System/Library/Frameworks/CoreFoundation.framework/Versions/A/CoreFoundation": "CoreFoundation",
+    "/usr/lib/libz.1.dylib": "libz",
+    "/usr/lib/libc++.1.dylib": "libc++",
+    "/usr/lib/libSystem.B.dylib": "libSystem",
+}
 
 # What AppKit and the distributed notification centre call on Orv's delegate, each with a
 # notification as its one argument.
@@ -342,9 +353,26 @@ class BuiltAppEntitlements(check_packaging.AppEntitlements):
         check_packaging.APP_ENTITLEMENTS = os.path.join(os.path.dirname(APP), "Orv.entitlements")
 
 
+@unittest.skipUnless(ENGINE_TESTS or len(sys.argv) == 3, "no engine tests given")
+class EngineTests(unittest.TestCase):
+    def test_both_slices_are_for_macos_14_2_and_load_only_system_libraries(self):
+        self.assertEqual(set(tool("llvm-lipo", "-archs", ENGINE_TESTS).split()), ARCHITECTURES)
+        for arch in sorted(ARCHITECTURES):
+            with self.subTest(arch=arch):
+                build = build_version(arch, ENGINE_TESTS)
+                self.assertEqual((build["platform"], build["minos"]), ("macos", MINIMUM_SYSTEM))
+                lines = tool("llvm-otool", "-arch", arch, "-L", ENGINE_TESTS).splitlines()[1:]
+                linked = {line.split(" (compatibility")[0].strip() for line in lines}
+                self.assertLessEqual(linked, set(ENGINE_TESTS_LIBRARIES))
+                commands = load_commands(arch, ENGINE_TESTS)
+                self.assertFalse(any("LC_RPATH" in command for command in commands))
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     APP = os.path.abspath(sys.argv[1])
+    if len(sys.argv) == 3:
+        ENGINE_TESTS = os.path.abspath(sys.argv[2])
     find_tools()
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -24,7 +24,7 @@ from check_bundle import OLDEST_LLVM, find_tool
 SKIPPED = 77
 CMAKE = TOOLCHAIN = ""
 
-TOOLS = ("clang++", "ld64.lld", "llvm-lipo", "llvm-libtool-darwin", "llvm-install-name-tool")
+TOOLS = ("clang++", "clang", "ld64.lld", "llvm-lipo", "llvm-libtool-darwin", "llvm-install-name-tool")
 
 
 def make_sdk(folder, systems):

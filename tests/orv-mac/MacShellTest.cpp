@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <iterator>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace orv::mac_app {
@@ -57,6 +59,21 @@ public:
     std::vector<Notification> notifications;
 };
 
+// Holds each job until the test lets the queue run, as a queue away from the main thread would.
+class FakeFileWork final : public FileWork {
+public:
+    void run(Job job, Done done) override { jobs.emplace_back(std::move(job), std::move(done)); }
+    void reveal(const std::string& path) override { revealed.push_back(path); }
+    void finish() {
+        auto waiting = std::move(jobs);
+        jobs.clear();
+        for (auto& [job, done] : waiting) done(job());
+    }
+
+    std::vector<std::pair<Job, Done>> jobs;
+    std::vector<std::string> revealed;
+};
+
 class MacShellTest : public testing::Test {
 protected:
     std::vector<std::string> logLines() const {
@@ -71,7 +88,9 @@ protected:
     app::ActionLog log{logPath};
     FakeTerminalOpener terminals;
     FakeNotifier notifier;
-    Shell shell{log, terminals, notifier};
+    FakeFileWork files;
+    std::string templates = templatesFolderPath(home.path().string());
+    Shell shell{log, terminals, notifier, files, templates};
 };
 
 TEST_F(MacShellTest, LogsInLibraryLogsAFolderOfThePersonsAlone) {
@@ -142,8 +161,6 @@ TEST_F(MacShellTest, TellsEachCommandNotOnTheMacYetInOneNotificationNeverAsDone)
         const char* title;
         const char* command;
     } cases[] = {
-        {R"({"kind":"newFile","path":"/tmp","fileKind":0})", "Yeni dosya oluşturulamadı", "“Yeni dosya”"},
-        {R"({"kind":"newFromTemplate","path":"/tmp","template":"a.txt"})", "Yeni dosya oluşturulamadı", "“Yeni dosya”"},
         {R"({"kind":"moveTo","paths":["/tmp/a"]})", "Taşıma tamamlanamadı", "“Şuraya taşı…”"},
         {R"({"kind":"copyTo","paths":["/tmp/a"]})", "Kopyalama tamamlanamadı", "“Şuraya kopyala…”"},
         {R"({"kind":"cut"})", "Kesilemedi", "“Kes”"},
@@ -164,6 +181,68 @@ TEST_F(MacShellTest, TellsEachCommandNotOnTheMacYetInOneNotificationNeverAsDone)
         EXPECT_EQ(lines[before + 1].rfind("failed: ", 0), 0u);
     }
     EXPECT_TRUE(terminals.openings.empty());
+}
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST_F(MacShellTest, MakesEachOfTheTenKindsAsOnLinuxOnItsQueueAndRevealsIt) {
+    const fs::path folder = home.path() / "Masaüstü", onLinux = home.path() / "linux";
+    fs::create_directories(folder);
+    fs::create_directories(onLinux);
+    for (int kind = 0; kind < 10; ++kind)
+        shell.receive(R"({"kind":"newFile","path":")" + folder.string() + R"(","fileKind":)" + std::to_string(kind) + "}");
+    shell.receive(R"({"kind":"newFile","path":")" + folder.string() + R"(","fileKind":0})");
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing is made on the main thread";
+    files.finish();
+
+    ASSERT_EQ(files.revealed.size(), 11u);
+    for (int kind = 0; kind < 10; ++kind) {
+        const auto made = app::createNewFile(onLinux.string(), kind);
+        ASSERT_TRUE(std::holds_alternative<app::CreatedFile>(made));
+        const fs::path linuxFile = std::get<app::CreatedFile>(made).path;
+        const fs::path macFile = files.revealed[static_cast<std::size_t>(kind)];
+        EXPECT_EQ(macFile, folder / linuxFile.filename());
+        EXPECT_EQ(bytesOf(macFile), bytesOf(linuxFile)) << macFile;
+    }
+    EXPECT_EQ(files.revealed[10], (folder / "Yeni metin belgesi 2.txt").string()) << "the next free name";
+    EXPECT_TRUE(notifier.notifications.empty());
+    EXPECT_EQ(logLines().size(), 11u);
+}
+
+TEST_F(MacShellTest, CopiesATemplateWholeAndRefusesANameThatLeavesTheTemplatesFolder) {
+    const fs::path folder = home.path() / "Belgeler";
+    fs::create_directories(folder);
+    fs::create_directories(templates);
+    std::ofstream(fs::path(templates) / "Fatura.odt", std::ios::binary) << std::string("PK\0\3fatura", 10);
+    std::ofstream(home.path() / "gizli.txt") << "outside";
+    const auto fromTemplate = [&](const std::string& name) {
+        shell.receive(R"({"kind":"newFromTemplate","path":")" + folder.string() + R"(","template":")" + name + R"("})");
+    };
+    fromTemplate("Fatura.odt");
+    for (const char* outside : {"../../../../gizli.txt", "..", "a/b", ""}) fromTemplate(outside);
+    files.finish();
+
+    ASSERT_EQ(files.revealed, std::vector<std::string>{(folder / "Fatura.odt").string()});
+    EXPECT_EQ(bytesOf(folder / "Fatura.odt"), bytesOf(fs::path(templates) / "Fatura.odt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    ASSERT_EQ(notifier.notifications.size(), 4u);
+    for (const auto& notification : notifier.notifications) {
+        EXPECT_EQ(notification.title, "Yeni dosya oluşturulamadı");
+        EXPECT_NE(notification.body.find("oluşturulmadı"), std::string::npos) << notification.body;
+    }
+}
+
+TEST_F(MacShellTest, RefusesANewFileWithoutAnAbsoluteFolderOrAKind) {
+    shell.receive(R"({"kind":"newFile","fileKind":0})");
+    shell.receive(R"({"kind":"newFile","path":"Masaüstü","fileKind":0})");
+    shell.receive(R"({"kind":"newFile","path":"/tmp"})");
+    EXPECT_TRUE(files.jobs.empty());
+    ASSERT_EQ(notifier.notifications.size(), 3u);
+    EXPECT_EQ(notifier.notifications[0].body, "Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.");
+    EXPECT_EQ(notifier.notifications[2].body, "Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.");
 }
 
 TEST(TemplatesFolder, IsMadeWhereMissingAndLeftAsItIs) {

@@ -1,14 +1,16 @@
+// Plain POSIX: the segments that SEEK_DATA/SEEK_HOLE find, read and written at the same offsets; the
+// kernel's own ways of copying are behind KernelCopy.h.
 #include "apps/orv-app/files/FileBytes.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <vector>
+
+#include "apps/orv-app/files/KernelCopy.h"
 
 namespace orv::app::files {
 
@@ -19,14 +21,6 @@ namespace {
 constexpr std::uint64_t stepBytes = 8u << 20;
 constexpr std::size_t bufferBytes = 256u << 10;
 constexpr off_t toTheEnd = std::numeric_limits<off_t>::max();
-
-// The errors with which copy_file_range says it cannot copy between these two files at all (other file
-// systems, a kernel without it, a file system that refuses it), as coreutils reads them; read and write
-// take over from the same offset, since a failed call copies nothing.
-bool kernelCopyRefused(int error) {
-    return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP ||
-           error == EBADF || error == ETXTBSY || error == EPERM;
-}
 
 int writeAllAt(int fd, const char* data, std::size_t size, off_t at) {
     while (size > 0) {
@@ -54,8 +48,7 @@ public:
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(stepBytes, static_cast<std::uint64_t>(end - at)));
             ssize_t copied = 0;
             if (kernel_) {
-                loff_t in = at, out = at;
-                copied = ::copy_file_range(source_, &in, target_, &out, want, 0);
+                copied = copyRangeInKernel(source_, target_, at, want);
                 if (copied < 0) {
                     if (errno == EINTR) continue;
                     if (!kernelCopyRefused(errno)) return StepFailure{errno, "copy_file_range"};
@@ -96,7 +89,7 @@ public:
     void startWriteBack(off_t end, std::uint64_t copied) {
         unflushed_ += copied;
         if (unflushed_ < stepBytes) return;
-        ::sync_file_range(target_, end - static_cast<off_t>(unflushed_), static_cast<off_t>(unflushed_), SYNC_FILE_RANGE_WRITE);
+        files::startWriteBack(target_, end - static_cast<off_t>(unflushed_), static_cast<off_t>(unflushed_));
         unflushed_ = 0;
     }
 
@@ -152,11 +145,11 @@ std::variant<CopiedBytes, StepFailure> copyFileBytes(int source, int target, con
     struct stat status {};
     if (::fstat(source, &status) != 0) return StepFailure{errno, "fstat"};
     if (control.cancelled && control.cancelled()) return StepFailure{ECANCELED, "cancelled"};
-    if (status.st_size > 0 && ::ioctl(target, FICLONE, source) == 0) {
+    if (status.st_size > 0 && cloneInto(target, source)) {
         if (control.progress) control.progress(static_cast<std::uint64_t>(status.st_size));
         return CopiedBytes{CopyMethod::clone, static_cast<std::uint64_t>(status.st_size)};
     }
-    ::posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
+    willReadSequentially(source);
     Copier copier(source, target, control);
     // Fewer blocks than the length needs: there are holes to keep (a file of few blocks and no hole,
     // compressed or inline, only costs two lseek calls more).

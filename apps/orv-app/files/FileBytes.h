@@ -1,7 +1,8 @@
 // The bytes of a local regular file copied by the kernel, as coreutils' cp copies them: a clone
 // (FICLONE) where the file system shares blocks between files (Btrfs, XFS), else copy_file_range over
 // the data that SEEK_DATA/SEEK_HOLE find, so that holes stay holes, else read and write at the same
-// offsets, which keeps the holes too. The source is opened through its folder's descriptor
+// offsets, which keeps the holes too (the Mac's way: its kernel clones only into a new name, and has
+// no copy of a range). The source is opened through its folder's descriptor
 // (Handles.h); entries that are not regular files are made as SpecialFiles.h makes them.
 //
 // Threads: every function here may be called on any thread, and on several at once; none holds
@@ -15,6 +16,7 @@
 #include <string>
 #include <variant>
 
+#include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/files/StepFailure.h"
 
 namespace orv::app::files {
@@ -46,5 +48,14 @@ struct CopiedBytes {
 // the disk nor closed, and on a failure holds a part of the bytes: the caller, who made it, removes
 // it (PendingFile does both). Nothing else is touched.
 std::variant<CopiedBytes, StepFailure> copyFileBytes(int source, int target, const CopyControl& control);
+
+// Makes `name`, a free name of the folder `folderFd`, a clone of the regular file open as `source`,
+// where the kernel clones only into a new name (the Mac's fclonefileat, on APFS): a new file of the
+// person's own that shares the source's blocks, made in one step, mode 0600 until its metadata is
+// kept; it is returned open for reading. A failure for which cloneRefused is true (a file system that
+// cannot, another volume, Linux, whose clone goes into an open file through copyFileBytes) has made
+// nothing: the caller copies the bytes instead. EEXIST when the name is taken.
+std::variant<Descriptor, StepFailure> cloneFileAt(int source, int folderFd, const std::string& name);
+bool cloneRefused(int error);
 
 }  // namespace orv::app::files

@@ -6,9 +6,11 @@
 // and before anything is replaced or removed the name is looked at again (stillHolds), so that what
 // changed fails by name instead of reaching elsewhere.
 //
-// This is the one seam of these calls with the kernel: the Linux one (openat2 with
-// RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it, else openat with O_NOFOLLOW; renameat2;
-// fstatat with AT_SYMLINK_NOFOLLOW; syncfs) is in linux/Handles.cpp.
+// This is the one seam of these calls with the kernel, one side per system, chosen by the build: the
+// Linux one (openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it, else openat
+// with O_NOFOLLOW; renameat2; fstatat with AT_SYMLINK_NOFOLLOW; fsync and syncfs) is in
+// linux/Handles.cpp, the Mac's (openat with O_NOFOLLOW, renameatx_np, F_FULLFSYNC, fsync_volume_np)
+// in darwin/Handles.cpp.
 //
 // Threads: any thread, several at once; nothing is kept between calls. Every call may block on the disk.
 #pragma once
@@ -34,8 +36,14 @@ struct Seen {
 };
 Seen seenIn(const struct stat& status);
 
+// The times of a status, as each kernel names them (st_mtim on Linux, st_mtimespec on the Mac).
+timespec accessedAt(const struct stat& status);
+timespec modifiedAt(const struct stat& status);
+timespec changedAt(const struct stat& status);
+
 // What a folder is opened for: reading its names and giving it metadata, or only working inside it
-// (O_PATH, which a folder the person may enter but not read, as a drop box, still allows).
+// (Linux's O_PATH, the Mac's O_SEARCH, which a folder the person may enter but not read, as a drop
+// box, still allows).
 enum class FolderUse { list, within };
 
 // Opens the folder at `path`, an absolute path the person chose, following the links on its way: they
@@ -77,13 +85,22 @@ StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::st
 // they refuse it (EINVAL, ENOSYS or EOPNOTSUPP), for the caller to choose another way.
 StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std::string& to);
 
+// Writes the file open as `fd` out to the disk, its bytes and its metadata, so that a crash cannot
+// leave it empty or short under its name (fsync; on the Mac F_FULLFSYNC, which the drive's cache does
+// not hold back); `name` is for the failure's step.
+StepResult writeOutFile(int fd, const std::string& name);
+
 // Writes out to the disk everything of the file system that holds the entry open as `fd` (a folder's
-// O_PATH descriptor too).
+// FolderUse::within descriptor too).
 StepResult writeOutFileSystem(int fd);
 
 // Removes the entry `name` of `folderFd`: a file or a link (the link itself, never what it points
 // to), or with `folder` an empty folder.
 StepResult removeAt(int folderFd, const std::string& name, bool folder);
+
+// Raises this process's limit of open descriptors, once, as far as any process may raise it: to the
+// hard limit on Linux; on the Mac to OPEN_MAX at most, past which setrlimit refuses.
+void allowManyOpenFiles();
 
 // Whether `name` in `folderFd` still holds `seen`: nothing when it does, else a failure of cause
 // changedMeanwhile (the name gone, or holding another file or another kind, a link where a folder was).

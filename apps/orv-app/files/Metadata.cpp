@@ -1,54 +1,20 @@
+// Plain POSIX: what each kernel keeps its own way is behind MetadataCalls.h.
 #include "apps/orv-app/files/Metadata.h"
 
-#include <acl/libacl.h>
 #include <fcntl.h>
-#include <sys/acl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <optional>
 #include <string_view>
-#include <type_traits>
 #include <vector>
+
+#include "apps/orv-app/files/Handles.h"
+#include "apps/orv-app/files/MetadataCalls.h"
 
 namespace orv::app::files {
 
 namespace {
-
-struct FreeAcl {
-    void operator()(acl_t acl) const { ::acl_free(acl); }
-};
-using AclPtr = std::unique_ptr<std::remove_pointer_t<acl_t>, FreeAcl>;
-
-// The pieces given one after another: a piece the file system refuses is noted and the next one tried;
-// after a failure nothing more is tried.
-class Keeping {
-public:
-    explicit Keeping(const std::string& name) : name_(name) {}
-
-    bool failed() const { return failure_.has_value(); }
-    // The call `call` that set `piece` returned `result`; on -1, errno says whether the piece is not kept
-    // or the whole step failed.
-    void set(int result, MetadataPiece piece, const char* call) {
-        if (result == 0 || failed()) return;
-        if (cannotKeep(errno)) unkept_.add(piece);
-        else fail(call);
-    }
-    void fail(const char* call) { failure_ = StepFailure{errno, std::string(call) + "(" + name_ + ")"}; }
-    void notKept(MetadataPiece piece) { unkept_.add(piece); }
-    std::variant<MetadataPieces, StepFailure> result() const {
-        if (failure_) return *failure_;
-        return unkept_;
-    }
-
-private:
-    const std::string& name_;
-    MetadataPieces unkept_;
-    std::optional<StepFailure> failure_;
-};
 
 bool sameOwner(const struct stat& one, const struct stat& other) {
     return one.st_uid == other.st_uid && one.st_gid == other.st_gid;
@@ -68,47 +34,15 @@ void keepOwner(Keeping& keeping, const struct stat& status, const char* call, Ch
     keeping.set(-1, MetadataPiece::owner, call);
 }
 
-// The access ACL, and a folder's default ACL, of `source` onto `target`. A new file takes entries from
-// its folder's default ACL, so the target's are replaced even where the source has none beyond its
-// mode; but only an ACL of the source's own that is lost counts as not kept.
-void keepAcls(Keeping& keeping, int source, int target, bool folder) {
-    const AclPtr access(::acl_get_fd(source));
-    if (!access) {
-        if (!cannotKeep(errno)) keeping.fail("acl_get_fd");
-        return;  // a source file system without ACLs has none to keep
-    }
-    const bool extended = ::acl_equiv_mode(access.get(), nullptr) == 1;
-    if (extended || ::acl_extended_fd(target) == 1) {
-        if (::acl_set_fd(target, access.get()) != 0 && (extended || !cannotKeep(errno)))
-            keeping.set(-1, MetadataPiece::acl, "acl_set_fd");
-    }
-    if (!folder || keeping.failed()) return;
-    // A default ACL is reached by name only: the descriptor's own, which names the folder it is open on.
-    const std::string from = "/proc/self/fd/" + std::to_string(source), to = "/proc/self/fd/" + std::to_string(target);
-    const AclPtr defaults(::acl_get_file(from.c_str(), ACL_TYPE_DEFAULT));
-    if (!defaults) {
-        if (!cannotKeep(errno)) keeping.fail("acl_get_file");
-        return;
-    }
-    if (::acl_entries(defaults.get()) > 0) {
-        keeping.set(::acl_set_file(to.c_str(), ACL_TYPE_DEFAULT, defaults.get()), MetadataPiece::acl, "acl_set_file");
-        return;
-    }
-    const AclPtr inherited(::acl_get_file(to.c_str(), ACL_TYPE_DEFAULT));
-    if (inherited && ::acl_entries(inherited.get()) > 0 && ::acl_delete_def_file(to.c_str()) != 0 && !cannotKeep(errno))
-        keeping.fail("acl_delete_def_file");
-}
-
-// The user's extended attributes (user.*): the others are the system's (ACLs among them, kept above)
-// or need privileges a copy does not assume.
+// The extended attributes that a copy keeps (keptAttribute).
 void keepAttributes(Keeping& keeping, int source, int target) {
     std::vector<char> names(1024);
-    ssize_t length = ::flistxattr(source, names.data(), names.size());
+    ssize_t length = listAttributes(source, names.data(), names.size());
     while (length < 0 && errno == ERANGE) {
-        length = ::flistxattr(source, nullptr, 0);
+        length = listAttributes(source, nullptr, 0);
         if (length < 0) break;
         names.resize(static_cast<std::size_t>(length) + 1);
-        length = ::flistxattr(source, names.data(), names.size());
+        length = listAttributes(source, names.data(), names.size());
     }
     if (length < 0) {
         if (!cannotKeep(errno)) keeping.fail("flistxattr");
@@ -118,20 +52,20 @@ void keepAttributes(Keeping& keeping, int source, int target) {
     for (ssize_t at = 0; at < length && !keeping.failed();) {
         const std::string_view name(names.data() + at);
         at += static_cast<ssize_t>(name.size()) + 1;
-        if (!name.starts_with("user.")) continue;
-        ssize_t size = ::fgetxattr(source, name.data(), nullptr, 0);
+        if (!keptAttribute(name)) continue;
+        ssize_t size = readAttribute(source, name.data(), nullptr, 0);
         if (size >= 0) {
             value.resize(static_cast<std::size_t>(size));
-            size = ::fgetxattr(source, name.data(), value.data(), value.size());
+            size = readAttribute(source, name.data(), value.data(), value.size());
         }
         // Removed, or grown, since it was listed: the source is being changed, and what it has now is
         // read no further.
-        if (size < 0 && (errno == ENODATA || errno == ERANGE)) continue;
+        if (size < 0 && (errno == attributeGone || errno == ERANGE)) continue;
         if (size < 0) {
             keeping.fail("fgetxattr");
             return;
         }
-        keeping.set(::fsetxattr(target, name.data(), value.data(), static_cast<std::size_t>(size), 0),
+        keeping.set(writeAttribute(target, name.data(), value.data(), static_cast<std::size_t>(size)),
                     MetadataPiece::attributes, "fsetxattr");
     }
 }
@@ -163,7 +97,7 @@ std::variant<MetadataPieces, StepFailure> keepMetadata(int source, const struct 
     }
     if (!keeping.failed()) keepAcls(keeping, source, target, S_ISDIR(status.st_mode));
     if (!keeping.failed()) keepAttributes(keeping, source, target);
-    const timespec times[2] = {status.st_atim, status.st_mtim};
+    const timespec times[2] = {accessedAt(status), modifiedAt(status)};
     if (!keeping.failed()) keeping.set(::futimens(target, times), MetadataPiece::times, "futimens");
     return keeping.result();
 }
@@ -176,7 +110,7 @@ std::variant<MetadataPieces, StepFailure> keepMetadataAt(int folderFd, const std
     });
     if (!keeping.failed())
         keeping.set(::fchmodat(folderFd, name.c_str(), status.st_mode & 07777, 0), MetadataPiece::permissions, "fchmodat");
-    const timespec times[2] = {status.st_atim, status.st_mtim};
+    const timespec times[2] = {accessedAt(status), modifiedAt(status)};
     if (!keeping.failed())
         keeping.set(::utimensat(folderFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW), MetadataPiece::times, "utimensat");
     return keeping.result();

@@ -9,6 +9,7 @@
 #include <random>
 #include <utility>
 
+#include "apps/orv-app/files/FileBytes.h"
 #include "apps/orv-app/files/FreeName.h"
 #include "apps/orv-app/files/Handles.h"
 
@@ -41,8 +42,9 @@ int underFreshName(const std::function<bool(const std::string&)>& make, std::str
     return errno;
 }
 
-bool refusesFlag(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
-bool hasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+// ENOTSUP is EOPNOTSUPP on Linux, not on the Mac.
+bool refusesFlag(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+bool hasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS; }
 
 }  // namespace
 
@@ -55,6 +57,24 @@ std::variant<PendingFile, StepFailure> PendingFile::create(int folderFd, mode_t 
     }, name);
     if (error != 0) return StepFailure{error, "openat(" + name + ")"};
     return PendingFile(folderFd, std::move(name), fd);
+}
+
+std::variant<PendingFile, StepFailure> PendingFile::cloneOf(int folderFd, int source) {
+    std::string name;
+    Descriptor clone;
+    StepFailure failure{0, "fclonefileat"};
+    const int error = underFreshName([&](const std::string& candidate) {
+        auto made = cloneFileAt(source, folderFd, candidate);
+        if (auto* fd = std::get_if<Descriptor>(&made)) {
+            clone = std::move(*fd);
+            return true;
+        }
+        failure = std::get<StepFailure>(made);
+        errno = failure.error;
+        return false;
+    }, name);
+    if (error != 0) return failure;
+    return PendingFile(folderFd, std::move(name), clone.release());
 }
 
 std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const Copy& existing) {
@@ -84,7 +104,7 @@ PendingFile::~PendingFile() {
 StepResult PendingFile::flush() {
     if (fd_ < 0) return std::nullopt;
     // On disk before it has its name, so that a crash leaves no named file that is empty or short.
-    if (::fsync(fd_) != 0) return StepFailure{errno, "fsync(" + temporary_ + ")"};
+    if (auto failure = writeOutFile(fd_, temporary_)) return failure;
     // close(2) is where some file systems (NFS among them) report a failed write.
     const int closed = ::close(std::exchange(fd_, -1));
     if (closed != 0 && errno != EINTR) return StepFailure{errno, "close(" + temporary_ + ")"};

@@ -42,6 +42,10 @@ public:
     // must stay open as long as the PendingFile), created with `mode` less the umask, as open(2) does:
     // a caller that keeps a mode exactly sets it on fd() afterwards.
     static std::variant<PendingFile, StepFailure> create(int folderFd, mode_t mode);
+    // A new temporary file in the folder `folderFd` that is a clone of the file open as `source`
+    // (cloneFileAt, FileBytes.h): its bytes are there already. A failure for which cloneRefused is
+    // true has made nothing.
+    static std::variant<PendingFile, StepFailure> cloneOf(int folderFd, int source);
     // A new temporary name in the folder `folderFd` for the file `existing` (a copy made before), as one
     // more name of that file: placed or replaced as any other, it gives the file its name there as well.
     static std::variant<PendingFile, StepFailure> linkTo(int folderFd, const Copy& existing);

@@ -44,7 +44,7 @@ StepResult copySymbolicLink(int sourceFolderFd, const std::string& sourceName, c
 }
 
 StepResult keepTimes(int folderFd, const std::string& name, const struct stat& source) {
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    const struct timespec times[2] = {accessedAt(source), modifiedAt(source)};
     if (::utimensat(folderFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return StepFailure{errno, "utimensat(" + name + ")"};
     return std::nullopt;

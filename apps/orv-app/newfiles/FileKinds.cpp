@@ -1,24 +1,20 @@
 // The built-in kinds' contents. The Word document and the Excel workbook are Office Open XML packages
-// (zip archives of XML parts) with the parts their readers require and no more; libzip writes the
+// (zip archives of XML parts) with the parts their readers require and no more; ZipArchive writes the
 // archive, in memory, so the package reaches the disk through the same whole-file path as the rest.
 #include "apps/orv-app/newfiles/FileKinds.h"
-
-#include <zip.h>
 
 #include <array>
 #include <memory>
 #include <string_view>
 
 #include "apps/orv-app/newfiles/NewFiles.h"
+#include "apps/orv-app/newfiles/ZipArchive.h"
 
 namespace orv::app {
 
 namespace {
 
-struct Part {
-    const char* name;
-    std::string_view xml;
-};
+using Part = ZipEntry;
 
 // The Word document: one empty paragraph (a body must end with one) on an A4 page with margins of
 // 2.5 cm (1417 twentieths of a point), as Turkish documents are usually laid out.
@@ -102,59 +98,10 @@ constexpr std::string_view htmlDocument = R"(<!DOCTYPE html>
 </html>
 )";
 
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct SourceFreer {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-
-[[noreturn]] void fail(const char* step, zip_error_t* error) {
-    const std::string text = std::string(step) + ": " + zip_error_strerror(error);
-    zip_error_fini(error);
-    throw PackageError(text);
-}
-
-// The zip archive of `parts`, in their order ([Content_Types].xml first, where readers that sniff a
-// package look for it), deflated.
-template <std::size_t count>
-std::string package(const std::array<Part, count>& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    std::unique_ptr<zip_source_t, SourceFreer> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer) fail("zip_source_buffer_create", &error);
-    // The archive frees its source when it closes; the bytes are read from it afterwards.
-    zip_source_keep(buffer.get());
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
-    if (!archive) {
-        zip_source_free(buffer.get());  // the reference zip_open_from_source did not take
-        fail("zip_open_from_source", &error);
-    }
-    for (const Part& part : parts) {
-        zip_source_t* source = zip_source_buffer(archive.get(), part.xml.data(), part.xml.size(), 0);
-        if (source == nullptr) fail("zip_source_buffer", zip_get_error(archive.get()));
-        if (zip_file_add(archive.get(), part.name, source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            fail("zip_file_add", zip_get_error(archive.get()));
-        }
-    }
-    if (zip_close(archive.get()) != 0) fail("zip_close", zip_get_error(archive.get()));
-    archive.release();
-
-    zip_stat_t stat;
-    if (zip_source_stat(buffer.get(), &stat) != 0 || zip_source_open(buffer.get()) != 0)
-        fail("zip_source_open", zip_source_error(buffer.get()));
-    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-    const zip_int64_t read = zip_source_read(buffer.get(), bytes.data(), stat.size);
-    zip_source_close(buffer.get());
-    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-        fail("zip_source_read", zip_source_error(buffer.get()));
-    return bytes;
-}
-
 std::string empty() { return {}; }
-std::string wordDocument() { return package(wordParts); }
-std::string excelWorkbook() { return package(excelParts); }
+// The parts in their order: [Content_Types].xml first, where readers that sniff a package look for it.
+std::string wordDocument() { return zipArchive(wordParts); }
+std::string excelWorkbook() { return zipArchive(excelParts); }
 std::string rtf() { return std::string(rtfDocument); }
 std::string json() { return "{}\n"; }
 std::string html() { return std::string(htmlDocument); }

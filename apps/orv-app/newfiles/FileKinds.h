@@ -7,7 +7,7 @@
 
 namespace orv::app {
 
-// Why an Office package could not be put together (libzip's words).
+// Why an Office package could not be put together (zlib's words).
 class PackageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

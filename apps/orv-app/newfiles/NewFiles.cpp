@@ -10,19 +10,17 @@
 #include <system_error>
 #include <variant>
 
-#include <glib.h>
-
 #include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/files/FileBytes.h"
+#include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/PendingFile.h"
+#include "apps/orv-app/files/ShownName.h"
 #include "apps/orv-app/newfiles/FileKinds.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
 using files::Descriptor;
 using files::StepFailure;
-using linux_platform::GCharPtr;
 
 namespace {
 
@@ -35,8 +33,7 @@ std::string systemText(int error) { return std::error_code(error, std::generic_c
 
 // A name or path as the person reads it in a message: quoted, and valid UTF-8 whatever its bytes.
 std::string shown(const std::string& text) {
-    const GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-    return "“" + std::string(valid.get()) + "”";
+    return "“" + files::validUtf8(text) + "”";
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -45,12 +42,12 @@ std::string joined(const std::string& folder, const std::string& name) {
 }
 
 // Enough to create, rename and link entries in the folder, also one that may not be listed.
-Descriptor openFolder(const std::string& folder) {
-    return Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+std::variant<Descriptor, StepFailure> openFolder(const std::string& folder) {
+    return files::openFolderPath(folder, files::FolderUse::within);
 }
 
-NewFileError folderError(const std::string& folder, int error) {
-    return {shown(folder) + " klasörü açılamadı.", "open(" + folder + "): " + systemText(error)};
+NewFileError folderError(const std::string& folder, const StepFailure& failure) {
+    return {shown(folder) + " klasörü açılamadı.", "open(" + folder + "): " + systemText(failure.error)};
 }
 
 enum class ModeRule {
@@ -118,9 +115,9 @@ NewFileResult createNewFile(const std::string& folder, std::int64_t fileKind) {
     } catch (const PackageError& error) {
         return NewFileError{shown(name) + " hazırlanamadı; yeni dosya oluşturulmadı.", error.what()};
     }
-    const Descriptor folderFd = openFolder(folder);
-    if (!folderFd) return folderError(folder, errno);
-    return place(folder, folderFd.get(), name, kind.executable ? scriptMode : fileMode, ModeRule::withinUmask,
+    auto opened = openFolder(folder);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) return folderError(folder, *failure);
+    return place(folder, std::get<Descriptor>(opened).get(), name, kind.executable ? scriptMode : fileMode, ModeRule::withinUmask,
                  [&](int fd) -> std::optional<StepFailure> {
                      if (const int error = writeAll(fd, content.data(), content.size()); error != 0)
                          return StepFailure{error, "write"};
@@ -136,12 +133,11 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
                                                        " bir şablon adı değil; yeni dosya oluşturulmadı.",
                             "template name " + std::string(fault)};
 
-    const Descriptor templatesFd = openFolder(templatesFolder);
-    if (!templatesFd) {
-        const int error = errno;
+    auto openedTemplates = openFolder(templatesFolder);
+    if (auto* failure = std::get_if<StepFailure>(&openedTemplates))
         return NewFileError{"Şablonlar klasörü " + shown(templatesFolder) + " açılamadı.",
-                            "open(" + templatesFolder + "): " + systemText(error)};
-    }
+                            "open(" + templatesFolder + "): " + systemText(failure->error)};
+    const Descriptor templatesFd = std::get<Descriptor>(std::move(openedTemplates));
     // Looked at before it is opened, so that a folder, a named pipe or a device among the templates is
     // never opened; the descriptor is looked at again, as it is what is read.
     const auto notAFile = [&](const struct stat& status) -> std::optional<NewFileError> {
@@ -167,9 +163,9 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
     if (::fstat(source.get(), &status) != 0) return unreadable("fstat", errno);
     if (auto refusal = notAFile(status)) return *refusal;
 
-    const Descriptor folderFd = openFolder(folder);
-    if (!folderFd) return folderError(folder, errno);
-    return place(folder, folderFd.get(), templateName, status.st_mode & keptTemplateBits, ModeRule::exact,
+    auto opened = openFolder(folder);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) return folderError(folder, *failure);
+    return place(folder, std::get<Descriptor>(opened).get(), templateName, status.st_mode & keptTemplateBits, ModeRule::exact,
                  [&](int fd) -> std::optional<StepFailure> {
                      auto copied = files::copyFileBytes(source.get(), fd, {});
                      if (auto* failure = std::get_if<StepFailure>(&copied))

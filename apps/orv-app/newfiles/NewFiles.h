@@ -1,4 +1,4 @@
-// The new-files engine of Orv for Linux: what the `newFile` and `newFromTemplate` actions make on
+// The new-files engine of Orv for Linux and Orv for the Mac: what the `newFile` and `newFromTemplate` actions make on
 // disk, with no window and no bus. Each call is synchronous and may block on the disk, so the caller
 // runs it off the main thread; calls on different threads are independent (no shared state).
 //

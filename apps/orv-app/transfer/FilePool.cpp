@@ -12,8 +12,8 @@ bool stopsEverything(const StepFailure& failure) {
     return cause == files::Cause::cancelled || cause == files::Cause::noSpace || cause == files::Cause::readOnly;
 }
 
-FilePool::FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, LinkedCopies& links)
-    : cancellable_(cancellable), tick_(tick), links_(links) {
+FilePool::FilePool(Cancelled cancelled, std::chrono::milliseconds tick, LinkedCopies& links)
+    : cancelled_(std::move(cancelled)), tick_(tick), links_(links) {
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -117,7 +117,7 @@ void FilePool::measureFolder(const Folder& parent, const std::string& name) {
     std::vector<std::string> folders;
     bool destinationHere = false;
     for (const auto& child : std::get<std::vector<std::string>>(names)) {
-        if (g_cancellable_is_cancelled(cancellable_)) break;
+        if (cancelled_ && cancelled_()) break;
         const auto status = files::statusAt(folder.get(), child);
         if (!std::holds_alternative<struct stat>(status)) continue;
         const struct stat& seen = std::get<struct stat>(status);
@@ -145,7 +145,7 @@ void FilePool::measureFolder(const Folder& parent, const std::string& name) {
 void FilePool::copyFile(const Folder& source, const Folder& target, File& file) {
     Entry entry{source, file.name, file.seen};
     const auto copied = copyEntry(entry, target, file.name,
-                                  {nullptr, [this] { return g_cancellable_is_cancelled(cancellable_) != FALSE; }}, links_);
+                                  {nullptr, [this] { return cancelled_ && cancelled_(); }}, links_);
     if (const auto* failure = std::get_if<StepFailure>(&copied)) {
         std::lock_guard lock(mutex_);
         if (halted_) return;

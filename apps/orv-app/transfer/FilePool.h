@@ -26,9 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include <gio/gio.h>
-
 #include "apps/orv-app/transfer/LocalFiles.h"
+#include "apps/orv-app/transfer/Transfer.h"
 
 namespace orv::app::transfer {
 
@@ -64,7 +63,7 @@ public:
     static constexpr std::size_t batchLength = 64;
 
     // The copies keep the transfer's hard links in `links`.
-    FilePool(GCancellable* cancellable, std::chrono::milliseconds tick, LinkedCopies& links);
+    FilePool(Cancelled cancelled, std::chrono::milliseconds tick, LinkedCopies& links);
     ~FilePool();
     FilePool(const FilePool&) = delete;
     FilePool& operator=(const FilePool&) = delete;
@@ -81,7 +80,7 @@ public:
     void copy(Folder source, Folder target, Batch batch, const std::function<void()>& waiting);
     // Returns once every queued file is dealt with, calling `waiting` every tick meanwhile.
     void finish(const std::function<void()>& waiting);
-    // Begins no other file; the ones being copied end (at once, if the operation's cancellable is
+    // Begins no other file; the ones being copied end (at once, if the operation's cancel is
     // what stops it).
     void halt();
     bool halted() const { return halted_; }
@@ -101,7 +100,7 @@ private:
     void measureFolder(const Folder& parent, const std::string& name);
     void copyFile(const Folder& source, const Folder& target, File& file);
 
-    GCancellable* const cancellable_;
+    const Cancelled cancelled_;
     const std::chrono::milliseconds tick_;
     LinkedCopies& links_;
     std::atomic<std::uint64_t> bytes_ = 0, files_ = 0, placed_ = 0;

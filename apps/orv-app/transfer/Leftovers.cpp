@@ -9,17 +9,13 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <glib.h>
-
 #include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/PendingFile.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
@@ -27,11 +23,6 @@ namespace {
 
 constexpr std::string_view listEnding = ".temporaries";
 constexpr std::string_view moveEnding = ".move";
-
-// What the main thread hands to the remover's GTask thread, and back, passes under this lock: GLib's
-// own hand-over is one the thread sanitizer cannot see. Made before any thread, so that no thread
-// sees it being made.
-std::mutex handOver;
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -82,7 +73,8 @@ std::uint64_t itemsBelow(int fd) {
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         ++items;
-        const int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // `fd` is the listing's own descriptor, which fdopendir took.
+        const int child = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child >= 0) items += itemsBelow(child);
     }
     ::closedir(dir);
@@ -133,11 +125,11 @@ void removeBuilt(const std::string& path) {
 }
 
 TemporariesJournal::TemporariesJournal(std::string folder) : folder_(std::move(folder)) {
-    g_mkdir_with_parents(folder_.c_str(), 0700);
-}
-
-std::string TemporariesJournal::defaultFolder() {
-    return linux_platform::GCharPtr(g_build_filename(g_get_user_state_dir(), "orv", "transfers", nullptr)).get();
+    // Each missing folder on the way, for this user alone: the lists name the person's files.
+    for (std::size_t slash = folder_.find('/', 1);; slash = folder_.find('/', slash + 1)) {
+        ::mkdir(folder_.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
 }
 
 std::vector<InterruptedMove> TemporariesJournal::removeAbandoned() {
@@ -170,7 +162,7 @@ int TemporariesJournal::makeLocked(std::string_view ending, const std::string& c
     if (fd < 0) return -1;
     path = folder_ + "/" + name + std::string(ending);
     const bool written = content.empty() || (::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
-                                             ::fsync(fd) == 0);
+                                             !files::writeOutFile(fd, unlocked));
     if (::flock(fd, LOCK_EX) != 0 || !written || ::rename(unlocked.c_str(), path.c_str()) != 0) {
         ::unlink(unlocked.c_str());
         ::close(fd);
@@ -180,7 +172,7 @@ int TemporariesJournal::makeLocked(std::string_view ending, const std::string& c
         // The record's name on the disk too, before the move it tells of begins.
         const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
-            ::fsync(folder);
+            files::writeOutFile(folder, folder_);
             ::close(folder);
         }
     }
@@ -216,41 +208,6 @@ TemporariesJournal::Move::~Move() {
     if (fd_ < 0) return;
     ::unlink(path_.c_str());
     ::close(fd_);
-}
-
-void removeAbandonedMeanwhile(std::shared_ptr<TemporariesJournal> journal, GCancellable* cancellable,
-                              std::function<void(std::vector<InterruptedMove>)> found) {
-    struct Work {
-        std::shared_ptr<TemporariesJournal> journal;
-        std::function<void(std::vector<InterruptedMove>)> found;
-        std::vector<InterruptedMove> interrupted;  // under handOver
-    };
-    auto* handed = new Work{std::move(journal), std::move(found), {}};
-    GTask* task = g_task_new(nullptr, cancellable,
-                             [](GObject*, GAsyncResult* result, gpointer data) {
-                                 const std::unique_ptr<Work> work(static_cast<Work*>(data));
-                                 std::vector<InterruptedMove> interrupted;
-                                 {
-                                     const std::lock_guard lock(handOver);
-                                     interrupted.swap(work->interrupted);
-                                 }
-                                 // False after a cancel: whoever gave `found` may be gone.
-                                 if (g_task_propagate_boolean(G_TASK(result), nullptr)) work->found(std::move(interrupted));
-                             },
-                             handed);
-    g_task_set_task_data(task, handed, nullptr);
-    { const std::lock_guard published(handOver); }
-    g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
-        auto& work = *static_cast<Work*>(data);
-        { const std::lock_guard published(handOver); }
-        auto interrupted = work.journal->removeAbandoned();
-        {
-            const std::lock_guard lock(handOver);
-            work.interrupted = std::move(interrupted);
-        }
-        g_task_return_boolean(running, TRUE);
-    });
-    g_object_unref(task);
 }
 
 }  // namespace orv::app

@@ -14,13 +14,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gio/gio.h>
 
 namespace orv::app {
 
@@ -86,9 +83,6 @@ public:
         std::string path_;
     };
 
-    // The folder below the person's state folder that Orv uses: $XDG_STATE_HOME/orv/transfers.
-    static std::string defaultFolder();
-
 private:
     // A new file of the journal's, locked, holding `content` (on the disk when there is any), under a
     // name ending in `ending`; -1 when it cannot be made.
@@ -98,11 +92,5 @@ private:
     std::mutex mutex_;  // for the names of new lists
     unsigned made_ = 0;
 };
-
-// removeAbandoned on a GTask's thread, so that an Orv that starts does not wait for the disk (nor for
-// a mount that hangs): `found` runs on the calling thread's main context once it is done, unless
-// `cancellable` was cancelled first. The journal is kept alive until then.
-void removeAbandonedMeanwhile(std::shared_ptr<TemporariesJournal> journal, GCancellable* cancellable,
-                              std::function<void(std::vector<InterruptedMove>)> found);
 
 }  // namespace orv::app

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/FileBytes.h"
 #include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/Metadata.h"
 #include "apps/orv-app/files/PendingFile.h"
@@ -18,10 +19,18 @@ namespace {
 
 using files::Descriptor;
 
+// The bytes of `source` into `target`, or none where `target` is its clone already (told as one step),
+// then its metadata.
 Copied copyBytesAndMetadata(const files::OpenFile& source, int target, const std::string& name,
-                            const files::CopyControl& control) {
-    const auto copied = files::copyFileBytes(source.fd.get(), target, control);
-    if (const auto* failure = std::get_if<StepFailure>(&copied)) return *failure;
+                            const files::CopyControl& control, bool cloned) {
+    if (!cloned) {
+        const auto copied = files::copyFileBytes(source.fd.get(), target, control);
+        if (const auto* failure = std::get_if<StepFailure>(&copied)) return *failure;
+    } else if (control.cancelled && control.cancelled()) {
+        return StepFailure{ECANCELED, "cancelled"};
+    } else if (control.progress) {
+        control.progress(static_cast<std::uint64_t>(source.status.st_size));
+    }
     auto kept = files::keepMetadata(source.fd.get(), source.status, target, name);
     if (auto* failure = std::get_if<StepFailure>(&kept)) return *failure;
     return CopiedEntry{source.status, std::get<files::MetadataPieces>(kept)};
@@ -61,9 +70,13 @@ Copied copyOne(const Entry& source, int folderFd, const std::string& name, const
     auto opened = openSource(source);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
     const auto& file = std::get<files::OpenFile>(opened);
-    const Descriptor target(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    auto cloned = files::cloneFileAt(file.fd.get(), folderFd, name);
+    if (const auto* failure = std::get_if<StepFailure>(&cloned); failure && !files::cloneRefused(failure->error)) return *failure;
+    const bool isClone = std::holds_alternative<Descriptor>(cloned);
+    const Descriptor target = isClone ? std::get<Descriptor>(std::move(cloned))
+                                      : Descriptor(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target) return StepFailure{errno, "openat(" + name + ")"};
-    auto copied = copyBytesAndMetadata(file, target.get(), name, control);
+    auto copied = copyBytesAndMetadata(file, target.get(), name, control, isClone);
     // Made with O_EXCL just now: this copy's own.
     if (std::holds_alternative<StepFailure>(copied)) ::unlinkat(folderFd, name.c_str(), 0);
     return copied;
@@ -130,11 +143,18 @@ Copied placeFile(const Entry& source, const Folder& folder, const std::string& n
         return put(pending);
     };
     const auto copy = [&]() -> Copied {
-        auto created = files::PendingFile::create(folder.get(), 0600);
+        bool isClone = false;
+        auto created = [&] {
+            auto clone = files::PendingFile::cloneOf(folder.get(), file.fd.get());
+            if (const auto* refused = std::get_if<StepFailure>(&clone); refused && files::cloneRefused(refused->error))
+                return files::PendingFile::create(folder.get(), 0600);
+            isClone = std::holds_alternative<files::PendingFile>(clone);
+            return clone;
+        }();
         if (auto* failure = std::get_if<StepFailure>(&created)) return *failure;
         auto& pending = std::get<files::PendingFile>(created);
         made(pending.temporaryName());
-        auto copied = copyBytesAndMetadata(file, pending.fd(), pending.temporaryName(), control);
+        auto copied = copyBytesAndMetadata(file, pending.fd(), pending.temporaryName(), control, isClone);
         if (std::holds_alternative<StepFailure>(copied)) return copied;
         if (auto failure = put(pending)) return *failure;
         return copied;

@@ -5,13 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/GObjectPtr.h"
+#include "apps/orv-app/files/ShownName.h"
 
 namespace orv::app {
 
-using linux_platform::GCharPtr;
-
 namespace {
+
+// A sentence begins with a capital; the first letter of a text is ASCII, or a file's name in quotes.
+void capitalise(std::string& text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+}
 
 bool copying(TransferOperation operation) { return operation == TransferOperation::copy; }
 
@@ -54,14 +57,14 @@ std::string unkeptSentence(files::MetadataPieces unkept) {
         text += (i == 0 ? "" : i + 1 == named.size() ? " ve " : ", ") + named[i];
     // Turkish capitalises i as İ.
     if (text.starts_with('i')) text.replace(0, 1, "İ");
-    else text[0] = static_cast<char>(g_ascii_toupper(text[0]));
+    else capitalise(text);
     return text + " hedefteki dosya sisteminde korunamadı.";
 }
 
 }  // namespace
 
 std::string shown(const std::string& path) {
-    return "“" + std::string(GCharPtr(g_filename_display_basename(path.c_str())).get()) + "”";
+    return "“" + files::shownBaseName(path) + "”";
 }
 
 std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why) {
@@ -163,7 +166,7 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
     }
     if (!result.unkept.empty()) text += " " + unkeptSentence(result.unkept);
     if (text.starts_with(' ')) text.erase(0, 1);
-    text[0] = static_cast<char>(g_ascii_toupper(text[0]));
+    capitalise(text);
     return text;
 }
 

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include <gio/gio.h>
-
 #include "apps/orv-app/files/StepFailure.h"
 #include "apps/orv-app/transfer/Transfer.h"
 

@@ -21,8 +21,8 @@ bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 // (`removed` of its names gone by this removal, which changed its ctime and nothing else).
 bool unchanged(const struct stat& before, const struct stat& now, nlink_t removed) {
     const bool same = before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
-                      (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT) && sameTime(before.st_mtim, now.st_mtim);
-    if (removed == 0) return same && sameTime(before.st_ctim, now.st_ctim);
+                      (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT) && sameTime(files::modifiedAt(before), files::modifiedAt(now));
+    if (removed == 0) return same && sameTime(files::changedAt(before), files::changedAt(now));
     return same && now.st_nlink + removed == before.st_nlink;
 }
 

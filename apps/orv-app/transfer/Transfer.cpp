@@ -4,19 +4,20 @@
 // Every folder is a descriptor (Folder, LocalFiles.h) and every entry a name in one, as the walk saw it.
 #include "apps/orv-app/transfer/Transfer.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <utility>
 
 #include "apps/orv-app/files/Descriptor.h"
+#include "apps/orv-app/files/FoldedCase.h"
 #include "apps/orv-app/files/FreeName.h"
 #include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/transfer/ConflictRule.h"
@@ -25,7 +26,6 @@
 #include "apps/orv-app/transfer/LocalFiles.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/MovedSources.h"
-#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 namespace transfer {
@@ -36,24 +36,10 @@ using files::Cause;
 using files::Descriptor;
 using files::FolderUse;
 using files::nextName;
-using linux_platform::GCharPtr;
 
 bool isFolder(const struct stat& status) { return S_ISDIR(status.st_mode); }
 std::uint64_t sizeOf(const struct stat& status) {
     return isFolder(status) ? 0 : static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
-}
-
-// A folder being copied stays open until its copy is named, and so does its copy: a tree of many
-// folders needs more descriptors than the soft limit's usual 1024, which any process may raise to the
-// hard one.
-void allowManyOpenFolders() {
-    static std::once_flag raised;
-    std::call_once(raised, [] {
-        struct rlimit limit {};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
 }
 
 // The folder of the absolute path `path` and the name in it; "/" has none.
@@ -62,12 +48,6 @@ std::pair<std::string, std::string> splitPath(std::string path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {".", path};
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// A name with its case folded, for names that differ only in case; a name that is not UTF-8 as it is.
-std::string folded(const std::string& name) {
-    if (!g_utf8_validate(name.c_str(), static_cast<gssize>(name.size()), nullptr)) return name;
-    return GCharPtr(g_utf8_casefold(name.c_str(), static_cast<gssize>(name.size()))).get();
 }
 
 // How an item ended; a folder's is gathered from its children's.
@@ -95,9 +75,9 @@ SourceState stateOf(Outcome outcome) {
 
 class Transfer {
 public:
-    Transfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable,
+    Transfer(const TransferRequest& request, TransferObserver& observer, const Cancelled& cancelled,
              TemporariesJournal* journal)
-        : request_(request), observer_(observer), cancellable_(cancellable),
+        : request_(request), observer_(observer), cancelled_(cancelled),
           interval_(observer.progressInterval()), temporaries_(journal) {}
 
     TransferResult run();
@@ -116,14 +96,15 @@ private:
     bool stopped() {
         // A worker's failure that stops everything is taken in at once.
         if (pool_ && pool_->halted()) absorb();
-        if (!stopped_ && g_cancellable_is_cancelled(cancellable_)) stop();
+        if (!stopped_ && cancelled()) stop();
         return stopped_;
     }
     void stop() {
         stopped_ = true;
-        result_.cancelled = result_.cancelled || g_cancellable_is_cancelled(cancellable_);
+        result_.cancelled = result_.cancelled || cancelled();
         if (pool_) pool_->halt();
     }
+    bool cancelled() const { return cancelled_ && cancelled_(); }
     std::optional<Folder> openDestination();
     using Identity = std::pair<dev_t, ino_t>;
     std::set<Identity> foldersAbove(const Folder& folder);
@@ -166,7 +147,7 @@ private:
 
     const TransferRequest& request_;
     TransferObserver& observer_;
-    GCancellable* cancellable_;
+    const Cancelled& cancelled_;
     const std::chrono::milliseconds interval_;
     TransferResult result_;
     TransferProgress progress_;
@@ -196,7 +177,9 @@ TransferResult Transfer::run() {
 
     destination_ = openDestination();
     if (!destination_) return result_;
-    allowManyOpenFolders();
+    // A folder being copied stays open until its copy is named, and so does its copy: a tree of many
+    // folders needs more descriptors than the soft limit's usual 1024 (256 on the Mac).
+    files::allowManyOpenFiles();
     if (struct stat status {}; ::fstat(destination_->get(), &status) == 0) destinationId_ = {status.st_dev, status.st_ino};
     // A source folder that is the destination or a folder above it, or that holds the destination
     // (under another path: a bind mount), would go into itself. Identities, not paths, decide.
@@ -346,8 +329,8 @@ Transfer::Placement Transfer::place(const Entry& source, const Folder& folder, c
         // The window shows where the work stands while the question waits, not a moment before.
         report(true);
         const Conflict answer = observer_.resolve(
-            {{sourcePath, isFolder(source.seen), sizeOf(source.seen), source.seen.st_mtim.tv_sec},
-             {targetPath, isFolder(*existing), sizeOf(*existing), existing->st_mtim.tv_sec}});
+            {{sourcePath, isFolder(source.seen), sizeOf(source.seen), files::modifiedAt(source.seen).tv_sec},
+             {targetPath, isFolder(*existing), sizeOf(*existing), files::modifiedAt(*existing).tv_sec}});
         if (stopped()) return {How::refuse, {}};
         reached(TransferStep::question, targetPath);
         if (answer.applyToAll) remembered_ = answer;
@@ -693,8 +676,9 @@ Outcome Transfer::moveTo(const Entry& source, const Folder& folder, const Measur
 
 // A name of Orv's own for a temporary, which nothing else uses if it is free now.
 std::string Transfer::temporaryName() {
+    thread_local std::mt19937 random{std::random_device{}()};
     char suffix[17];
-    g_snprintf(suffix, sizeof suffix, "%08x%08x", g_random_int(), g_random_int());
+    std::snprintf(suffix, sizeof suffix, "%08x%08x", static_cast<unsigned>(random()), static_cast<unsigned>(random()));
     return std::string(temporaryPrefix) + suffix;
 }
 
@@ -718,7 +702,7 @@ files::CopyControl Transfer::control() {
                 progress_.bytesDone = std::min(bytesDealtWith_ + copied, progress_.bytesTotal);
                 report();
             },
-            [this] { return g_cancellable_is_cancelled(cancellable_) != FALSE; }};
+            [this] { return cancelled(); }};
 }
 
 // Records a failure for the person; a cancel is no failure, it only stops the work.
@@ -752,7 +736,7 @@ void Transfer::failInNewFolder(const std::string& path, const StepFailure& failu
 void Transfer::notePlaced(const Folder& folder, const std::string& name) {
     const auto status = files::statusAt(folder.get(), name);
     if (const auto* placed = std::get_if<struct stat>(&status)) placed_[{placed->st_dev, placed->st_ino}] = name;
-    placedNames_[folder.path][folded(name)] = name;
+    placedNames_[folder.path][files::foldedCase(name)] = name;
 }
 
 // What this transfer placed that the name `name` of `folder` (of status `there`) reaches: the same
@@ -763,14 +747,15 @@ std::optional<std::string> Transfer::placedHere(const Folder& folder, const std:
     if (const auto found = placed_.find({there.st_dev, there.st_ino}); found != placed_.end()) return found->second;
     const auto names = placedNames_.find(folder.path);
     if (names == placedNames_.end()) return std::nullopt;
-    const auto same = names->second.find(folded(name));
+    const auto same = names->second.find(files::foldedCase(name));
     if (same == names->second.end() || same->second == name) return std::nullopt;
     const auto looked = files::statusAt(folder.get(), same->second);
     const auto* placed = std::get_if<struct stat>(&looked);
     if (!placed) return std::nullopt;
     const auto at = [](const timespec& time) { return std::pair(time.tv_sec, time.tv_nsec); };
     if (placed->st_dev != there.st_dev || placed->st_size != there.st_size || placed->st_mode != there.st_mode ||
-        at(placed->st_mtim) != at(there.st_mtim) || at(placed->st_ctim) != at(there.st_ctim))
+        at(files::modifiedAt(*placed)) != at(files::modifiedAt(there)) ||
+        at(files::changedAt(*placed)) != at(files::changedAt(there)))
         return std::nullopt;
     return same->second;
 }
@@ -796,7 +781,7 @@ void Transfer::removeMovedSources(SourceOutcome& outcome) {
 
 // The pool, made when the first folder is measured.
 FilePool& Transfer::pool() {
-    if (!pool_) pool_ = std::make_unique<FilePool>(cancellable_, std::max(interval_, std::chrono::milliseconds(1)), links_);
+    if (!pool_) pool_ = std::make_unique<FilePool>(cancelled_, std::max(interval_, std::chrono::milliseconds(1)), links_);
     return *pool_;
 }
 
@@ -856,13 +841,13 @@ void Transfer::report(bool always) {
 }  // namespace
 }  // namespace transfer
 
-TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
-    return transfer::Transfer(request, observer, cancellable, nullptr).run();
+TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, const Cancelled& cancelled) {
+    return transfer::Transfer(request, observer, cancelled, nullptr).run();
 }
 
 TransferResult runJournaledTransfer(const TransferRequest& request, TransferObserver& observer,
-                                    GCancellable* cancellable, TemporariesJournal& journal) {
-    return transfer::Transfer(request, observer, cancellable, &journal).run();
+                                    const Cancelled& cancelled, TemporariesJournal& journal) {
+    return transfer::Transfer(request, observer, cancelled, &journal).run();
 }
 
 }  // namespace orv::app

@@ -1,4 +1,4 @@
-// The copy and move engine of Orv for Linux: what `copyTo`, `moveTo` and `paste` do to the files,
+// The copy and move engine of Orv for Linux and Orv for the Mac: what `copyTo`, `moveTo` and `paste` do to the files,
 // without any window, with the kernel's own calls. A window shows its progress and asks its questions
 // through TransferObserver; a paste of what was cut is a move into the targeted folder.
 //
@@ -49,11 +49,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gio/gio.h>
 
 #include "apps/orv-app/ActionError.h"
 #include "apps/orv-app/files/Metadata.h"
@@ -118,7 +117,7 @@ enum class TransferStep { walk, copy, question, removal };
 
 // What the engine tells and asks while it works. Every call happens on the thread that runs
 // runTransfer; resolve may block that thread until the person answers. To stop the whole
-// operation from a question, cancel the GCancellable before answering: the answer is then unused.
+// operation from a question, cancel before answering: the answer is then unused.
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
@@ -158,17 +157,21 @@ struct TransferResult {
     files::MetadataPieces unkept;        // what the target could not keep of the metadata of what arrived
 };
 
-// Carries out the request, checking `cancellable` (which may be null) between steps and within a
-// file's bytes. Runs
+// Whether the person has stopped the work: asked between steps and within a file's bytes, on the
+// engine's thread and on its own threads at once, so it must be safe to call from any thread. Empty:
+// never stopped. Each system's windows make it of their own cancel (a GCancellable on Linux).
+using Cancelled = std::function<bool()>;
+
+// Carries out the request, checking `cancelled` between steps and within a file's bytes. Runs
 // to its end on the calling thread, meant to be a worker (a GTask's thread or a std::thread), never
 // the main thread: it reads and writes disks and waits on the observer. It measures folders, and
 // copies the files of up to 1 MiB of a folder that did not exist at the destination, on up to
 // eight threads of its own, which have ended when it returns; they never call the observer, and a
 // failure on one of them is reported as if it had happened on the calling thread.
-TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable);
+TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, const Cancelled& cancelled);
 // The same, each temporary it makes noted in a list of `journal`'s before anything is written into
 // it, so that an Orv that starts after a crash removes what this one left.
 TransferResult runJournaledTransfer(const TransferRequest& request, TransferObserver& observer,
-                                    GCancellable* cancellable, TemporariesJournal& journal);
+                                    const Cancelled& cancelled, TemporariesJournal& journal);
 
 }  // namespace orv::app

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "apps/orv-app/transfer/Leftovers.h"
+#include "apps/orv-app/transfer/glib/TransferGLib.h"
 #include "apps/orv-app/windows/FolderChooser.h"
 #include "apps/orv-app/windows/WindowParts.h"
 #include "platform/linux/GObjectPtr.h"
@@ -51,7 +52,7 @@ std::unique_ptr<TransferActions> makeWindowTransferActions(std::shared_ptr<Tempo
             // On the disk before the engine touches a source, so that a kill in the middle is told.
             const TemporariesJournal::Move record(request.operation == TransferOperation::move ? journal.get() : nullptr,
                                                   request.sources, request.destinationFolder);
-            return runJournaledTransfer(request, observer, cancellable, *journal);
+            return runJournaledTransfer(request, observer, cancelledBy(cancellable), *journal);
         });
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/orv-app/transfer/Leftovers.h"
+#include "apps/orv-app/transfer/glib/TransferGLib.h"
 #include "tests/platform/TestSupport.h"
 
 namespace orv::app {

@@ -33,6 +33,7 @@
 #include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/Transfer.h"
+#include "apps/orv-app/transfer/glib/TransferGLib.h"
 #include "tests/platform/TestSupport.h"
 
 namespace orv::app {
@@ -447,7 +448,7 @@ void expectCancelledInside(const fs::path& sourceFolder, const fs::path& destina
     observer.onProgress = std::ref(cancel);
     const fs::path first = sourceFolder / "a.txt", large = inFolder ? sourceFolder / "folder" : fs::path(big),
                    last = sourceFolder / "c.txt";
-    const auto result = runTransfer(requestFor(operation, {first, large, last}, destination), observer, cancellable);
+    const auto result = runTransfer(requestFor(operation, {first, large, last}, destination), observer, cancelledBy(cancellable));
     g_object_unref(cancellable);
 
     EXPECT_TRUE(cancel.cancelled);
@@ -500,7 +501,7 @@ TEST(TransferTest, ACancelFromAnotherThreadStopsTheWorker) {
     TransferResult result;
     std::thread worker([&] {
         result = runTransfer(requestFor(TransferOperation::copy, {tree.source() / "big.bin"}, tree.destination()),
-                             observer, cancellable);
+                             observer, cancelledBy(cancellable));
     });
     // The copy may end before the cancel reaches it; either way nothing is half there.
     started.get_future().wait();
@@ -524,7 +525,7 @@ TEST(TransferTest, ACancelBeforeTheStartDoesNothing) {
     g_cancellable_cancel(cancellable);
     ScriptedObserver observer;
     const auto result =
-        runTransfer(requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.destination()), observer, cancellable);
+        runTransfer(requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.destination()), observer, cancelledBy(cancellable));
     g_object_unref(cancellable);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
@@ -1187,7 +1188,7 @@ TEST(TransferLeftoversTest, ALateCancelAmongReadOnlyFoldersLeavesNothingTheUserC
                 });
             };
             const auto result =
-                runTransfer(requestFor(TransferOperation::copy, {many}, tree.destination()), observer, cancellable);
+                runTransfer(requestFor(TransferOperation::copy, {many}, tree.destination()), observer, cancelledBy(cancellable));
             if (canceller.joinable()) canceller.join();
             g_object_unref(cancellable);
 
@@ -1329,7 +1330,7 @@ void expectCancelledAmongSmallFiles(const fs::path& sourceFolder, const fs::path
         else if (current.parent_path() != *firstFolder) g_cancellable_cancel(cancellable);
     };
     const auto result = runTransfer(requestFor(operation, {sourceFolder / "many", sourceFolder / "c.txt"}, destination),
-                                    observer, cancellable);
+                                    observer, cancelledBy(cancellable));
     const bool cancelled = g_cancellable_is_cancelled(cancellable);
     g_object_unref(cancellable);
 

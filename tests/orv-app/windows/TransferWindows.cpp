@@ -18,6 +18,7 @@
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
 
+#include "apps/orv-app/transfer/glib/TransferGLib.h"
 #include "apps/orv-app/windows/WindowTransferActions.h"
 
 namespace {
@@ -52,7 +53,7 @@ private:
 
 TransferResult runHeld(const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
     HoldingObserver holding(observer, cancellable);
-    return runTransfer(request, holding, cancellable);
+    return runTransfer(request, holding, cancelledBy(cancellable));
 }
 
 struct Command {
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     }
     GApplication* application = g_application_new("app.orv.mac.windowtest", G_APPLICATION_NON_UNIQUE);
     auto actions =
-        std::make_unique<WindowTransferActions>(command->hold ? TransferRunner(&runHeld) : TransferRunner(&runTransfer));
+        std::make_unique<WindowTransferActions>(command->hold ? TransferRunner(&runHeld) : TransferRunner([](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+                      return runTransfer(request, observer, cancelledBy(cancellable));
+                  }));
     Started started{*command, *actions};
     g_signal_connect(application, "activate", G_CALLBACK(&onActivate), &started);
     // The call holds the application until its end; then the run returns.

@@ -7,12 +7,14 @@
 #include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/syscall.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace orv::app::files {
 
@@ -42,6 +44,10 @@ std::string call(const char* what, const std::string& name) { return std::string
 }  // namespace
 
 Seen seenIn(const struct stat& status) { return {status.st_dev, status.st_ino, status.st_mode & S_IFMT}; }
+
+timespec accessedAt(const struct stat& status) { return status.st_atim; }
+timespec modifiedAt(const struct stat& status) { return status.st_mtim; }
+timespec changedAt(const struct stat& status) { return status.st_ctim; }
 
 std::variant<Descriptor, StepFailure> openFolderPath(const std::string& path, FolderUse use) {
     Descriptor fd(::open(path.c_str(), (folderFlags(use) & ~O_NOFOLLOW)));
@@ -148,6 +154,11 @@ StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std
     return std::nullopt;
 }
 
+StepResult writeOutFile(int fd, const std::string& name) {
+    if (::fsync(fd) != 0) return StepFailure{errno, call("fsync", name)};
+    return std::nullopt;
+}
+
 StepResult writeOutFileSystem(int fd) {
     if (::syncfs(fd) == 0) return std::nullopt;
     if (errno != EBADF) return StepFailure{errno, "syncfs"};
@@ -161,6 +172,16 @@ StepResult writeOutFileSystem(int fd) {
 StepResult removeAt(int folderFd, const std::string& name, bool folder) {
     if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0) return StepFailure{errno, call("unlinkat", name)};
     return std::nullopt;
+}
+
+void allowManyOpenFiles() {
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
 }
 
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {

@@ -64,6 +64,7 @@ APPKIT_EXTERN NSPasteboardType const NSPasteboardTypeString;
        completionHandler:(void (^_Nullable)(NSRunningApplication* _Nullable app,
                                              NSError* _Nullable error))completionHandler;
 - (BOOL)openURL:(NSURL*)url;
+- (void)activateFileViewerSelectingURLs:(NSArray<NSURL*>*)fileURLs;
 @end
 
 APPKIT_EXTERN NSNotificationName NSWorkspaceDidMountNotification;

@@ -16,11 +16,16 @@ typedef uint64_t dispatch_time_t;
 @protocol OS_dispatch_queue <OS_dispatch_object>
 @end
 typedef NSObject<OS_dispatch_queue>* dispatch_queue_t;
+@protocol OS_dispatch_queue_attr <OS_dispatch_object>
+@end
+typedef NSObject<OS_dispatch_queue_attr>* dispatch_queue_attr_t;
+#define DISPATCH_QUEUE_SERIAL NULL
 
 typedef void (^dispatch_block_t)(void);
 
 extern "C" {
 dispatch_queue_t _Nonnull dispatch_get_main_queue(void);
+dispatch_queue_t _Nonnull dispatch_queue_create(const char* _Nullable label, dispatch_queue_attr_t _Nullable attr);
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta);
 void dispatch_async(dispatch_queue_t _Nonnull queue, dispatch_block_t _Nonnull block);
 void dispatch_after(dispatch_time_t when, dispatch_queue_t _Nonnull queue, dispatch_block_t _Nonnull block);
