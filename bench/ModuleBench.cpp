@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gio/gio.h>
@@ -34,7 +35,12 @@ public:
         const std::string listen = std::string("--address=unix:dir=") + folder_;
         const gchar* argv[] = {ORV_BENCH_QUIET_DBUS_DAEMON, "--session", "--nofork", "--print-address=1", listen.c_str(),
                                nullptr};
-        daemon_.reset(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+        // In a session of its own, so that once stopped only the benchmark lets it go on: the kernel
+        // continues every stopped process of a process group that becomes orphaned.
+        GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+        g_subprocess_launcher_set_child_setup(launcher, [](gpointer) { ::setsid(); }, nullptr, nullptr);
+        daemon_.reset(g_subprocess_launcher_spawnv(launcher, argv, nullptr));
+        g_object_unref(launcher);
         if (!daemon_) return;
         GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(daemon_.get())));
         if (gchar* line = g_data_input_stream_read_line_utf8(output.get(), nullptr, nullptr, nullptr)) {

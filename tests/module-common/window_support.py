@@ -212,8 +212,11 @@ def private_bus(run, services=("org.a11y.Bus.service", "org.gtk.vfs.Daemon.servi
   </policy>
 </busconfig>
 """)
+    # In a session of its own, so that a test that stops it is the only one to let it go on: the kernel
+    # continues every stopped process of a process group that becomes orphaned, and the test's group
+    # is that of whatever started the run, which may end while the run goes on.
     daemon = run.start(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
-                       stdout=subprocess.PIPE, text=True)
+                       stdout=subprocess.PIPE, text=True, start_new_session=True)
     return daemon.stdout.readline().strip(), daemon
 
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/linux/DbusNotificationCenter.h"
 
@@ -20,9 +21,20 @@ PrivateSessionBus::PrivateSessionBus() {
     GError* error = nullptr;
     GSubprocessLauncher* launcher = g_subprocess_launcher_new(
         static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-    // Its complaints about a container's limits (the fd limit as root) are no test's concern; and it
-    // ends with the test, even with one that crashes, taking the applications on it along.
-    g_subprocess_launcher_set_child_setup(launcher, [](gpointer) { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+    // Its complaints about a container's limits (the fd limit as root) are no test's concern.
+    // It runs in a session of its own, so that only the test lets it go on once stopped: the kernel
+    // continues every stopped process of a process group that becomes orphaned, and the test's group
+    // is that of whatever started the run, which may end while the run goes on (a shell that started
+    // ctest in the background). And it ends with the test, even with one that crashes while the
+    // daemon is stopped (SIGKILL, which a stopped process does not hold back), taking the
+    // applications on it along.
+    g_subprocess_launcher_set_child_setup(
+        launcher,
+        [](gpointer) {
+            ::setsid();
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        },
+        nullptr, nullptr);
     daemon_.reset(g_subprocess_launcher_spawnv(launcher, argv, &error));
     g_object_unref(launcher);
     if (!daemon_) {
