@@ -136,6 +136,17 @@ gboolean Application::onDbusRegister(GApplication* application, GDBusConnection*
 }
 
 int Application::run(const std::function<void()>& onStart) {
+    // Handled from before the name is owned: whoever sees Orv run may end it at once, and it ends
+    // calmly, its name given back.
+    const guint interrupt = g_unix_signal_add(SIGINT, &quit, application_);
+    const guint terminate = g_unix_signal_add(SIGTERM, &quit, application_);
+    const int status = registerAndRun(onStart);
+    g_source_remove(interrupt);
+    g_source_remove(terminate);
+    return status;
+}
+
+int Application::registerAndRun(const std::function<void()>& onStart) {
     GError* error = nullptr;
     if (!g_application_register(application_, nullptr, &error)) {
         std::fprintf(stderr, "Orv: %s (another Orv runs, or there is no session bus)\n",
@@ -154,11 +165,7 @@ int Application::run(const std::function<void()>& onStart) {
     // quits.
     g_application_hold(application_);
     auto watch = std::make_unique<ExecutableWatch>(application_, runningFile());
-    const guint interrupt = g_unix_signal_add(SIGINT, &quit, application_);
-    const guint terminate = g_unix_signal_add(SIGTERM, &quit, application_);
     const int status = g_application_run(application_, 0, nullptr);
-    g_source_remove(interrupt);
-    g_source_remove(terminate);
     if (!watch->replaced) g_application_release(application_);
     return status;
 }

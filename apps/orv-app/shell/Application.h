@@ -39,6 +39,7 @@ public:
 
 private:
     struct ExecutableWatch;
+    int registerAndRun(const std::function<void()>& onStart);
     static GType applicationType();
     static gboolean onDbusRegister(GApplication* application, GDBusConnection* bus, const gchar* path, GError** error);
 
