@@ -91,7 +91,26 @@ class Screen(w.AccessibleScreen):
         x, y, width, height = self.extents(node)
         self.xdotool("mousemove", x0 + x + width // 2, y0 + y + height // 2, "click", button)
 
-    def open_menu(self, app):
+    def menu_at(self, app, x, y):
+        """Right-clicks at (x, y) of the screen and returns the context menu that opens, as open_menu
+        does. A loaded machine's GTK may drop a click it took before it was ready for it: a right-click
+        that opened nothing within five seconds is made again."""
+        deadline = time.monotonic() + w.WAIT
+        while True:
+            self.xdotool("mousemove", x, y, "click", 3)
+            try:
+                return self.open_menu(app, limit=5)
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+
+    def menu_of(self, app, window, node):
+        """The context menu of a node of `window`, right-clicked in its middle, as menu_at gives it."""
+        x0, y0, _, _ = self.window_geometry(window)
+        x, y, width, height = self.extents(node)
+        return self.menu_at(app, x0 + x + width // 2, y0 + y + height // 2)
+
+    def open_menu(self, app, limit=w.WAIT):
         """The context menu that shows now: its node, its items and its window on the display (a
         pop-up window of its own, of exactly the menu's size)."""
         def shown():
@@ -105,7 +124,7 @@ class Screen(w.AccessibleScreen):
                 if items:
                     return menu, items, popups[self.extents(menu)[2:]]
             return None
-        return wait_until("a context menu", shown)
+        return wait_until("a context menu", shown, limit)
 
     def pick(self, menu, items, popup, name):
         mx, my, _, _ = self.extents(menu)
@@ -193,8 +212,7 @@ def inside(args):
         wx, wy, _, _ = screen.window_geometry(window)
         # An empty spot of the background, with room below it for the menu.
         background = (wx + gx + gw // 2, wy + gy + gh // 3)
-        screen.xdotool("mousemove", *background, "click", 3)
-        menu, items, popup = screen.open_menu(app)
+        menu, items, popup = screen.menu_at(app, *background)
         names = screen.names(items)
         check(extensions_own(names) == TITLES_BACKGROUND,
               f"the background menu shows {TITLES_BACKGROUND} of the extension's, and no Yapıştır: {names}")
@@ -244,19 +262,16 @@ def inside(args):
         # in the order they were picked.
         daemon.send_signal(signal.SIGSTOP)
         try:
-            screen.xdotool("mousemove", *background, "click", 3)
-            menu, items, popup = screen.open_menu(app)
+            menu, items, popup = screen.menu_at(app, *background)
             screen.pick(menu, items, popup, "Burada terminal aç")
             wait_until("the menu to close", closed)
-            screen.xdotool("mousemove", *background, "click", 3)
-            menu, items, popup = screen.open_menu(app)
+            menu, items, popup = screen.menu_at(app, *background)
             open_new_file_submenu(screen, app, menu, items, popup)
             menu, items, popup = screen.open_menu(app)
             screen.pick(menu, items, popup, "Markdown")
             picked = time.monotonic()
             wait_until("the menu to close", closed)
-            screen.xdotool("mousemove", *background, "click", 3)
-            _, items, _ = screen.open_menu(app)
+            _, items, _ = screen.menu_at(app, *background)
             answered = time.monotonic() - picked
             check(answered < 5 and "Burada terminal aç" in screen.names(items),
                   f"with the bus daemon stopped, GNOME Files answers the next right-click ({answered:.1f} s)")
@@ -279,8 +294,7 @@ def inside(args):
         wait_until("the menu to close", closed)
 
         # A Word document, as GNOME Files' own "New Folder…" makes a folder: made whole, and shown selected.
-        screen.xdotool("mousemove", *background, "click", 3)
-        menu, items, popup = screen.open_menu(app)
+        menu, items, popup = screen.menu_at(app, *background)
         open_new_file_submenu(screen, app, menu, items, popup)
         menu, items, popup = screen.open_menu(app)
         screen.pick(menu, items, popup, "Word belgesi")
@@ -295,8 +309,7 @@ def inside(args):
         open(os.path.join(templates, TEMPLATE_ADDED), "w").close()
         def lists_added():
             wait_until("the menu to close", closed)
-            screen.xdotool("mousemove", *background, "click", 3)
-            menu, items, popup = screen.open_menu(app)
+            menu, items, popup = screen.menu_at(app, *background)
             shown = screen.names(open_new_file_submenu(screen, app, menu, items, popup))
             return shown if TEMPLATE_ADDED in shown else None
         kinds = wait_until("the added template in the Yeni dosya submenu", lists_added)
@@ -307,8 +320,7 @@ def inside(args):
         # A selected file.
         rapor = screen.cell(frame, "rapor.txt")
         screen.click(window, rapor, 1)
-        screen.click(window, rapor, 3)
-        menu, items, popup = screen.open_menu(app)
+        menu, items, popup = screen.menu_of(app, window, rapor)
         names = screen.names(items)
         check(extensions_own(names) == TITLES_ITEMS,
               f"the menu of the selected file shows {TITLES_ITEMS} of the extension's, and no Kes, Şuraya taşı… "
@@ -331,14 +343,12 @@ def inside(args):
             (f for f in screen.nodes(app, "frame") if f.get_name() == "Trash"), None))
         trashed = screen.cell(trash, "eski.txt")
         screen.click(window, trashed, 1)
-        screen.click(window, trashed, 3)
-        _, items, _ = screen.open_menu(app)
+        _, items, _ = screen.menu_of(app, window, trashed)
         names = screen.names(items)
         ours = set(TITLES_BACKGROUND + TITLES_ITEMS + LEFT_OUT)
         check(names and not ours & set(names), f"the menu of a file in the trash shows nothing of the extension's: {names}")
         wait_until("the menu to close", closed)
-        screen.xdotool("mousemove", *background, "click", 3)
-        _, items, _ = screen.open_menu(app)
+        _, items, _ = screen.menu_at(app, *background)
         names = screen.names(items)
         check(names and not ours & set(names), f"the trash's background menu shows nothing of the extension's: {names}")
         wait_until("the menu to close", closed)
@@ -355,8 +365,7 @@ def inside(args):
         spot = (x0 + x + width // 2, y0 + y + height // 2)
         screen.click(window, first, 1)
         screen.xdotool("key", "ctrl+a")
-        screen.click(window, first, 3)
-        menu, items, popup = screen.open_menu(app)
+        menu, items, popup = screen.menu_of(app, window, first)
         screen.pick(menu, items, popup, "Yolu kopyala")
         wait_until("the menu to close", lambda: not screen.visible_windows("org.gnome.Nautilus"))
         w.check_paths_read_back(environment, crowd)
