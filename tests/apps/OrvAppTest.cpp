@@ -254,10 +254,16 @@ TEST_F(OrvAppTest, EndsOnceItsExecutableIsReplaced) {
     const auto upgraded = executable.parent_path() / "Orv.dpkg-new";
     std::filesystem::copy_file(appExecutable, upgraded);
     std::filesystem::rename(upgraded, executable);
-    EXPECT_TRUE(runMainContextUntil([&] { return !linux_platform::busNameHasOwner(watcher.get(), mainAppName); }));
-    g_subprocess_send_signal(orv.get(), SIGTERM);
+    bool ended = false;
+    g_subprocess_wait_async(
+        orv.get(), nullptr, [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &ended);
+    EXPECT_TRUE(runMainContextUntil([&] { return ended; })) << "Orv did not end by itself";
+    EXPECT_FALSE(linux_platform::busNameHasOwner(watcher.get(), mainAppName));
+    if (!ended) g_subprocess_send_signal(orv.get(), SIGTERM);
     ASSERT_TRUE(g_subprocess_wait(orv.get(), nullptr, nullptr));
+    ASSERT_TRUE(runMainContextUntil([&] { return ended; }));  // the wait's callback writes `ended`
     EXPECT_TRUE(g_subprocess_get_if_exited(orv.get()));
+    EXPECT_EQ(g_subprocess_get_exit_status(orv.get()), 0);
 }
 
 // orv-host's one-shot commands, as a person types them one after the other.
