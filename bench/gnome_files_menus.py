@@ -3,9 +3,11 @@
 
 GNOME Files runs under Xvfb on a private session bus, in a private mount namespace whose GNOME Files
 extensions folder holds the built module, or nothing: the same run without the module is the floor.
-The run right-clicks a file and then the folder's background, in turn, closing each menu with Escape:
-each right-click changes the selection, so GNOME Files asks the menu provider anew each time, for the
-selection's menu and for the background's. After a warm-up it reads GNOME Files' resident memory
+The run right-clicks a file and then the folder's background, in turn, closing each menu with Escape
+once it shows: each right-click changes the selection, and GNOME Files asks the menu provider anew for
+each menu it shows (twice, a count in the module found: for the new selection and for the menu), for
+the selection's menu and for the background's. A menu closed before it shows is none: GNOME Files
+asks nothing for it. After a warm-up it reads GNOME Files' resident memory
 (VmRSS), opens `--menus` menus of each kind, reads it again, and prints the growth per 1,000 menus
 (of each kind, so 2,000 right-clicks), with and without the module, as JSON and as a table row.
 
@@ -25,6 +27,8 @@ import window_support as w  # noqa: E402
 WHAT = "the GNOME Files menu memory benchmark"
 WARM_UP = 100  # menus of each kind before the first reading: GNOME Files' own caches fill first
 BATCH = 50  # right-click pairs per xdotool call
+SHOWN = "0.3"  # seconds from a right-click to its Escape: GNOME Files' menu shows well within them
+CLOSED = "0.15"  # seconds from an Escape to the next right-click
 
 
 def resident_kib(pid):
@@ -77,8 +81,8 @@ def one_run(args, with_module):
                 steps = []
                 for _ in range(batch):
                     for spot in (on_file, on_background):
-                        steps += ["mousemove", *map(str, spot), "click", "3", "sleep", "0.05", "key", "Escape",
-                                  "sleep", "0.02"]
+                        steps += ["mousemove", *map(str, spot), "click", "3", "sleep", SHOWN, "key", "Escape",
+                                  "sleep", CLOSED]
                 subprocess.run(["xdotool"] + steps, check=True)
                 pairs -= batch
 

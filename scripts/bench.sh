@@ -53,7 +53,7 @@ quiet_bus bash -c '
 
 # GNOME Files' resident memory over 1,000 menus of each kind, with the module and without, in the real
 # GNOME Files under Xvfb (bench/gnome_files_menus.py: as root, in private mount namespaces, on buses of
-# its own; about a quarter of an hour). Where it cannot run it says why and the rest goes on.
+# its own; about half an hour). Where it cannot run it says why and the rest goes on.
 status=0
 /usr/bin/python3 "$root/bench/gnome_files_menus.py" \
     --module "$build/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so" \

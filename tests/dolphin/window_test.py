@@ -14,8 +14,10 @@ The test right-clicks the folder's background and a selected folder and finds tw
 as a shortcut's mark) and none of the commands Dolphin shows itself; opens "Yeni dosya" and finds the
 kinds and the templates; adds a template and finds it on the next right-click; picks "Yolu kopyala" and
 reads the clipboard back with xclip; starts Dolphin again with its own "Kopyala" and "Taşı" switched on
-and finds the extension's "Şuraya taşı…" and "Şuraya kopyala…" left out; picks "Burada terminal aç"
-and finds its action in the log of Orv,
+and finds the extension's "Şuraya taşı…" and "Şuraya kopyala…" left out; goes to a folder of 10,000
+files from the location bar (Ctrl+L), selects them all with Dolphin's own Ctrl+A, picks "Yolu kopyala",
+reads every path back with xclip (more than one X11 reply holds them) and finds that Dolphin answers the
+next menu key; goes back, picks "Burada terminal aç" and finds its action in the log of Orv,
 which the plugin launches from the bundle that holds it; and Dolphin's output says nothing of the
 plugin's file (Plasma 6's Dolphin warns there of metadata that names the plugin otherwise). Items are picked from the keyboard, as a
 person does: Qt tells which item each key press reaches. Each menu is also saved as a picture.
@@ -209,6 +211,7 @@ def inside(args, run):
     folder = os.path.join(home, "Belgeler")
     os.makedirs(os.path.join(folder, "Proje"))
     open(os.path.join(folder, "rapor.txt"), "w").close()
+    crowd = w.crowded_folder(os.path.join(home, "Arsiv"))
     log = run.path("orv", "actions.log")
     environment = w.session(run, home, log)
     environment.update(LANGUAGE="tr", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -255,6 +258,18 @@ def inside(args, run):
         # clicked low in the view, where no item is, whatever the view shows above.
         vx, vy, vw, vh = screen.extents(view)
         shown["background"] = (vx + vw // 2, vy + vh * 3 // 4)
+
+    def go_to(path):
+        """Shows the folder `path` in the window, typed into Dolphin's location bar as a person does."""
+        screen.close_menus()
+        screen.xdotool("key", "ctrl+l")
+        screen.pump(0.3)
+        screen.xdotool("key", "ctrl+a")
+        screen.xdotool("type", "--delay", "10", path)
+        screen.xdotool("key", "Return")
+        name = os.path.basename(path)
+        screen.wait_until(f"the window of {name}", lambda: shown["frame"].get_name().startswith(name))
+        screen.pump(0.5)
 
     def quit_dolphin():
         shown["process"].terminate()
@@ -352,6 +367,25 @@ def inside(args, run):
     w.check(names.count("Kopyala") == 2 and names.count("Taşı") == 1,
             f"Dolphin shows its own Kopyala and Taşı submenus: {names}")
     screen.close_menus()
+
+    # A crowded folder, every file selected with Dolphin's own Ctrl+A: another program reads their paths
+    # back whole, more than one X11 reply holds, and Dolphin answers on. Its view is found where the
+    # first folder's was, in the same window: reading the names of 10,000 items through the
+    # accessibility bus would take longer than the test may.
+    go_to(os.path.dirname(crowd[0]))
+
+    # Dolphin gives its view the keys once the location bar took a folder: a click there could open a file.
+    def copy_crowd():
+        screen.close_menus()
+        screen.xdotool("key", "ctrl+a")
+        screen.xdotool("key", "Menu")
+        screen.open_menu("Yolu kopyala")
+        screen.pick("Yolu kopyala")
+    w.check_paths_read_back(environment, crowd, copy_crowd)
+    screen.close_menus()
+    screen.xdotool("key", "Menu")
+    w.check(bool(screen.open_menu("Yolu kopyala")), "after the paths were read back, Dolphin answers the next menu key")
+    go_to(folder)
 
     # Last, as Orv opens a terminal over the window: Orv is not running, the plugin launches it from
     # the bundle, and it gets the action.

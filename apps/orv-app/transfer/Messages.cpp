@@ -116,9 +116,6 @@ std::string newItemsInFolder() {
     return "taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor";
 }
 std::string changedMeanwhile() { return "işlem sırasında değiştirildi"; }
-std::string lostInRename() {
-    return "hedefteki dosya sistemi klasöre adını verirken içindekileri kaybetti; kaynak yerinde bırakıldı";
-}
 std::string notWrittenOut() { return "kopyası diske yazılamadı; kaynak yerinde bırakıldı, kopyası hedefte"; }
 }  // namespace reason
 

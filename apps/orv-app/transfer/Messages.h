@@ -34,7 +34,6 @@ std::string changedAfterCopy();  // a moved file written to after its copy stays
 std::string newItemsInFolder();  // a moved folder that received something during the move stays
 std::string notWrittenOut();     // the copies could not be written out to the disk
 std::string changedMeanwhile();  // the name no longer holds what was seen: swapped, renamed, replaced
-std::string lostInRename();      // the target's file system lost a folder's contents when it was named
 }  // namespace reason
 
 // The destination folder cannot take anything: "Hedef klasör “x” bulunamadı; hiçbir şey taşınmadı."

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,6 +119,16 @@ private:
     // A source folder and its copy, both open for their metadata.
     using Folders = std::vector<std::pair<std::shared_ptr<const Descriptor>, std::shared_ptr<const Descriptor>>>;
     Outcome fill(const Folder& source, const Folder& copy, Folders& filled);
+    std::optional<std::pair<Folder, Folder>> folderAndCopy(const Entry& entry, const Folder& copy,
+                                                           const std::function<void()>& made);
+    // An entry a folder built in place holds of this step's own making, as it was placed.
+    struct Made {
+        std::shared_ptr<const Descriptor> folder;
+        std::string name;
+        files::Seen seen;
+    };
+    Outcome buildInPlace(const Entry& source, const Folder& from, const Folder& folder, Placement& placement);
+    Outcome fillInPlace(const Folder& source, const Folder& copy, std::vector<Made>& made, Folders& filled);
     Outcome merge(const Entry& source, const Folder& folder, const Placement& placement);
     Outcome moveTo(const Entry& source, const Folder& folder, const Measure* measured, Placement& placement);
     Outcome skip(const Entry& source, const Measure* measured);
@@ -165,6 +176,9 @@ private:
     // one of these is never asked about, nor replaced.
     std::map<std::pair<dev_t, ino_t>, std::string> placed_;  // with the name it was given
     std::map<std::string, std::map<std::string, std::string>> placedNames_;  // folder → case-folded name → name
+    // The file systems (devices) seen to rename a folder without what it holds: folders are built in
+    // place there.
+    std::set<dev_t> renameFoldersBare_;
     // A move across file systems: what its copy took, while it copies (null otherwise), and what is
     // to be removed once the source being moved is done.
     MovedSources* copying_ = nullptr;
@@ -453,6 +467,9 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
         return Outcome::failed;
     }
     const Folder from = childOf(source.folder, std::get<Descriptor>(std::move(opened)), source.name);
+    struct stat target {};
+    const bool renamesBare = ::fstat(folder.get(), &target) == 0 && renameFoldersBare_.contains(target.st_dev);
+    if (renamesBare) return buildInPlace(source, from, folder, placement);
     auto made = temporaryFolderIn(folder);
     if (auto* failure = std::get_if<StepFailure>(&made)) {
         failWith(sourcePath, *failure);
@@ -466,8 +483,9 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
         return Outcome::failed;
     }
     const Folder copy = childOf(folder, std::get<Descriptor>(std::move(built)), temporary);
+    const std::uint64_t filesBefore = result_.filesDone, shownBefore = progress_.filesDone;
+    const std::uint64_t bytesBefore = bytesDealtWith_;
     account({0, 1});
-    const std::uint64_t filesBefore = result_.filesDone;
     const std::size_t errorsBefore = result_.errors.size();
     Folders filled;
     // A move's sources are noted apart until the folder is in place: a folder removed again leaves them.
@@ -501,11 +519,16 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
                 files::renameAt(folder.get(), temporary, folder.get(), placement.name, files::Renaming::refusingToReplace);
             if (!renamed && entriesIn(folder.get(), placement.name) < builtEntries) {
                 // A file system that renames a folder without what it holds (fusefat does) has lost the
-                // copies: the folder, which is this copy's own and empty now, goes, and the sources stay.
+                // copies: the folder, which is this copy's own and empty now, goes, the copies' sources
+                // stay, and this folder and every later one on that file system are built in place.
                 files::removeAt(folder.get(), placement.name, true);
-                fail(sourcePath, reason::lostInRename(), nullptr);
+                renameFoldersBare_.insert(target.st_dev);
                 result_.filesDone = filesBefore;
-                return Outcome::failed;
+                result_.errors.erase(result_.errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), result_.errors.end());
+                bytesDealtWith_ = bytesBefore;
+                progress_.bytesDone = std::min(bytesBefore, progress_.bytesTotal);
+                progress_.filesDone = shownBefore;
+                return buildInPlace(source, from, folder, placement);
             }
             if (!renamed) {
                 ++result_.filesDone;
@@ -548,26 +571,12 @@ Outcome Transfer::fill(const Folder& source, const Folder& copy, Folders& filled
         begin(path);
         reached(TransferStep::copy, path);
         if (isFolder(entry.seen)) {
-            auto from = openSourceFolder(entry);
-            if (auto* failure = std::get_if<StepFailure>(&from)) {
-                failWith(path, *failure);
+            const auto folders = folderAndCopy(entry, copy, [] {});
+            if (!folders) {
                 whole = false;
                 continue;
             }
-            if (const auto failure = makeFolder(copy.get(), entry.name)) {
-                failInNewFolder(path, *failure);
-                whole = false;
-                continue;
-            }
-            auto made = files::openFolder(copy.get(), entry.name, FolderUse::list);
-            if (auto* failure = std::get_if<StepFailure>(&made)) {
-                failWith(path, *failure);
-                whole = false;
-                continue;
-            }
-            account({0, 1});
-            const Folder child = childOf(source, std::get<Descriptor>(std::move(from)), entry.name);
-            const Folder childCopy = childOf(copy, std::get<Descriptor>(std::move(made)), entry.name);
+            const auto& [child, childCopy] = *folders;
             whole = fill(child, childCopy, filled) == Outcome::done && whole;
             filled.emplace_back(child.fd, childCopy.fd);
             if (copying_) copying_->copiedFolder(entry);
@@ -589,6 +598,133 @@ Outcome Transfer::fill(const Folder& source, const Folder& copy, Folders& filled
     }
     if (!small.empty() && !stopped()) handOut(small, source, copy);
     return whole ? Outcome::done : Outcome::partly;
+}
+
+// A folder built under its own name, on a file system that renames a folder without what it holds, so
+// that no folder can be built under a temporary name there and then named. The folder is named while
+// it is built, so each file in it goes by a temporary name of its own, on the disk before it is named
+// (as a single file does), and a crash leaves only whole files in it; a move's sources go only once the
+// folder is whole. The folder is this step's own, made under a name that was free: when nothing of it
+// could be placed, or the work stops, what this step put in it goes, and it goes if it is empty then.
+Outcome Transfer::buildInPlace(const Entry& source, const Folder& from, const Folder& folder, Placement& placement) {
+    const std::string sourcePath = source.path();
+    // A name taken since it was looked at gets the next free one, as a built folder's rename gives it.
+    for (StepResult made = makeFolder(folder.get(), placement.name); made; made = makeFolder(folder.get(), placement.name)) {
+        if (made->cause() != Cause::exists) {
+            failWith(sourcePath, *made);
+            return Outcome::failed;
+        }
+        placement.name = nextName(placement.name);
+    }
+    auto built = files::openFolder(folder.get(), placement.name, FolderUse::list);
+    struct stat status {};
+    if (auto* failure = std::get_if<StepFailure>(&built)) {
+        failWith(sourcePath, *failure);
+        files::removeAt(folder.get(), placement.name, true);
+        return Outcome::failed;
+    }
+    const Folder copy = childOf(folder, std::get<Descriptor>(std::move(built)), placement.name);
+    std::vector<Made> made;
+    if (::fstat(copy.get(), &status) == 0) made.push_back({folder.fd, placement.name, files::seenIn(status)});
+    account({0, 1});
+    const std::uint64_t filesBefore = result_.filesDone;
+    const std::size_t errorsBefore = result_.errors.size();
+    Folders filled;
+    MovedSources* const moving = copying_;
+    MovedSources inThisFolder;
+    if (moving) copying_ = &inThisFolder;
+    Outcome outcome = fillInPlace(from, copy, made, filled);
+    copying_ = moving;
+    if (stopped() || outcome == Outcome::failed) {
+        // The last made first, each only while its name still holds it: a folder goes only when empty.
+        for (auto entry = made.rbegin(); entry != made.rend(); ++entry)
+            if (!files::stillHolds(entry->folder->get(), entry->name, entry->seen))
+                files::removeAt(entry->folder->get(), entry->name, S_ISDIR(entry->seen.kind));
+        result_.filesDone = filesBefore;
+        return Outcome::failed;
+    }
+    if (outcome == Outcome::done && result_.errors.size() > errorsBefore) outcome = Outcome::partly;
+    ++result_.filesDone;
+    for (const auto& [folderSource, folderCopy] : filled) keptFolder(keepFolderMetadata(folderSource->get(), folderCopy->get()));
+    keptFolder(keepFolderMetadata(from.get(), copy.get()));
+    notePlaced(folder, placement.name);
+    if (moving) {
+        inThisFolder.copiedFolder(source);
+        moving->add(std::move(inThisFolder));
+    }
+    return outcome;
+}
+
+// Copies the contents of `source` into `copy`, a folder of this step's own that has its name already:
+// each file by a temporary name (placeFile), each folder made under its own name and filled alike.
+// What is placed is added to `made`, and each folder, once filled, to `filled`.
+Outcome Transfer::fillInPlace(const Folder& source, const Folder& copy, std::vector<Made>& made, Folders& filled) {
+    const auto entries = listed(source, source.path);
+    if (!entries) return Outcome::failed;
+    const auto placedAs = [&](const std::string& name) {
+        const auto status = files::statusAt(copy.get(), name);
+        if (const auto* placed = std::get_if<struct stat>(&status)) made.push_back({copy.fd, name, files::seenIn(*placed)});
+    };
+    bool whole = true;
+    for (const auto& entry : *entries) {
+        if (stopped()) break;
+        const std::string path = entry.path();
+        begin(path);
+        reached(TransferStep::copy, path);
+        if (isFolder(entry.seen)) {
+            const auto folders = folderAndCopy(entry, copy, [&] { placedAs(entry.name); });
+            if (!folders) {
+                whole = false;
+                continue;
+            }
+            const auto& [child, childCopy] = *folders;
+            whole = fillInPlace(child, childCopy, made, filled) == Outcome::done && whole;
+            filled.emplace_back(child.fd, childCopy.fd);
+            if (copying_) copying_->copiedFolder(entry);
+            ++result_.filesDone;
+            continue;
+        }
+        const Copied copied =
+            S_ISREG(entry.seen.st_mode)
+                ? placeFile(entry, copy, entry.name, false, control(), links_,
+                            [&](const std::string& temporary) { temporaries_.made(copy.pathOf(temporary)); })
+                : placeEntry(entry, copy, entry.name, false);
+        account({sizeOf(entry.seen), 1});
+        if (const auto* before = std::get_if<CopiedEntry>(&copied)) {
+            ++result_.filesDone;
+            placedAs(entry.name);
+            noteCopied(entry, *before);
+            continue;
+        }
+        failInNewFolder(path, std::get<StepFailure>(copied));
+        whole = false;
+    }
+    return whole ? Outcome::done : Outcome::partly;
+}
+
+// The source folder `entry` and its copy, made under its name in `copy`, a folder of this step's own,
+// and opened (`made` hears of it once it is made); nothing, the failure told, when either cannot be had.
+std::optional<std::pair<Folder, Folder>> Transfer::folderAndCopy(const Entry& entry, const Folder& copy,
+                                                                 const std::function<void()>& made) {
+    const std::string path = entry.path();
+    auto from = openSourceFolder(entry);
+    if (auto* failure = std::get_if<StepFailure>(&from)) {
+        failWith(path, *failure);
+        return std::nullopt;
+    }
+    if (const auto failure = makeFolder(copy.get(), entry.name)) {
+        failInNewFolder(path, *failure);
+        return std::nullopt;
+    }
+    made();
+    auto opened = files::openFolder(copy.get(), entry.name, FolderUse::list);
+    if (auto* failure = std::get_if<StepFailure>(&opened)) {
+        failWith(path, *failure);
+        return std::nullopt;
+    }
+    account({0, 1});
+    return std::pair(childOf(entry.folder, std::get<Descriptor>(std::move(from)), entry.name),
+                     childOf(copy, std::get<Descriptor>(std::move(opened)), entry.name));
 }
 
 // A folder onto an existing folder: each child goes into it by the same rules as a source.

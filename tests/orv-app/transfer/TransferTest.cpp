@@ -617,20 +617,18 @@ void fromTmpfsToExfat(const std::function<void(const fs::path& first, const fs::
 }
 
 // A tmpfs on `first`, and on `second` a FAT file system, which keeps no modes, owners, links nor
-// attributes: the kernel's where it has one, else fusefat's (`fusefat` tells which).
-void fromTmpfsToFat(const std::function<void(const fs::path& first, const fs::path& second, bool fusefat)>& body) {
+// attributes: the kernel's where it has one, else fusefat's.
+void fromTmpfsToFat(const std::function<void(const fs::path& first, const fs::path& second)>& body) {
     TempTree tree;
     const fs::path first = tree.source(), second = tree.destination(), image = tree.root() / "fat.img";
     std::string loop;
-    bool fusefat = false;
     inMountNamespace(
         [&] {
             if (!mountTmpfs(first, "32m") || (loop = attachedImage(image, "mkfs.vfat")).empty()) return false;
             if (::mount(loop.c_str(), second.c_str(), "vfat", 0, nullptr) == 0) return true;
-            fusefat = true;
             return run("fusefat -o rw+ '" + image.string() + "' '" + second.string() + "'");
         },
-        [&] { body(first, second, fusefat); },
+        [&] { body(first, second); },
         [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
 }
 
@@ -982,62 +980,61 @@ TEST(TransferAcrossFileSystemsTest, ACopyAndAMoveKeepWhatCpKeepsAclsAndAttribute
 // Onto FAT, which keeps no modes, owners, links nor attributes: every file and folder arrives whole,
 // the summary tells once what could not be kept and says that they arrived, and the link, which the
 // file system refuses, is named and stays. fusefat loses what a folder holds when it renames the
-// folder, as the engine renames each folder it has built: that folder is named, and stays at its place.
+// folder, as the engine renames each folder it has built: the folder that was lost is built again in
+// place, and so is each later one, a folder inside them too.
 TEST(TransferAcrossFileSystemsTest, OntoFatFilesArriveWholeWhatCannotBeKeptIsToldAndALinkIsNamed) {
     const std::string big = largeContent(2);
     for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
         SCOPED_TRACE(nameOf(operation));
-        fromTmpfsToFat([&](const fs::path& first, const fs::path& second, bool fusefat) {
+        fromTmpfsToFat([&](const fs::path& first, const fs::path& second) {
             writeFile(first / "a.txt", "alpha", 0640);
             fs::create_hard_link(first / "a.txt", first / "a-too.txt");
             writeFile(first / "big.bin", big, 0600);
             makeFolder(first / "d", 0750);
             writeFile(first / "d" / "b.txt", "beta");
+            makeFolder(first / "e", 0750);
+            makeFolder(first / "e" / "inner", 0750);
+            writeFile(first / "e" / "inner" / "c.txt", "gamma");
+            writeFile(first / "e" / "big.bin", big);
             makeFolder(first / "empty", 0750);
             fs::create_symlink("a.txt", first / "to-a");
             ScriptedObserver observer;
             const auto result = runTransfer(requestFor(operation,
                                                        {first / "a.txt", first / "a-too.txt", first / "big.bin",
-                                                        first / "d", first / "empty", first / "to-a"},
+                                                        first / "d", first / "e", first / "empty", first / "to-a"},
                                                        second),
                                             observer, nullptr);
 
             const bool copy = operation == TransferOperation::copy;
-            const std::string verb = copy ? "kopyalanamadı" : "taşınamadı";
-            std::vector<std::string> failures;
-            if (fusefat) failures.push_back("“d” " + verb + ": hedefteki dosya sistemi klasöre adını verirken içindekileri kaybetti; kaynak yerinde bırakıldı.");
-            failures.push_back("“to-a” " + verb + ": bu türden bir dosya kopyalanamıyor.");
+            const std::string failure = std::string("“to-a” ") + (copy ? "kopyalanamadı" : "taşınamadı") +
+                                        ": bu türden bir dosya kopyalanamıyor.";
             std::vector<std::string> told;
             for (const auto& error : result.errors) told.push_back(error.message);
-            EXPECT_EQ(told, failures);
-            std::vector<SourceState> states(5, SourceState::done);
-            if (fusefat) states[3] = SourceState::notDone;
+            EXPECT_EQ(told, std::vector<std::string>{failure});
+            std::vector<SourceState> states(6, SourceState::done);
             states.push_back(SourceState::notDone);
             EXPECT_EQ(statesOf(result), states);
             // A move takes one source after another: the second name is the file's only one when it goes.
             files::MetadataPieces unkept{files::MetadataPiece::permissions};
             if (copy) unkept.add(files::MetadataPiece::hardLinks);
             EXPECT_EQ(result.unkept, unkept);
-            std::string text = std::to_string(fusefat ? 4 : 5) + (copy ? " öğe kopyalandı, " : " öğe taşındı, ") +
-                               std::to_string(fusefat ? 2 : 1) + (copy ? " öğe kopyalanmadı." : " öğe taşınmadı.");
-            for (const auto& failure : failures) text += " " + failure;
-            text += copy ? " İzinler ve sabit bağlantılar (her ad ayrı bir dosya oldu)" : " İzinler";
+            std::string text = copy ? "6 öğe kopyalandı, 1 öğe kopyalanmadı. " : "6 öğe taşındı, 1 öğe taşınmadı. ";
+            text += failure + (copy ? " İzinler ve sabit bağlantılar (her ad ayrı bir dosya oldu)" : " İzinler");
             EXPECT_EQ(summary(result, operation, "/k/actions.log"), text + " hedefteki dosya sisteminde korunamadı.");
 
             EXPECT_EQ(readFile(second / "a.txt"), "alpha");
             EXPECT_EQ(readFile(second / "a-too.txt"), "alpha");
             EXPECT_TRUE(readFile(second / "big.bin") == big);
+            EXPECT_EQ(readFile(second / "d" / "b.txt"), "beta");
+            EXPECT_EQ(readFile(second / "e" / "inner" / "c.txt"), "gamma");
+            EXPECT_TRUE(readFile(second / "e" / "big.bin") == big);
             EXPECT_TRUE(fs::is_directory(second / "empty"));
-            if (fusefat) { EXPECT_FALSE(fs::exists(second / "d")); }
-            else { EXPECT_EQ(readFile(second / "d" / "b.txt"), "beta"); }
             EXPECT_FALSE(fs::exists(fs::symlink_status(second / "to-a")));
             EXPECT_EQ(leftovers(second), std::vector<std::string>{});
             std::set<std::string> atSource, left{"to-a"};
             for (const auto& entry : fs::directory_iterator(first)) atSource.insert(entry.path().filename());
-            if (copy) left = {"a.txt", "a-too.txt", "big.bin", "d", "empty", "to-a"};
-            else if (fusefat) left.insert("d");
+            if (copy) left = {"a.txt", "a-too.txt", "big.bin", "d", "e", "empty", "to-a"};
             EXPECT_EQ(atSource, left);
-            if (fusefat) { EXPECT_EQ(readFile(first / "d" / "b.txt"), "beta"); }
         });
     }
 }
@@ -1690,6 +1687,45 @@ TEST(TransferSwapsTest, AMoveAcrossFileSystemsTellsEverySwapAndRemovesNothingEls
         makeFolder(first / "shared", 01777);
         for (const auto& c : swapCases({TransferStep::walk, TransferStep::copy, TransferStep::question, TransferStep::removal}))
             expectSwapTold(c, TransferOperation::move, first / "shared", second, first / "elsewhere");
+    });
+}
+
+// A move onto FAT cancelled inside a folder that is built under its own name (fusefat's, where a
+// folder renamed loses what it holds: every folder after the first): what the move put in that folder
+// goes, what another program put there stays with the folder, and the source is whole. On the
+// kernel's FAT the folder is built under a temporary name, which goes whole.
+TEST(TransferAcrossFileSystemsTest, ACancelInAFolderBuiltInPlaceRemovesOnlyWhatTheMovePutThere) {
+    fromTmpfsToFat([](const fs::path& first, const fs::path& second) {
+        makeFolder(first / "d");
+        writeFile(first / "d" / "b.txt", "beta");
+        makeFolder(first / "e");
+        writeFile(first / "e" / "a.txt", "alpha");
+        makeFolder(first / "e" / "inner");
+        writeFile(first / "e" / "inner" / "c.txt", "gamma");
+        const auto before = describe(first / "e");
+        GCancellable* cancellable = g_cancellable_new();
+        SwappingObserver observer;
+        bool inPlace = false;
+        observer.onStep = [&](TransferStep step, const std::string& path) {
+            if (step != TransferStep::copy || path != (first / "e" / "inner" / "c.txt").string()) return;
+            inPlace = fs::is_directory(second / "e");
+            if (inPlace) std::ofstream(second / "e" / "theirs.txt") << "theirs";  // FAT keeps no mode to give it
+            g_cancellable_cancel(cancellable);
+        };
+        const auto result =
+            runTransfer(requestFor(TransferOperation::move, {first / "d", first / "e"}, second), observer, cancellable);
+        g_object_unref(cancellable);
+
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(readFile(second / "d" / "b.txt"), "beta");
+        EXPECT_FALSE(fs::exists(first / "d"));
+        EXPECT_EQ(describe(first / "e"), before);
+        std::vector<std::string> there;
+        if (fs::exists(second / "e"))
+            for (const auto& entry : fs::recursive_directory_iterator(second / "e"))
+                there.push_back(entry.path().lexically_relative(second / "e"));
+        EXPECT_EQ(there, inPlace ? std::vector<std::string>{"theirs.txt"} : std::vector<std::string>{});
+        EXPECT_EQ(leftovers(second), std::vector<std::string>{});
     });
 }
 
