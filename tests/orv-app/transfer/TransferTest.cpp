@@ -1713,7 +1713,7 @@ TEST(TransferAcrossFileSystemsTest, ACancelInAFolderBuiltInPlaceRemovesOnlyWhatT
             g_cancellable_cancel(cancellable);
         };
         const auto result =
-            runTransfer(requestFor(TransferOperation::move, {first / "d", first / "e"}, second), observer, cancellable);
+            runTransfer(requestFor(TransferOperation::move, {first / "d", first / "e"}, second), observer, cancelledBy(cancellable));
         g_object_unref(cancellable);
 
         EXPECT_TRUE(result.cancelled);
