@@ -1,4 +1,4 @@
-#include "platform/linux/PickedContextService.h"
+#include "link/gdbus/PickedContextService.h"
 
 #include <optional>
 #include <string>
@@ -7,7 +7,13 @@
 #include "platform/linux/InfoPlist.h"
 #include "platform/linux/PeerProcess.h"
 
-namespace orv::linux_platform {
+namespace orv::link_gdbus {
+
+using linux_platform::bundleExecutable;
+using linux_platform::checkPeerProcess;
+using linux_platform::PeerVerdict;
+using linux_platform::readInfoPlist;
+using linux_platform::Refusal;
 
 namespace {
 
@@ -106,4 +112,4 @@ void PickedContextService::refuse(GDBusMethodInvocation* invocation, const char*
     g_dbus_method_invocation_return_dbus_error(invocation, error, message);
 }
 
-}  // namespace orv::linux_platform
+}  // namespace orv::link_gdbus

@@ -20,7 +20,7 @@
 #include "link/PickedContext.h"
 #include "platform/FileURL.h"
 
-namespace orv::linux_platform {
+namespace orv::link_gdbus {
 
 // On the thread that made it, which iterates its thread-default main context: the calls come there.
 class PickedContextService {
@@ -53,4 +53,4 @@ private:
     std::size_t answered_ = 0;
 };
 
-}  // namespace orv::linux_platform
+}  // namespace orv::link_gdbus
