@@ -1,5 +1,6 @@
 // Work handed from any thread to a main loop, and run there only while its owner is still there: the
-// one way Orv's pieces hand a worker's result, a question or a deferred end back to the main thread.
+// one way Orv's pieces hand a worker's result, a question, a deferred end or an action that arrived
+// on the bus back to the main thread.
 #pragma once
 
 #include <functional>

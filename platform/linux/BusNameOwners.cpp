@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/GLibMainQueue.h"
+
 namespace orv::linux_platform {
 
 namespace {
@@ -45,44 +47,19 @@ bool isReply(GDBusMessage* message) {
 }  // namespace
 
 struct BusNameOwners::Subscription::Subscriber {
-    Subscriber(GMainContext* context_, std::function<void(bool)> observer_)
-        : context(g_main_context_ref(context_ ? context_ : g_main_context_default())), observer(std::move(observer_)) {}
-    ~Subscriber() { g_main_context_unref(context); }
-    Subscriber(const Subscriber&) = delete;
-    Subscriber& operator=(const Subscriber&) = delete;
+    Subscriber(GMainContext* context, std::function<void(bool)> observer_)
+        : queue(context ? context : g_main_context_default()), observer(std::move(observer_)) {}
 
     // Tells the observer on its context's next iteration, unless the subscription has ended by then.
-    // The context's lock orders the attach before the dispatch, but ThreadSanitizer cannot see GLib's
-    // locks: what is told is also published with a release store.
+    // The task holds the subscriber, and with it the queue, until it has run.
     static void tell(std::shared_ptr<Subscriber> subscriber, bool hasOwner) {
-        struct Telling {
-            std::shared_ptr<Subscriber> subscriber;
-            bool hasOwner;
-            std::atomic<bool> published = false;
-        };
-        auto* telling = new Telling{std::move(subscriber), hasOwner};
-        GMainContext* context = telling->subscriber->context;
-        GSource* source = g_idle_source_new();
-        g_source_set_callback(
-            source,
-            [](gpointer data) -> gboolean {
-                const auto* told = static_cast<Telling*>(data);
-                static_cast<void>(told->published.load(std::memory_order_acquire));
-                // Nothing thrown may leave through the main loop.
-                try {
-                    if (told->subscriber->live.load()) told->subscriber->observer(told->hasOwner);
-                } catch (...) {
-                }
-                return G_SOURCE_REMOVE;
-            },
-            telling, [](gpointer data) { delete static_cast<Telling*>(data); });
-        // After this thread's last use of it.
-        telling->published.store(true, std::memory_order_release);
-        g_source_attach(source, context);
-        g_source_unref(source);
+        GLibMainQueue& queue = subscriber->queue;
+        queue.dispatchAfter(queue.now(), [subscriber = std::move(subscriber), hasOwner] {
+            if (subscriber->live.load()) subscriber->observer(hasOwner);
+        });
     }
 
-    GMainContext* context;
+    GLibMainQueue queue;
     std::function<void(bool)> observer;
     std::atomic<bool> live = true;
 };

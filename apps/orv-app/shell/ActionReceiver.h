@@ -12,6 +12,7 @@
 #include <gio/gio.h>
 
 #include "apps/orv-app/ActionLog.h"
+#include "apps/orv-app/MainLoopPost.h"
 #include "link/PickedContext.h"
 
 namespace orv::app {
@@ -39,6 +40,7 @@ private:
     ActionLog& log_;
     bool echo_;
     Receive receive_;
+    MainLoopPost post_;
     std::shared_ptr<Arrivals> arrivals_;  // shared with the filter, which may still run after it is removed
     guint filter_;
     guint subscription_;
