@@ -19,6 +19,7 @@
 
 #include "link/PickedContext.h"
 #include "platform/FileURL.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::link_gdbus {
 
@@ -45,10 +46,10 @@ private:
     void answer(GDBusMethodInvocation* invocation, std::uint32_t serial);
     void refuse(GDBusMethodInvocation* invocation, const char* error, const char* message);
 
-    GDBusConnection* bus_ = nullptr;
+    linux_platform::GObjectPtr<GDBusConnection> bus_;
     PickedContexts& contexts_;
     std::string mainApplication_;
-    GCancellable* cancellable_ = nullptr;
+    linux_platform::GObjectPtr<GCancellable> cancellable_;
     guint registration_ = 0;
     std::size_t answered_ = 0;
 };

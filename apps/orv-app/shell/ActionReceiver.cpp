@@ -26,17 +26,17 @@ struct ActionReceiver::Arrivals {
 };
 
 ActionReceiver::ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, Receive receive)
-    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
+    : bus_(linux_platform::refGObject(bus)),
       log_(log),
       echo_(echo),
       receive_(std::move(receive)),
       post_(g_main_context_get_thread_default()),
       arrivals_(std::make_shared<Arrivals>(this)) {
-    filter_ = g_dbus_connection_add_filter(bus_, &ActionReceiver::onMessage, new std::shared_ptr<Arrivals>(arrivals_),
+    filter_ = g_dbus_connection_add_filter(bus_.get(), &ActionReceiver::onMessage, new std::shared_ptr<Arrivals>(arrivals_),
                                            [](gpointer data) { delete static_cast<std::shared_ptr<Arrivals>*>(data); });
     // The subscription asks the bus for the notifications (its match rule); the filter reads them.
     subscription_ = g_dbus_connection_signal_subscribe(
-        bus_, nullptr, linux_platform::notificationInterface, linux_platform::notificationSignal,
+        bus_.get(), nullptr, linux_platform::notificationInterface, linux_platform::notificationSignal,
         linux_platform::notificationObjectPath, actionNotificationName().c_str(), G_DBUS_SIGNAL_FLAGS_NONE, &ignore,
         nullptr, nullptr);
 }
@@ -46,9 +46,8 @@ ActionReceiver::~ActionReceiver() {
         const std::lock_guard lock(arrivals_->mutex);
         arrivals_->receiver = nullptr;
     }
-    g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-    g_dbus_connection_remove_filter(bus_, filter_);
-    g_object_unref(bus_);
+    g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+    g_dbus_connection_remove_filter(bus_.get(), filter_);
 }
 
 GDBusMessage* ActionReceiver::onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {

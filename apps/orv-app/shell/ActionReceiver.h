@@ -14,6 +14,7 @@
 #include "apps/orv-app/ActionLog.h"
 #include "apps/orv-app/MainLoopPost.h"
 #include "link/PickedContext.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
@@ -36,7 +37,7 @@ private:
     static GDBusMessage* onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer arrivals);
     void receive(const ActionPost& post, const std::string& object);
 
-    GDBusConnection* bus_;
+    linux_platform::GObjectPtr<GDBusConnection> bus_;
     ActionLog& log_;
     bool echo_;
     Receive receive_;

@@ -24,16 +24,15 @@ void MainLoopObserver::onCancelled(GCancellable*, gpointer data) {
 }
 
 MainLoopObserver::MainLoopObserver(GMainContext* context, GCancellable* cancellable, Sinks sinks)
-    : cancellable_(G_CANCELLABLE(g_object_ref(cancellable))), sinks_(std::move(sinks)),
+    : cancellable_(linux_platform::refGObject(cancellable)), sinks_(std::move(sinks)),
       state_(std::make_unique<State>()), mainLoop_(context) {
     // Called at once when it is cancelled already.
-    cancelHandler_ = g_cancellable_connect(cancellable_, G_CALLBACK(&onCancelled), state_.get(), nullptr);
+    cancelHandler_ = g_cancellable_connect(cancellable_.get(), G_CALLBACK(&onCancelled), state_.get(), nullptr);
 }
 
 MainLoopObserver::~MainLoopObserver() {
     // Waits for a handler running on another thread.
-    g_cancellable_disconnect(cancellable_, cancelHandler_);
-    g_object_unref(cancellable_);
+    g_cancellable_disconnect(cancellable_.get(), cancelHandler_);
 }
 
 void MainLoopObserver::progress(const TransferProgress& progress) {

@@ -14,6 +14,7 @@
 
 #include "apps/orv-app/MainLoopPost.h"
 #include "apps/orv-app/transfer/Transfer.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
@@ -46,7 +47,7 @@ private:
     struct State;
     static void onCancelled(GCancellable* cancellable, gpointer state);
 
-    GCancellable* cancellable_;
+    linux_platform::GObjectPtr<GCancellable> cancellable_;
     gulong cancelHandler_ = 0;
     Sinks sinks_;  // the main thread's alone
     std::unique_ptr<State> state_;
