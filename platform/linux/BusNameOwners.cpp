@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/Mutex.h"
 #include "platform/linux/GLibMainQueue.h"
 
 namespace orv::linux_platform {
@@ -91,7 +91,7 @@ struct BusNameOwners::Names {
     };
 
     // Under the lock: the name's entry, its watch started when it is new.
-    Owner& watched(GDBusConnection* bus, const std::string& name) {
+    Owner& watched(GDBusConnection* bus, const std::string& name) ORV_REQUIRES(mutex) {
         auto [entry, isNew] = owners.try_emplace(name);
         if (isNew) ask(bus, name);
         return entry->second;
@@ -99,7 +99,7 @@ struct BusNameOwners::Names {
 
     // Under the lock: starts the watch of a name just added. The question's serial is recorded
     // before the filter, which takes the lock too, can see its reply.
-    void ask(GDBusConnection* bus, const std::string& name) {
+    void ask(GDBusConnection* bus, const std::string& name) ORV_REQUIRES(mutex) {
         sendToDaemon(bus, "AddMatch", ownerChangeRule(name));
         GDBusMessage* question = g_dbus_message_new_method_call(busDaemon, busDaemonPath, busDaemon, "NameHasOwner");
         g_dbus_message_set_body(question, g_variant_new("(s)", name.c_str()));
@@ -116,7 +116,7 @@ struct BusNameOwners::Names {
     void learn(std::string_view name, bool hasOwner, bool answer) {
         std::vector<std::shared_ptr<Subscriber>> told;
         {
-            std::lock_guard lock(mutex);
+            const MutexLock lock(mutex);
             const auto watched = owners.find(name);
             if (watched == owners.end()) return;
             auto& owner = watched->second;
@@ -136,7 +136,7 @@ struct BusNameOwners::Names {
     void answered(guint32 serial, GDBusMessage* reply) {
         std::string name;
         {
-            std::lock_guard lock(mutex);
+            const MutexLock lock(mutex);
             const auto question = questions.find(serial);
             if (question == questions.end()) return;
             name = std::move(question->second);
@@ -151,9 +151,9 @@ struct BusNameOwners::Names {
         learn(name, hasOwner != FALSE, true);
     }
 
-    std::mutex mutex;  // the filter takes it on GDBus's worker thread, so no call that waits for the bus is made under it
-    std::map<std::string, Owner, std::less<>> owners;
-    std::map<guint32, std::string> questions;  // the NameHasOwner questions not yet answered, by serial
+    Mutex mutex;  // the filter takes it on GDBus's worker thread, so no call that waits for the bus is made under it
+    std::map<std::string, Owner, std::less<>> owners ORV_GUARDED_BY(mutex);
+    std::map<guint32, std::string> questions ORV_GUARDED_BY(mutex);  // the NameHasOwner questions not yet answered, by serial
 };
 
 // What the filter holds. GLib's lock already orders its making before the filter's first run, and
@@ -166,7 +166,7 @@ struct BusNameOwners::Filter {
     }
     static void destroy(gpointer data) {
         auto* filter = static_cast<Filter*>(data);
-        { std::lock_guard lock(filter->names->mutex); }
+        { const MutexLock lock(filter->names->mutex); }
         delete filter;
     }
 
@@ -199,7 +199,7 @@ BusNameOwners::~BusNameOwners() {
     if (!bus_) return;
     g_dbus_connection_remove_filter(bus_, filter_);
     if (!g_dbus_connection_is_closed(bus_)) {
-        std::lock_guard lock(names_->mutex);
+        const MutexLock lock(names_->mutex);
         for (const auto& [name, owner] : names_->owners) sendToDaemon(bus_, "RemoveMatch", ownerChangeRule(name));
     }
     g_object_unref(bus_);
@@ -213,7 +213,7 @@ std::optional<bool> BusNameOwners::hasOwner(std::string_view name) const {
     if (!isConnected()) return false;
     const std::string wanted(name);
     if (!g_dbus_is_name(wanted.c_str())) return false;
-    std::lock_guard lock(names_->mutex);
+    const MutexLock lock(names_->mutex);
     return names_->watched(bus_, wanted).answer();
 }
 
@@ -223,7 +223,7 @@ BusNameOwners::Subscription BusNameOwners::subscribe(std::string_view name, GMai
     const std::string wanted(name);
     std::optional<bool> known = false;
     if (isConnected() && g_dbus_is_name(wanted.c_str())) {
-        std::lock_guard lock(names_->mutex);
+        const MutexLock lock(names_->mutex);
         auto& owner = names_->watched(bus_, wanted);
         owner.subscribers.push_back(subscriber);
         known = owner.answer();

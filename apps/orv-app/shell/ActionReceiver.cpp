@@ -1,10 +1,10 @@
 #include "apps/orv-app/shell/ActionReceiver.h"
 
 #include <cstdio>
-#include <mutex>
 #include <utility>
 
 #include "link/ActionDelivery.h"
+#include "platform/Mutex.h"
 #include "platform/linux/DbusNotificationCenter.h"
 
 namespace orv::app {
@@ -21,8 +21,8 @@ void ignore(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gc
 struct ActionReceiver::Arrivals {
     explicit Arrivals(ActionReceiver* owner) : receiver(owner) {}
 
-    std::mutex mutex;
-    ActionReceiver* receiver;  // null once it is going
+    Mutex mutex;
+    ActionReceiver* receiver ORV_GUARDED_BY(mutex);  // null once it is going
 };
 
 ActionReceiver::ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, Receive receive)
@@ -43,7 +43,7 @@ ActionReceiver::ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, 
 
 ActionReceiver::~ActionReceiver() {
     {
-        const std::lock_guard lock(arrivals_->mutex);
+        const MutexLock lock(arrivals_->mutex);
         arrivals_->receiver = nullptr;
     }
     g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
@@ -66,7 +66,7 @@ GDBusMessage* ActionReceiver::onMessage(GDBusConnection*, GDBusMessage* message,
     const gchar* sender = g_dbus_message_get_sender(message);
     ActionPost post{sender != nullptr ? sender : "", g_dbus_message_get_serial(message)};
     Arrivals& arrivals = **static_cast<std::shared_ptr<Arrivals>*>(data);
-    const std::lock_guard lock(arrivals.mutex);
+    const MutexLock lock(arrivals.mutex);
     if (ActionReceiver* receiver = arrivals.receiver)
         receiver->post_.post([receiver, post = std::move(post), text = std::string(object)] { receiver->receive(post, text); });
     return message;

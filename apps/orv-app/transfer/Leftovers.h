@@ -15,12 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gio/gio.h>
+
+#include "platform/Mutex.h"
 
 namespace orv::app {
 
@@ -95,8 +96,8 @@ private:
     int makeLocked(std::string_view ending, const std::string& content, std::string& path);
 
     const std::string folder_;
-    std::mutex mutex_;  // for the names of new lists
-    unsigned made_ = 0;
+    Mutex mutex_;  // for the names of new lists
+    unsigned made_ ORV_GUARDED_BY(mutex_) = 0;
 };
 
 // removeAbandoned on a GTask's thread, so that an Orv that starts does not wait for the disk (nor for

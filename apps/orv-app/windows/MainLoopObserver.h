@@ -4,10 +4,8 @@
 // the engine (TransferJob.h).
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include <gio/gio.h>
