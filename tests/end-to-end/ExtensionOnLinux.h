@@ -19,7 +19,7 @@
 #include "platform/linux/DbusNotificationCenter.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "link/gdbus/PickedContextService.h"
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 
 namespace orv::test {
 
