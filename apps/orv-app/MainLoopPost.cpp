@@ -1,17 +1,20 @@
 #include "apps/orv-app/MainLoopPost.h"
 
-#include <mutex>
+#include <cassert>
 #include <utility>
 #include <vector>
+
+#include "platform/Mutex.h"
+#include "platform/linux/MainContextThread.h"
 
 namespace orv::app {
 
 // What the posts hand over passes through this lock, never through GLib's alone, which the thread
 // sanitizer cannot see.
 struct MainLoopPost::Shared : std::enable_shared_from_this<Shared> {
-    std::mutex mutex;
-    std::vector<std::function<void()>> posted;  // oldest first
-    bool alive = true;                          // the main thread's alone
+    Mutex mutex;
+    std::vector<OnceCallback<void()>> posted ORV_GUARDED_BY(mutex);  // oldest first
+    bool alive = true;  // the main thread's alone
 };
 
 namespace {
@@ -33,33 +36,36 @@ MainLoopPost::MainLoopPost(GMainContext* context)
 }
 
 MainLoopPost::~MainLoopPost() {
+    assert(runsMainContext());
     shared_->alive = false;
     g_source_destroy(wake_);
     g_source_unref(wake_);
     g_main_context_unref(context_);
 }
 
-void MainLoopPost::post(std::function<void()> work) {
+void MainLoopPost::post(OnceCallback<void()> work) {
     {
-        const std::lock_guard lock(shared_->mutex);
+        const MutexLock lock(shared_->mutex);
         shared_->posted.push_back(std::move(work));
     }
     g_source_set_ready_time(wake_, 0);
 }
 
+bool MainLoopPost::runsMainContext() const { return linux_platform::runsMainContext(context_); }
+
 gboolean MainLoopPost::onWoken(gpointer data) {
     // Held while the calls run: a call may destroy the owner, and the MainLoopPost with it.
     const std::shared_ptr<Shared> shared = static_cast<Shared*>(data)->shared_from_this();
-    std::vector<std::function<void()>> calls;
+    std::vector<OnceCallback<void()>> calls;
     {
-        const std::lock_guard lock(shared->mutex);
+        const MutexLock lock(shared->mutex);
         calls.swap(shared->posted);
     }
     for (auto& call : calls) {
         if (!shared->alive) break;
         // Nothing thrown may leave through the main loop.
         try {
-            call();
+            std::move(call)();
         } catch (...) {
         }
     }

@@ -1,11 +1,13 @@
 // Work handed from any thread to a main loop, and run there only while its owner is still there: the
-// one way Orv's pieces hand a worker's result, a question or a deferred end back to the main thread.
+// one way Orv's pieces hand a worker's result, a question, a deferred end or an action that arrived
+// on the bus back to the main thread.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <glib.h>
+
+#include "platform/OnceCallback.h"
 
 namespace orv::app {
 
@@ -21,7 +23,11 @@ public:
 
     // From any thread, never once the destructor has begun (the owner ends its workers first): `work`
     // runs once on the main loop, after all that was posted before it.
-    void post(std::function<void()> work);
+    void post(OnceCallback<void()> work);
+
+    // Whether the calling thread runs the main loop, or no thread does yet: what only the main thread
+    // may do asserts it (platform/linux/MainContextThread.h).
+    bool runsMainContext() const;
 
 private:
     struct Shared;

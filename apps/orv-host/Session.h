@@ -6,7 +6,7 @@
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/PickedContextService.h"
+#include "link/gdbus/PickedContextService.h"
 
 namespace orv::host {
 
@@ -17,7 +17,7 @@ struct HostContext {
     EffectPrinter& printer;
     const Platform& platform;
     FinderSync& finderSync;
-    linux_platform::PickedContextService& pickedContext;
+    link_gdbus::PickedContextService& pickedContext;
 };
 
 // Runs GLib's main context until no post waits on the main queue.

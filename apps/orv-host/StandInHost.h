@@ -32,7 +32,7 @@ public:
     const std::optional<FileURL>& targeted() const { return targeted_; }
     const std::vector<FileURL>& selected() const { return selected_; }
 
-    // Kept for Orv's question about each cut and paste (platform/linux/PickedContextService.h).
+    // Kept for Orv's question about each cut and paste (link/gdbus/PickedContextService.h).
     void keepPickedContext(std::uint32_t serial, const std::optional<FileURL>& targeted,
                            const std::vector<FileURL>& selected) override;
     PickedContexts& pickedContexts() { return pickedContexts_; }

@@ -21,7 +21,7 @@
 #include "link/ActionDelivery.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LocalFileSystems.h"
-#include "platform/linux/PickedContextService.h"
+#include "link/gdbus/PickedContextService.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ constexpr std::chrono::seconds pickedContextStay{5};
 
 // Runs the main context until `service` has answered a question more than `before`, or `limit` has
 // passed.
-void awaitQuestion(const linux_platform::PickedContextService& service, std::size_t before, std::chrono::milliseconds limit) {
+void awaitQuestion(const link_gdbus::PickedContextService& service, std::size_t before, std::chrono::milliseconds limit) {
     bool late = false;
     const guint timer = g_timeout_add(static_cast<guint>(limit.count()), [](gpointer data) -> gboolean {
         *static_cast<bool*>(data) = true;
@@ -114,7 +114,7 @@ int run(const Invocation& invocation) {
     auto finderSync = FinderSync::init(platform);
     // Orv asks the sender of a cut or a paste what it concerns: the object is on the connection the
     // posts leave from.
-    linux_platform::PickedContextService pickedContext(linuxPlatform.bus(), host.pickedContexts(),
+    link_gdbus::PickedContextService pickedContext(linuxPlatform.bus(), host.pickedContexts(),
                                                        mainApplicationBundle(linuxPlatform.bundle().mainBundleURL()));
     HostContext context{linuxPlatform, host, printer, platform, *finderSync, pickedContext};
     // The extension's bundle identifier as its bus name, so that `gdbus monitor --dest

@@ -32,7 +32,7 @@
 #include "platform/linux/GLibMainQueue.h"
 #include "platform/linux/GioWorkspace.h"
 #include "platform/linux/LinuxBundle.h"
-#include "platform/linux/PickedContextService.h"
+#include "link/gdbus/PickedContextService.h"
 #include "platform/linux/XdgApplicationSupport.h"
 
 namespace orv::module_common {
@@ -76,7 +76,7 @@ public:
 
 private:
     FileManagerHost host_;
-    linux_platform::PickedContextService pickedContextService_;
+    link_gdbus::PickedContextService pickedContextService_;
     NoMounts mounts_;
     linux_platform::BusNameOwners busNames_;
     linux_platform::BundleLauncher launcher_;

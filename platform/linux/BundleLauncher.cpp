@@ -1,5 +1,6 @@
 #include "platform/linux/BundleLauncher.h"
 
+#include <cassert>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/linux/InfoPlist.h"
+#include "platform/linux/MainContextThread.h"
 #include "platform/linux/WorkerJob.h"
 
 extern char** environ;
@@ -246,7 +248,7 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
         launches.erase(found);
         for (auto& completion : done->waiters) {
             try {
-                completion(error);
+                std::move(completion)(error);
             } catch (...) {
             }
         }
@@ -266,7 +268,10 @@ BundleLauncher::~BundleLauncher() {
     state_->busNames = nullptr;
 }
 
-void BundleLauncher::open(const FileURL& bundle, Completion completion) { state_->open(bundle.path(), std::move(completion)); }
+void BundleLauncher::open(const FileURL& bundle, Completion completion) {
+    assert(runsMainContext(state_->context));
+    state_->open(bundle.path(), std::move(completion));
+}
 
 std::size_t BundleLauncher::pendingCount() const { return state_->launches.size(); }
 

@@ -12,13 +12,13 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <system_error>
 
 #include <gio/gio.h>
 
 #include "platform/FileURL.h"
+#include "platform/OnceCallback.h"
 #include "platform/linux/BusNameOwners.h"
 
 namespace orv::linux_platform {
@@ -27,7 +27,7 @@ namespace orv::linux_platform {
 // started go on running, and they are still reaped on its context after it is gone.
 class BundleLauncher {
 public:
-    using Completion = std::function<void(std::error_code)>;
+    using Completion = OnceCallback<void(std::error_code)>;
 
     // How long a started application has to own its name before its launch counts as failed.
     static constexpr std::chrono::seconds ownershipWait{10};
@@ -41,7 +41,7 @@ public:
     BundleLauncher(const BundleLauncher&) = delete;
     BundleLauncher& operator=(const BundleLauncher&) = delete;
 
-    // Returns at once, and calls `completion` exactly once, later, on the context's thread:
+    // Returns at once, and calls `completion`, later, on the context's thread:
     // - without an error when an application already owns the bundle's identifier (nothing is
     //   started), or once the application it started has come to own it;
     // - at exec, when the bundle names no identifier or owners cannot be seen (no bus): nothing can

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/Mutex.h"
+#include "platform/linux/GLibMainQueue.h"
 
 namespace orv::linux_platform {
 
@@ -45,44 +47,19 @@ bool isReply(GDBusMessage* message) {
 }  // namespace
 
 struct BusNameOwners::Subscription::Subscriber {
-    Subscriber(GMainContext* context_, std::function<void(bool)> observer_)
-        : context(g_main_context_ref(context_ ? context_ : g_main_context_default())), observer(std::move(observer_)) {}
-    ~Subscriber() { g_main_context_unref(context); }
-    Subscriber(const Subscriber&) = delete;
-    Subscriber& operator=(const Subscriber&) = delete;
+    Subscriber(GMainContext* context, std::function<void(bool)> observer_)
+        : queue(context ? context : g_main_context_default()), observer(std::move(observer_)) {}
 
     // Tells the observer on its context's next iteration, unless the subscription has ended by then.
-    // The context's lock orders the attach before the dispatch, but ThreadSanitizer cannot see GLib's
-    // locks: what is told is also published with a release store.
+    // The task holds the subscriber, and with it the queue, until it has run.
     static void tell(std::shared_ptr<Subscriber> subscriber, bool hasOwner) {
-        struct Telling {
-            std::shared_ptr<Subscriber> subscriber;
-            bool hasOwner;
-            std::atomic<bool> published = false;
-        };
-        auto* telling = new Telling{std::move(subscriber), hasOwner};
-        GMainContext* context = telling->subscriber->context;
-        GSource* source = g_idle_source_new();
-        g_source_set_callback(
-            source,
-            [](gpointer data) -> gboolean {
-                const auto* told = static_cast<Telling*>(data);
-                static_cast<void>(told->published.load(std::memory_order_acquire));
-                // Nothing thrown may leave through the main loop.
-                try {
-                    if (told->subscriber->live.load()) told->subscriber->observer(told->hasOwner);
-                } catch (...) {
-                }
-                return G_SOURCE_REMOVE;
-            },
-            telling, [](gpointer data) { delete static_cast<Telling*>(data); });
-        // After this thread's last use of it.
-        telling->published.store(true, std::memory_order_release);
-        g_source_attach(source, context);
-        g_source_unref(source);
+        GLibMainQueue& queue = subscriber->queue;
+        queue.dispatchAfter(queue.now(), [subscriber = std::move(subscriber), hasOwner] {
+            if (subscriber->live.load()) subscriber->observer(hasOwner);
+        });
     }
 
-    GMainContext* context;
+    GLibMainQueue queue;
     std::function<void(bool)> observer;
     std::atomic<bool> live = true;
 };
@@ -114,7 +91,7 @@ struct BusNameOwners::Names {
     };
 
     // Under the lock: the name's entry, its watch started when it is new.
-    Owner& watched(GDBusConnection* bus, const std::string& name) {
+    Owner& watched(GDBusConnection* bus, const std::string& name) ORV_REQUIRES(mutex) {
         auto [entry, isNew] = owners.try_emplace(name);
         if (isNew) ask(bus, name);
         return entry->second;
@@ -122,7 +99,7 @@ struct BusNameOwners::Names {
 
     // Under the lock: starts the watch of a name just added. The question's serial is recorded
     // before the filter, which takes the lock too, can see its reply.
-    void ask(GDBusConnection* bus, const std::string& name) {
+    void ask(GDBusConnection* bus, const std::string& name) ORV_REQUIRES(mutex) {
         sendToDaemon(bus, "AddMatch", ownerChangeRule(name));
         GDBusMessage* question = g_dbus_message_new_method_call(busDaemon, busDaemonPath, busDaemon, "NameHasOwner");
         g_dbus_message_set_body(question, g_variant_new("(s)", name.c_str()));
@@ -139,7 +116,7 @@ struct BusNameOwners::Names {
     void learn(std::string_view name, bool hasOwner, bool answer) {
         std::vector<std::shared_ptr<Subscriber>> told;
         {
-            std::lock_guard lock(mutex);
+            const MutexLock lock(mutex);
             const auto watched = owners.find(name);
             if (watched == owners.end()) return;
             auto& owner = watched->second;
@@ -159,7 +136,7 @@ struct BusNameOwners::Names {
     void answered(guint32 serial, GDBusMessage* reply) {
         std::string name;
         {
-            std::lock_guard lock(mutex);
+            const MutexLock lock(mutex);
             const auto question = questions.find(serial);
             if (question == questions.end()) return;
             name = std::move(question->second);
@@ -174,9 +151,9 @@ struct BusNameOwners::Names {
         learn(name, hasOwner != FALSE, true);
     }
 
-    std::mutex mutex;  // the filter takes it on GDBus's worker thread, so no call that waits for the bus is made under it
-    std::map<std::string, Owner, std::less<>> owners;
-    std::map<guint32, std::string> questions;  // the NameHasOwner questions not yet answered, by serial
+    Mutex mutex;  // the filter takes it on GDBus's worker thread, so no call that waits for the bus is made under it
+    std::map<std::string, Owner, std::less<>> owners ORV_GUARDED_BY(mutex);
+    std::map<guint32, std::string> questions ORV_GUARDED_BY(mutex);  // the NameHasOwner questions not yet answered, by serial
 };
 
 // What the filter holds. GLib's lock already orders its making before the filter's first run, and
@@ -189,7 +166,7 @@ struct BusNameOwners::Filter {
     }
     static void destroy(gpointer data) {
         auto* filter = static_cast<Filter*>(data);
-        { std::lock_guard lock(filter->names->mutex); }
+        { const MutexLock lock(filter->names->mutex); }
         delete filter;
     }
 
@@ -222,7 +199,7 @@ BusNameOwners::~BusNameOwners() {
     if (!bus_) return;
     g_dbus_connection_remove_filter(bus_, filter_);
     if (!g_dbus_connection_is_closed(bus_)) {
-        std::lock_guard lock(names_->mutex);
+        const MutexLock lock(names_->mutex);
         for (const auto& [name, owner] : names_->owners) sendToDaemon(bus_, "RemoveMatch", ownerChangeRule(name));
     }
     g_object_unref(bus_);
@@ -236,7 +213,7 @@ std::optional<bool> BusNameOwners::hasOwner(std::string_view name) const {
     if (!isConnected()) return false;
     const std::string wanted(name);
     if (!g_dbus_is_name(wanted.c_str())) return false;
-    std::lock_guard lock(names_->mutex);
+    const MutexLock lock(names_->mutex);
     return names_->watched(bus_, wanted).answer();
 }
 
@@ -246,7 +223,7 @@ BusNameOwners::Subscription BusNameOwners::subscribe(std::string_view name, GMai
     const std::string wanted(name);
     std::optional<bool> known = false;
     if (isConnected() && g_dbus_is_name(wanted.c_str())) {
-        std::lock_guard lock(names_->mutex);
+        const MutexLock lock(names_->mutex);
         auto& owner = names_->watched(bus_, wanted);
         owner.subscribers.push_back(subscriber);
         known = owner.answer();

@@ -60,7 +60,8 @@ public:
 
     // Calls `observer` on `context` with whether `name` has an owner: once the answer is known (on the
     // context's next iteration when it is known already), then after every change, until the
-    // subscription ends. Starts the watch.
+    // subscription ends. Starts the watch. Subscribe on the thread that iterates `context`: the
+    // observer is told through a main queue of its own there (GLibMainQueue.h).
     [[nodiscard]] Subscription subscribe(std::string_view name, GMainContext* context,
                                          std::function<void(bool hasOwner)> observer) const;
 

@@ -1,9 +1,12 @@
 #include "platform/linux/GLibMainQueue.h"
 
 #include <atomic>
+#include <cassert>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "platform/linux/MainContextThread.h"
 
 namespace orv::linux_platform {
 
@@ -20,9 +23,10 @@ struct GLibMainQueue::Task {
 GLibMainQueue::GLibMainQueue(GMainContext* context) : context_(g_main_context_ref(context)) {}
 
 GLibMainQueue::~GLibMainQueue() {
+    assert(runsMainContext(context_));
     std::vector<GSource*> sources;
     {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         sources.assign(sources_.begin(), sources_.end());
         sources_.clear();
     }
@@ -41,7 +45,7 @@ void GLibMainQueue::dispatchAfter(MonotonicClock::time_point deadline, std::func
 }
 
 std::size_t GLibMainQueue::pendingTaskCount() const {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     return sources_.size();
 }
 
@@ -57,7 +61,7 @@ void GLibMainQueue::arm(Task* task) {
     task->source = source;
     g_source_set_callback(source, &GLibMainQueue::fire, task, [](gpointer data) { delete static_cast<Task*>(data); });
     {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         sources_.insert(source);  // keeps the creation reference
     }
     task->queue.store(this, std::memory_order_release);
@@ -68,7 +72,7 @@ gboolean GLibMainQueue::fire(gpointer data) {
     auto* task = static_cast<Task*>(data);
     GLibMainQueue* queue = task->queue.load(std::memory_order_acquire);
     {
-        std::lock_guard lock(queue->mutex_);
+        const MutexLock lock(queue->mutex_);
         queue->sources_.erase(task->source);
     }
     g_source_unref(task->source);  // the context still holds the source until this returns

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <unordered_set>
 
 #include <glib.h>
 
 #include "platform/MainQueue.h"
+#include "platform/Mutex.h"
 
 namespace orv::linux_platform {
 
@@ -40,8 +40,8 @@ private:
     void arm(Task* task);
 
     GMainContext* context_;
-    mutable std::mutex mutex_;
-    std::unordered_set<GSource*> sources_;  // one per task not yet run
+    mutable Mutex mutex_;
+    std::unordered_set<GSource*> sources_ ORV_GUARDED_BY(mutex_);  // one per task not yet run
 };
 
 }  // namespace orv::linux_platform

@@ -175,9 +175,8 @@ std::vector<FileIdentity> filesIn(const std::string& folder) {
 
 void checkPeerProcess(GDBusConnection* bus, const std::string& uniqueName, GCancellable* cancellable,
                       std::function<Refusal(int processFolder)> look, std::function<void(PeerVerdict)> verdict) {
-    auto check = std::make_shared<Check>(Check{GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus))), uniqueName,
-                                               GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))),
-                                               std::move(look), std::move(verdict)});
+    auto check = std::make_shared<Check>(
+        Check{refGObject(bus), uniqueName, refGObject(cancellable), std::move(look), std::move(verdict)});
     askCredentials(std::move(check), &onCredentials);
 }
 

@@ -38,7 +38,7 @@
 #include "link/OrvAction.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "templates/Templates.h"
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 
 // What Qt 5's offscreen display and fontconfig keep to the end of the process (the offscreen display
 // never frees its screen), none of it the plugin's: LeakSanitizer asks for this list where the test

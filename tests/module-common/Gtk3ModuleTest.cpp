@@ -20,7 +20,7 @@
 #include "link/OrvAction.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "templates/Templates.h"
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 #include "tests/module-common/ModuleFileInfo.h"
 #include ORV_TEST_LIBRARY
 

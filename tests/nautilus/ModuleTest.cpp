@@ -17,7 +17,7 @@
 #include "link/ActionDelivery.h"
 #include "link/OrvAction.h"
 #include "platform/linux/DbusNotificationCenter.h"
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 #include "tests/nautilus/NautilusTestSupport.h"
 
 namespace orv::test {

@@ -22,7 +22,7 @@
 #include "link/OrvAction.h"
 #include "platform/linux/BundleLauncher.h"
 #include "platform/linux/DbusNotificationCenter.h"
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 
 namespace orv::test {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "link/ActionDelivery.h"
 #include "link/OrvAction.h"
-#include "tests/apps/ExtensionOnLinux.h"
+#include "tests/end-to-end/ExtensionOnLinux.h"
 
 namespace orv::test {
 namespace {

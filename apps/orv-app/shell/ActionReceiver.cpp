@@ -1,12 +1,10 @@
 #include "apps/orv-app/shell/ActionReceiver.h"
 
-#include <atomic>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <utility>
 
 #include "link/ActionDelivery.h"
+#include "platform/Mutex.h"
 #include "platform/linux/DbusNotificationCenter.h"
 
 namespace orv::app {
@@ -18,80 +16,38 @@ void ignore(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gc
 }  // namespace
 
 // A signal's handler is told its sender but not its serial, which only the message holds: the filter
-// reads each notification from the message as it comes in and hands it to the receiver's main context.
+// reads each notification from the message as it comes in and posts it to the receiver's main loop.
+// The filter may still run after it is removed, so it posts only while the receiver is there.
 struct ActionReceiver::Arrivals {
-    struct Arrival {
-        ActionPost post;
-        std::string object;
-    };
+    explicit Arrivals(ActionReceiver* owner) : receiver(owner) {}
 
-    explicit Arrivals(ActionReceiver* owner) : receiver(owner), context(g_main_context_ref_thread_default()) {}
-    ~Arrivals() { g_main_context_unref(context); }
-
-    // On the worker thread.
-    void add(Arrival arrival, const std::shared_ptr<Arrivals>& self) {
-        std::lock_guard lock(mutex);
-        waiting.push_back(std::move(arrival));
-        if (scheduled) return;
-        scheduled = true;
-        auto* held = new Held{self};
-        GSource* source = g_idle_source_new();
-        g_source_set_callback(source, &Arrivals::onIdle, held, [](gpointer data) { delete static_cast<Held*>(data); });
-        held->published.store(true, std::memory_order_release);
-        g_source_attach(source, context);
-        g_source_unref(source);
-    }
-
-    // What the idle source holds. GLib's context lock orders the hand-over to the main thread, but the
-    // thread sanitizer cannot see GLib's locks: the holder is also published with a release store.
-    struct Held {
-        std::shared_ptr<Arrivals> arrivals;
-        std::atomic<bool> published = false;
-    };
-
-    // On the receiver's context: hands on every arrival, in order, unless the receiver is gone.
-    static gboolean onIdle(gpointer data) {
-        auto* held = static_cast<Held*>(data);
-        static_cast<void>(held->published.load(std::memory_order_acquire));
-        Arrivals& self = *held->arrivals;
-        std::deque<Arrival> arrived;
-        {
-            std::lock_guard lock(self.mutex);
-            arrived.swap(self.waiting);
-            self.scheduled = false;
-        }
-        for (auto& arrival : arrived)
-            if (self.receiver != nullptr) self.receiver->receive(arrival.post, arrival.object);
-        return G_SOURCE_REMOVE;
-    }
-
-    ActionReceiver* receiver;  // on the receiver's context only; null once it is gone
-    GMainContext* context;
-    std::mutex mutex;
-    std::deque<Arrival> waiting;
-    bool scheduled = false;
+    Mutex mutex;
+    ActionReceiver* receiver ORV_GUARDED_BY(mutex);  // null once it is going
 };
 
 ActionReceiver::ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, Receive receive)
-    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
+    : bus_(linux_platform::refGObject(bus)),
       log_(log),
       echo_(echo),
       receive_(std::move(receive)),
+      post_(g_main_context_get_thread_default()),
       arrivals_(std::make_shared<Arrivals>(this)) {
-    filter_ = g_dbus_connection_add_filter(bus_, &ActionReceiver::onMessage, new std::shared_ptr<Arrivals>(arrivals_),
+    filter_ = g_dbus_connection_add_filter(bus_.get(), &ActionReceiver::onMessage, new std::shared_ptr<Arrivals>(arrivals_),
                                            [](gpointer data) { delete static_cast<std::shared_ptr<Arrivals>*>(data); });
     // The subscription asks the bus for the notifications (its match rule); the filter reads them.
     subscription_ = g_dbus_connection_signal_subscribe(
-        bus_, nullptr, linux_platform::notificationInterface, linux_platform::notificationSignal,
+        bus_.get(), nullptr, linux_platform::notificationInterface, linux_platform::notificationSignal,
         linux_platform::notificationObjectPath, actionNotificationName().c_str(), G_DBUS_SIGNAL_FLAGS_NONE, &ignore,
         nullptr, nullptr);
 }
 
 ActionReceiver::~ActionReceiver() {
-    arrivals_->receiver = nullptr;
-    g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-    g_dbus_connection_remove_filter(bus_, filter_);
-    g_object_unref(bus_);
+    {
+        const MutexLock lock(arrivals_->mutex);
+        arrivals_->receiver = nullptr;
+    }
+    g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+    g_dbus_connection_remove_filter(bus_.get(), filter_);
 }
 
 GDBusMessage* ActionReceiver::onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
@@ -108,8 +64,11 @@ GDBusMessage* ActionReceiver::onMessage(GDBusConnection*, GDBusMessage* message,
     g_variant_get(body, "(&s&s)", &name, &object);
     if (name != actionNotificationName()) return message;
     const gchar* sender = g_dbus_message_get_sender(message);
-    const auto& arrivals = *static_cast<std::shared_ptr<Arrivals>*>(data);
-    arrivals->add({{sender != nullptr ? sender : "", g_dbus_message_get_serial(message)}, object}, arrivals);
+    ActionPost post{sender != nullptr ? sender : "", g_dbus_message_get_serial(message)};
+    Arrivals& arrivals = **static_cast<std::shared_ptr<Arrivals>*>(data);
+    const MutexLock lock(arrivals.mutex);
+    if (ActionReceiver* receiver = arrivals.receiver)
+        receiver->post_.post([receiver, post = std::move(post), text = std::string(object)] { receiver->receive(post, text); });
     return message;
 }
 

@@ -12,7 +12,9 @@
 #include <gio/gio.h>
 
 #include "apps/orv-app/ActionLog.h"
+#include "apps/orv-app/MainLoopPost.h"
 #include "link/PickedContext.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
@@ -35,10 +37,11 @@ private:
     static GDBusMessage* onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer arrivals);
     void receive(const ActionPost& post, const std::string& object);
 
-    GDBusConnection* bus_;
+    linux_platform::GObjectPtr<GDBusConnection> bus_;
     ActionLog& log_;
     bool echo_;
     Receive receive_;
+    MainLoopPost post_;
     std::shared_ptr<Arrivals> arrivals_;  // shared with the filter, which may still run after it is removed
     guint filter_;
     guint subscription_;

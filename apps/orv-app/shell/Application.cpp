@@ -10,8 +10,11 @@
 #include <glib/gstdio.h>
 
 #include "link/ActionDelivery.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
+
+using linux_platform::GObjectPtr;
 
 namespace {
 
@@ -26,7 +29,7 @@ gboolean quit(gpointer application) {
 
 // The file this process runs, by device and inode, and the path it was started from.
 struct RunningFile {
-    GFile* path = nullptr;
+    GObjectPtr<GFile> path;
     guint64 device = 0;
     guint64 inode = 0;
 };
@@ -36,7 +39,7 @@ RunningFile runningFile() {
     GStatBuf status{};
     gchar* path = g_file_read_link("/proc/self/exe", nullptr);
     if (path != nullptr && g_stat("/proc/self/exe", &status) == 0) {
-        running.path = g_file_new_for_path(path);
+        running.path.reset(g_file_new_for_path(path));
         running.device = status.st_dev;
         running.inode = status.st_ino;
     }
@@ -50,25 +53,18 @@ RunningFile runningFile() {
 // runs is no longer the one the hosts launch and answer, so it lets go of the run's hold and ends once
 // no action is in flight; the next action starts the new one.
 struct Application::ExecutableWatch {
-    ExecutableWatch(GApplication* application_, RunningFile file) : application(application_), running(file) {
-        if (running.path == nullptr) return;
-        cancellable = g_cancellable_new();
-        monitor = g_file_monitor_file(running.path, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
-        if (monitor != nullptr) g_signal_connect(monitor, "changed", G_CALLBACK(&ExecutableWatch::onChanged), this);
+    ExecutableWatch(GApplication* application_, RunningFile file) : application(application_), running(std::move(file)) {
+        if (!running.path) return;
+        cancellable.reset(g_cancellable_new());
+        monitor.reset(g_file_monitor_file(running.path.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
+        if (monitor) g_signal_connect(monitor.get(), "changed", G_CALLBACK(&ExecutableWatch::onChanged), this);
         // A replacement made before the monitor was in place (Orv owns its name, and a host may see it
         // run, a moment before this) sends no event: the file is looked at once now.
         onChanged(nullptr, nullptr, nullptr, G_FILE_MONITOR_EVENT_CHANGED, this);
     }
     ~ExecutableWatch() {
-        if (monitor != nullptr) {
-            g_signal_handlers_disconnect_by_data(monitor, this);
-            g_object_unref(monitor);
-        }
-        if (cancellable != nullptr) {
-            g_cancellable_cancel(cancellable);
-            g_object_unref(cancellable);
-        }
-        if (running.path != nullptr) g_object_unref(running.path);
+        if (monitor) g_signal_handlers_disconnect_by_data(monitor.get(), this);
+        if (cancellable) g_cancellable_cancel(cancellable.get());
     }
     ExecutableWatch(const ExecutableWatch&) = delete;
     ExecutableWatch& operator=(const ExecutableWatch&) = delete;
@@ -76,20 +72,19 @@ struct Application::ExecutableWatch {
     static void onChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer self) {
         auto* watch = static_cast<ExecutableWatch*>(self);
         if (watch->replaced) return;
-        g_file_query_info_async(watch->running.path, G_FILE_ATTRIBUTE_UNIX_DEVICE "," G_FILE_ATTRIBUTE_UNIX_INODE,
-                                G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, watch->cancellable, &ExecutableWatch::onQueried,
+        g_file_query_info_async(watch->running.path.get(), G_FILE_ATTRIBUTE_UNIX_DEVICE "," G_FILE_ATTRIBUTE_UNIX_INODE,
+                                G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, watch->cancellable.get(), &ExecutableWatch::onQueried,
                                 watch);
     }
 
     static void onQueried(GObject* file, GAsyncResult* result, gpointer self) {
         GError* error = nullptr;
-        GFileInfo* info = g_file_query_info_finish(G_FILE(file), result, &error);
+        const GObjectPtr<GFileInfo> info(g_file_query_info_finish(G_FILE(file), result, &error));
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return g_error_free(error);
         auto* watch = static_cast<ExecutableWatch*>(self);
-        const bool same = info != nullptr &&
-                          g_file_info_get_attribute_uint32(info, G_FILE_ATTRIBUTE_UNIX_DEVICE) == watch->running.device &&
-                          g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_UNIX_INODE) == watch->running.inode;
-        if (info != nullptr) g_object_unref(info);
+        const bool same = info &&
+                          g_file_info_get_attribute_uint32(info.get(), G_FILE_ATTRIBUTE_UNIX_DEVICE) == watch->running.device &&
+                          g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_UNIX_INODE) == watch->running.inode;
         if (error != nullptr) g_error_free(error);
         if (same || watch->replaced) return;
         watch->replaced = true;
@@ -98,8 +93,8 @@ struct Application::ExecutableWatch {
 
     GApplication* application;
     RunningFile running;
-    GCancellable* cancellable = nullptr;
-    GFileMonitor* monitor = nullptr;
+    GObjectPtr<GCancellable> cancellable;
+    GObjectPtr<GFileMonitor> monitor;
     bool replaced = false;  // the run's hold is let go
 };
 
@@ -118,12 +113,10 @@ GType Application::applicationType() {
 
 Application::Application(BeforeOwningName beforeOwningName) : beforeOwningName_(std::move(beforeOwningName)) {
     const std::string id(mainAppBundleIdentifier);
-    application_ = G_APPLICATION(g_object_new(applicationType(),
-                                              "application-id", id.c_str(), "flags", G_APPLICATION_IS_SERVICE, nullptr));
-    g_object_set_data(G_OBJECT(application_), ownerKey, this);
+    application_.reset(G_APPLICATION(
+        g_object_new(applicationType(), "application-id", id.c_str(), "flags", G_APPLICATION_IS_SERVICE, nullptr)));
+    g_object_set_data(G_OBJECT(application_.get()), ownerKey, this);
 }
-
-Application::~Application() { g_object_unref(application_); }
 
 gboolean Application::onDbusRegister(GApplication* application, GDBusConnection* bus, const gchar* path, GError** error) {
     if (!parentClass->dbus_register(application, bus, path, error)) return FALSE;
@@ -138,8 +131,8 @@ gboolean Application::onDbusRegister(GApplication* application, GDBusConnection*
 int Application::run(const std::function<void()>& onStart) {
     // Handled from before the name is owned: whoever sees Orv run may end it at once, and it ends
     // calmly, its name given back.
-    const guint interrupt = g_unix_signal_add(SIGINT, &quit, application_);
-    const guint terminate = g_unix_signal_add(SIGTERM, &quit, application_);
+    const guint interrupt = g_unix_signal_add(SIGINT, &quit, application_.get());
+    const guint terminate = g_unix_signal_add(SIGTERM, &quit, application_.get());
     const int status = registerAndRun(onStart);
     g_source_remove(interrupt);
     g_source_remove(terminate);
@@ -148,7 +141,7 @@ int Application::run(const std::function<void()>& onStart) {
 
 int Application::registerAndRun(const std::function<void()>& onStart) {
     GError* error = nullptr;
-    if (!g_application_register(application_, nullptr, &error)) {
+    if (!g_application_register(application_.get(), nullptr, &error)) {
         std::fprintf(stderr, "Orv: %s (another Orv runs, or there is no session bus)\n",
                      error != nullptr ? error->message : "cannot register");
         if (error != nullptr) g_error_free(error);
@@ -156,17 +149,17 @@ int Application::registerAndRun(const std::function<void()>& onStart) {
     }
     // Without a session bus GApplication registers all the same, as an instance of its own, where no
     // action would ever reach it.
-    if (g_application_get_dbus_connection(application_) == nullptr) {
+    if (g_application_get_dbus_connection(application_.get()) == nullptr) {
         std::fprintf(stderr, "Orv: no session bus: it would receive no action\n");
         return 1;
     }
     onStart();
     // Held for the whole run, but for the replacement of Orv's own file: a service with nothing held
     // quits.
-    g_application_hold(application_);
-    auto watch = std::make_unique<ExecutableWatch>(application_, runningFile());
-    const int status = g_application_run(application_, 0, nullptr);
-    if (!watch->replaced) g_application_release(application_);
+    g_application_hold(application_.get());
+    auto watch = std::make_unique<ExecutableWatch>(application_.get(), runningFile());
+    const int status = g_application_run(application_.get(), 0, nullptr);
+    if (!watch->replaced) g_application_release(application_.get());
     return status;
 }
 

@@ -15,6 +15,7 @@
 #include <gio/gio.h>
 
 #include "apps/orv-app/shell/Dispatcher.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
@@ -25,11 +26,10 @@ public:
     using BeforeOwningName = std::function<void(GApplication* application, GDBusConnection* bus)>;
 
     explicit Application(BeforeOwningName beforeOwningName);
-    ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    GApplication* get() const { return application_; }
+    GApplication* get() const { return application_.get(); }
 
     // Registers on the session bus, then runs the main loop until SIGINT or SIGTERM, the loss of the
     // bus, or the replacement of Orv's executable with no action in flight. The exit status: 0, or 1
@@ -43,8 +43,8 @@ private:
     static GType applicationType();
     static gboolean onDbusRegister(GApplication* application, GDBusConnection* bus, const gchar* path, GError** error);
 
-    GApplication* application_;
     BeforeOwningName beforeOwningName_;
+    linux_platform::GObjectPtr<GApplication> application_;
 };
 
 // The application's use count as the Dispatcher holds it.

@@ -56,14 +56,14 @@ private:
                 Waiting taken = std::move(waiting_.front());
                 waiting_.pop_front();
                 refused_(taken.cut ? OrvAction::Kind::cut : OrvAction::Kind::paste, taken.post, *refusal);
-                taken.finished(std::nullopt);
+                std::move(taken.finished)(std::nullopt);
                 return askNext();
             }
             // A paste with nothing cut needs no context: it is refused at once, in its turn.
             if (!waiting_.front().cut && cut_.empty()) {
                 Finished finished = std::move(waiting_.front().finished);
                 waiting_.pop_front();
-                finished(ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}});
+                std::move(finished)(ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}});
                 return askNext();
             }
             askContext();
@@ -74,7 +74,7 @@ private:
         desktop_.askPickedContext(waiting_.front().post, [this](std::variant<PickedContext, ActionError> answer) {
             Waiting taken = std::move(waiting_.front());
             waiting_.pop_front();
-            if (auto* failure = std::get_if<ActionError>(&answer)) taken.finished(std::move(*failure));
+            if (auto* failure = std::get_if<ActionError>(&answer)) std::move(taken.finished)(std::move(*failure));
             else if (taken.cut) cut(std::get<PickedContext>(answer), std::move(taken.finished));
             else paste(std::get<PickedContext>(answer), std::move(taken.finished));
             askNext();
@@ -82,23 +82,23 @@ private:
     }
 
     void cut(const PickedContext& context, Finished finished) {
-        if (context.selected.empty()) return finished(ActionError{"Kesilecek bir öğe seçili değil.", {}});
+        if (context.selected.empty()) return std::move(finished)(ActionError{"Kesilecek bir öğe seçili değil.", {}});
         cut_ = context.selected;
         ++cuts_;
-        finished(std::nullopt);
+        std::move(finished)(std::nullopt);
     }
 
     void paste(const PickedContext& context, Finished finished) {
-        if (!context.targeted) return finished(ActionError{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
+        if (!context.targeted) return std::move(finished)(ActionError{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
         // The paste takes the cut. A move that fails or is cancelled gives back what it did not move, so
         // that the paste can be tried again for the rest, unless something else has been cut since.
         std::vector<std::string> moving = std::exchange(cut_, {});
         const std::uint64_t cutBefore = cuts_;
         transfers_.transfer(TransferOperation::move, moving, *context.targeted,
-                            [this, moving, cutBefore, finished = std::move(finished)](const TransferEnd& end) {
+                            [this, moving, cutBefore, finished = std::move(finished)](const TransferEnd& end) mutable {
                                 if ((end.failure || end.cancelled) && cuts_ == cutBefore) cut_ = notDone(moving, end);
-                                if (end.failure) return finished(*end.failure);
-                                finished(std::nullopt);
+                                if (end.failure) return std::move(finished)(*end.failure);
+                                std::move(finished)(std::nullopt);
                             });
     }
 

@@ -76,20 +76,15 @@ void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 GioDesktop::GioDesktop(GDBusConnection* bus, std::string extensionFiles)
-    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), extensionFiles_(std::move(extensionFiles)), cancellable_(g_cancellable_new()) {}
+    : bus_(linux_platform::refGObject(bus)), extensionFiles_(std::move(extensionFiles)), cancellable_(g_cancellable_new()) {}
 
-GioDesktop::~GioDesktop() {
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
-    g_object_unref(bus_);
-}
+GioDesktop::~GioDesktop() { g_cancellable_cancel(cancellable_.get()); }
 
 void GioDesktop::showItem(const std::string& path) {
     GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     if (!uri) return;
-    callShowItems(bus_, uri.get(), cancellable_);
-    auto* again = new ShowAgain{GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus_))),
-                                GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable_))), std::move(uri)};
+    callShowItems(bus_.get(), uri.get(), cancellable_.get());
+    auto* again = new ShowAgain{bus_, cancellable_, std::move(uri)};
     g_timeout_add_full(
         G_PRIORITY_DEFAULT, showAgainMilliseconds,
         [](gpointer data) -> gboolean {
@@ -104,7 +99,7 @@ void GioDesktop::showItem(const std::string& path) {
 void GioDesktop::verifyHost(const ActionPost& post, HostVerdict verdict) {
     if (!g_dbus_is_unique_name(post.sender.c_str())) return verdict("it has no sender on the bus: " + post.sender);
     linux_platform::checkPeerProcess(
-        bus_, post.sender, cancellable_,
+        bus_.get(), post.sender, cancellable_.get(),
         [folder = extensionFiles_](int processFolder) { return mapsOneOf(processFolder, folder); },
         [verdict = std::move(verdict)](const linux_platform::PeerVerdict& checked) {
             // A cancel comes only as the desktop goes: nobody waits for the verdict then.
@@ -116,10 +111,10 @@ void GioDesktop::askPickedContext(const ActionPost& post, ContextAnswer answer) 
     // A signal that came on a connection without a bus has no sender to ask.
     if (!g_dbus_is_unique_name(post.sender.c_str()))
         return answer(ActionError{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.", "sender: " + post.sender});
-    g_dbus_connection_call(bus_, post.sender.c_str(), hostObjectPath, hostInterface, pickedContextMethod,
+    g_dbus_connection_call(bus_.get(), post.sender.c_str(), hostObjectPath, hostInterface, pickedContextMethod,
                            g_variant_new(pickedContextArgumentType, post.serial),
                            G_VARIANT_TYPE(pickedContextReplyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                           pickedContextTimeoutMilliseconds, cancellable_, &onPickedContext,
+                           pickedContextTimeoutMilliseconds, cancellable_.get(), &onPickedContext,
                            new ContextAnswer(std::move(answer)));
 }
 

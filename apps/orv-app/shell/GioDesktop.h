@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 
 #include "apps/orv-app/shell/Desktop.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
@@ -30,9 +31,9 @@ public:
     void askPickedContext(const ActionPost& post, ContextAnswer answer) override;
 
 private:
-    GDBusConnection* bus_;
+    linux_platform::GObjectPtr<GDBusConnection> bus_;
     std::string extensionFiles_;
-    GCancellable* cancellable_;
+    linux_platform::GObjectPtr<GCancellable> cancellable_;
 };
 
 }  // namespace orv::app

@@ -10,6 +10,7 @@ namespace orv::app {
 
 using linux_platform::GCharPtr;
 using linux_platform::GErrorPtr;
+using linux_platform::GObjectPtr;
 
 // One failure, while the bus is asked whether a notification server runs.
 struct NotifyingTeller::Told {
@@ -59,11 +60,10 @@ void NotifyingTeller::onServerAnswer(GObject* bus, GAsyncResult* result, gpointe
 
 void NotifyingTeller::show(const std::string& title, const std::string& body, bool serverRuns) {
     if (serverRuns) {
-        GNotification* notification = g_notification_new(title.c_str());
-        g_notification_set_body(notification, body.c_str());
+        const GObjectPtr<GNotification> notification(g_notification_new(title.c_str()));
+        g_notification_set_body(notification.get(), body.c_str());
         // No id: each failure is a notification of its own, none replaces an earlier one.
-        g_application_send_notification(application_, nullptr, notification);
-        g_object_unref(notification);
+        g_application_send_notification(application_, nullptr, notification.get());
         return;
     }
     // Orv stays while the window does.

@@ -1,5 +1,6 @@
 #include "apps/orv-app/shell/SerialWorker.h"
 
+#include <cassert>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,7 @@ SerialWorker::~SerialWorker() {
 }
 
 void SerialWorker::post(Job job) {
+    assert(shared_->mainLoop->runsMainContext());
     {
         const std::lock_guard lock(shared_->mutex);
         shared_->jobs.push_back(std::move(job));
@@ -39,7 +41,7 @@ void SerialWorker::work(const std::shared_ptr<Shared>& shared) {
             job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
         }
-        auto then = job();
+        auto then = std::move(job)();
         const std::lock_guard lock(shared->mutex);
         if (shared->stopping) return;
         if (then) shared->mainLoop->post(std::move(then));

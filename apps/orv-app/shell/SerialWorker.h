@@ -6,20 +6,20 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 
 #include <glib.h>
 
 #include "apps/orv-app/MainLoopPost.h"
+#include "platform/OnceCallback.h"
 
 namespace orv::app {
 
 class SerialWorker {
 public:
     // Runs on the worker; the function it returns runs afterwards on the main context.
-    using Job = std::function<std::function<void()>()>;
+    using Job = OnceCallback<OnceCallback<void()>()>;
 
     // Make it on the main thread; its continuations go to that thread's thread-default main context.
     SerialWorker();

@@ -19,17 +19,17 @@ public:
 
     void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
-            return finished(ActionError{"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
+            return std::move(finished)(ActionError{"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
         // The job holds copies, never the piece: the worker may outlive it.
-        worker_.post([environment = environment_, folder = *action.path, finished = std::move(finished)]() mutable -> std::function<void()> {
+        worker_.post([environment = environment_, folder = *action.path, finished = std::move(finished)]() mutable -> OnceCallback<void()> {
             // On the worker: the choice reads files and settings, and the start waits for the exec.
             std::optional<ActionError> error;
             auto chosen = chooseTerminal(environment, folder);
             if (auto* command = std::get_if<TerminalCommand>(&chosen)) error = startTerminal(*command);
             else error = std::get<ActionError>(std::move(chosen));
-            return [error = std::move(error), finished = std::move(finished)] {
-                if (error) return finished(*error);
-                finished(std::nullopt);
+            return [error = std::move(error), finished = std::move(finished)]() mutable {
+                if (error) return std::move(finished)(*error);
+                std::move(finished)(std::nullopt);
             };
         });
     }

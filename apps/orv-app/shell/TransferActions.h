@@ -3,12 +3,12 @@
 // (apps/orv-app/windows) carry them out with the engine of apps/orv-app/transfer.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/orv-app/transfer/Transfer.h"
+#include "platform/OnceCallback.h"
 
 namespace orv::app {
 
@@ -24,11 +24,11 @@ struct TransferEnd {
     std::vector<std::string> done;
 };
 
-// On the main thread only. Each call returns at once; `done` is called exactly once on the main
-// thread when the work and its windows are over.
+// On the main thread only. Each call returns at once; `done` is called on the main thread when the
+// work and its windows are over.
 class TransferActions {
 public:
-    using Done = std::function<void(const TransferEnd&)>;
+    using Done = OnceCallback<void(const TransferEnd&)>;
     virtual ~TransferActions() = default;
 
     // `copyTo` and `moveTo`: asks for the destination folder, the chooser starting in `chooserFolder`

@@ -22,16 +22,16 @@ public:
     void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
         const bool copy = action.kind == OrvAction::Kind::copyTo;
         if (!action.paths || action.paths->empty())
-            return finished(ActionError{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});
+            return std::move(finished)(ActionError{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});
         for (const auto& path : *action.paths)
             if (!g_path_is_absolute(path.c_str()))
-                return finished(ActionError{"\"" + path + "\" tam bir yol değil; hiçbir şey " +
+                return std::move(finished)(ActionError{"\"" + path + "\" tam bir yol değil; hiçbir şey " +
                                             (copy ? "kopyalanmadı." : "taşınmadı."),
                                         {}});
         transfers_.chooseAndTransfer(copy ? TransferOperation::copy : TransferOperation::move, *action.paths,
-                                     action.path, [finished = std::move(finished)](const TransferEnd& end) {
-                                         if (end.failure) return finished(*end.failure);
-                                         finished(std::nullopt);
+                                     action.path, [finished = std::move(finished)](const TransferEnd& end) mutable {
+                                         if (end.failure) return std::move(finished)(*end.failure);
+                                         std::move(finished)(std::nullopt);
                                      });
     }
 

@@ -20,7 +20,7 @@ FilePool::FilePool(Cancelled cancelled, std::chrono::milliseconds tick, LinkedCo
 
 FilePool::~FilePool() {
     {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         closing_ = true;
     }
     jobReady_.notify_all();
@@ -28,18 +28,18 @@ FilePool::~FilePool() {
 }
 
 Measure FilePool::measure(const Folder& folder, std::pair<dev_t, ino_t> destination, bool& holdsDestination) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     destination_ = destination;
     holdsDestination_ = false;
     jobs_.push_back({folder, {}, {}, std::string()});
     jobReady_.notify_one();
-    progressed_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+    progressed_.wait(lock, [this]() ORV_REQUIRES(mutex_) { return jobs_.empty() && busy_ == 0; });
     holdsDestination = holdsDestination_;
     return std::exchange(measured_, {});
 }
 
 void FilePool::copy(Folder source, Folder target, Batch batch, const std::function<void()>& waiting) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     while (jobs_.size() >= queueLength && !halted_) {
         waitingForRoom_ = true;
         if (progressed_.wait_for(lock, tick_) == std::cv_status::timeout) {
@@ -56,8 +56,8 @@ void FilePool::copy(Folder source, Folder target, Batch batch, const std::functi
 }
 
 void FilePool::finish(const std::function<void()>& waiting) {
-    std::unique_lock lock(mutex_);
-    while (!progressed_.wait_for(lock, tick_, [this] { return jobs_.empty() && busy_ == 0; })) {
+    MutexLock lock(mutex_);
+    while (!progressed_.wait_for(lock, tick_, [this]() ORV_REQUIRES(mutex_) { return jobs_.empty() && busy_ == 0; })) {
         lock.unlock();
         waiting();
         lock.lock();
@@ -65,23 +65,23 @@ void FilePool::finish(const std::function<void()>& waiting) {
 }
 
 void FilePool::halt() {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     halted_ = true;
     jobs_.clear();
 }
 
 FilePool::Done FilePool::take() {
     Done done{bytes_.exchange(0), files_.exchange(0), placed_.exchange(0), {}, {}};
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     done.failures = std::exchange(failures_, {});
     done.copied = std::exchange(copied_, {});
     return done;
 }
 
 void FilePool::work() {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     for (;;) {
-        jobReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+        jobReady_.wait(lock, [this]() ORV_REQUIRES(mutex_) { return closing_ || !jobs_.empty(); });
         if (jobs_.empty()) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
@@ -133,7 +133,7 @@ void FilePool::measureFolder(const Folder& parent, const std::string& name) {
         }
         folders.push_back(child);
     }
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     holdsDestination_ = holdsDestination_ || destinationHere;
     measured_.bytes += here.bytes;
     measured_.files += here.files;
@@ -147,7 +147,7 @@ void FilePool::copyFile(const Folder& source, const Folder& target, File& file) 
     const auto copied = copyEntry(entry, target, file.name,
                                   {nullptr, [this] { return cancelled_ && cancelled_(); }}, links_);
     if (const auto* failure = std::get_if<StepFailure>(&copied)) {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         if (halted_) return;
         if (stopsEverything(*failure)) {
             halted_ = true;
@@ -155,7 +155,7 @@ void FilePool::copyFile(const Folder& source, const Folder& target, File& file) 
         }
         failures_.push_back({entry.path(), *failure});
     } else {
-        std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         copied_.emplace_back(std::move(entry), std::get<CopiedEntry>(copied));
         ++placed_;
     }

@@ -16,11 +16,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -28,6 +26,7 @@
 
 #include "apps/orv-app/transfer/LocalFiles.h"
 #include "apps/orv-app/transfer/Transfer.h"
+#include "platform/Mutex.h"
 
 namespace orv::app::transfer {
 
@@ -105,18 +104,18 @@ private:
     LinkedCopies& links_;
     std::atomic<std::uint64_t> bytes_ = 0, files_ = 0, placed_ = 0;
     std::atomic<bool> halted_ = false;  // set under the lock
-    std::mutex mutex_;
-    std::condition_variable jobReady_;    // to the workers
-    std::condition_variable progressed_;  // to the engine's thread
-    std::deque<Job> jobs_;
-    std::size_t busy_ = 0;
-    Measure measured_;
-    std::pair<dev_t, ino_t> destination_{};
-    bool holdsDestination_ = false;
-    std::vector<Failure> failures_;
-    std::vector<std::pair<Entry, CopiedEntry>> copied_;
-    bool waitingForRoom_ = false;
-    bool closing_ = false;
+    Mutex mutex_;
+    ConditionVariable jobReady_;    // to the workers
+    ConditionVariable progressed_;  // to the engine's thread
+    std::deque<Job> jobs_ ORV_GUARDED_BY(mutex_);
+    std::size_t busy_ ORV_GUARDED_BY(mutex_) = 0;
+    Measure measured_ ORV_GUARDED_BY(mutex_);
+    std::pair<dev_t, ino_t> destination_{};  // set under the lock before the measure's first job is queued
+    bool holdsDestination_ ORV_GUARDED_BY(mutex_) = false;
+    std::vector<Failure> failures_ ORV_GUARDED_BY(mutex_);
+    std::vector<std::pair<Entry, CopiedEntry>> copied_ ORV_GUARDED_BY(mutex_);
+    bool waitingForRoom_ ORV_GUARDED_BY(mutex_) = false;
+    bool closing_ ORV_GUARDED_BY(mutex_) = false;
     std::vector<std::thread> workers_;
 };
 

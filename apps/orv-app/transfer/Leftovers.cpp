@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -152,7 +154,7 @@ std::vector<InterruptedMove> TemporariesJournal::removeAbandoned() {
 int TemporariesJournal::makeLocked(std::string_view ending, const std::string& content, std::string& path) {
     std::string name;
     {
-        const std::lock_guard lock(mutex_);
+        const MutexLock lock(mutex_);
         name = std::to_string(::getpid()) + "-" + std::to_string(++made_);
     }
     // Locked and filled under a name that no Orv reads, then given the name that it reads: never seen

@@ -15,9 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Mutex.h"
 
 namespace orv::app {
 
@@ -89,8 +92,8 @@ private:
     int makeLocked(std::string_view ending, const std::string& content, std::string& path);
 
     const std::string folder_;
-    std::mutex mutex_;  // for the names of new lists
-    unsigned made_ = 0;
+    Mutex mutex_;  // for the names of new lists
+    unsigned made_ ORV_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace orv::app

@@ -107,7 +107,7 @@ StepResult stillInPlace(const Folder& folder) {
 Copied LinkedCopies::copyOnce(const struct stat& source, const files::Copy& target, const Link& link,
                               const std::function<Copied()>& copy) {
     if (source.st_nlink < 2 || S_ISDIR(source.st_mode)) return copy();
-    const std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     const auto made = links_.copyOf(source);
     if (made && !link(*made)) return CopiedEntry{source, {}};
     Copied copied = copy();

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -24,6 +23,7 @@
 #include "apps/orv-app/files/HardLinks.h"
 #include "apps/orv-app/files/Metadata.h"
 #include "apps/orv-app/files/StepFailure.h"
+#include "platform/Mutex.h"
 
 namespace orv::app::transfer {
 
@@ -79,8 +79,8 @@ public:
                     const std::function<Copied()>& copy);
 
 private:
-    std::mutex mutex_;
-    files::HardLinks links_;
+    Mutex mutex_;
+    files::HardLinks links_ ORV_GUARDED_BY(mutex_);
 };
 
 // Copies the entry `source` to `name` in `folder`, which must be free there: a regular file's bytes by

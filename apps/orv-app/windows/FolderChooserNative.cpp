@@ -17,14 +17,14 @@ struct FolderChooser::Dialog {
         const GObjectPtr<GFile> folder(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))
                                                                        : nullptr);
         // Once; the callback may destroy the chooser, whose dialog stays until its signal is over.
-        const GObjectPtr<GtkNativeDialog> emitting(GTK_NATIVE_DIALOG(g_object_ref(dialog)));
+        const auto emitting = linux_platform::refGObject(dialog);
         auto chosen = std::move(self.chosen);
         self.chosen = nullptr;
         if (chosen) chosen(folder.get());
     }
 
     std::function<void(GFile*)> chosen;
-    GtkFileChooserNative* chooser;
+    GObjectPtr<GtkFileChooserNative> chooser;
 };
 
 FolderChooser::FolderChooser(TransferOperation operation, const std::optional<std::string>& startFolder,
@@ -32,24 +32,23 @@ FolderChooser::FolderChooser(TransferOperation operation, const std::optional<st
     : dialog_(std::make_unique<Dialog>()) {
     const bool copy = operation == TransferOperation::copy;
     dialog_->chosen = std::move(chosen);
-    dialog_->chooser = gtk_file_chooser_native_new(copy ? "Şuraya kopyala" : "Şuraya taşı", nullptr,
-                                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, copy ? "Kopyala" : "Taşı",
-                                                   "İptal");
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_->chooser), true);
+    dialog_->chooser.reset(gtk_file_chooser_native_new(copy ? "Şuraya kopyala" : "Şuraya taşı", nullptr,
+                                                       GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, copy ? "Kopyala" : "Taşı",
+                                                       "İptal"));
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_->chooser.get()), true);
     if (startFolder) {
         const GObjectPtr<GFile> folder(g_file_new_for_path(startFolder->c_str()));
         // A folder that is gone leaves the chooser where it starts by itself.
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog_->chooser), folder.get(), nullptr);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog_->chooser.get()), folder.get(), nullptr);
     }
-    g_signal_connect(dialog_->chooser, "response", G_CALLBACK(&Dialog::onResponse), dialog_.get());
+    g_signal_connect(dialog_->chooser.get(), "response", G_CALLBACK(&Dialog::onResponse), dialog_.get());
 }
 
 FolderChooser::~FolderChooser() {
-    g_signal_handlers_disconnect_by_data(dialog_->chooser, dialog_.get());
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_->chooser));
-    g_object_unref(dialog_->chooser);
+    g_signal_handlers_disconnect_by_data(dialog_->chooser.get(), dialog_.get());
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_->chooser.get()));
 }
 
-void FolderChooser::show() { gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_->chooser)); }
+void FolderChooser::show() { gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_->chooser.get())); }
 
 }  // namespace orv::app

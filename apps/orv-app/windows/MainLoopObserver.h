@@ -4,16 +4,15 @@
 // the engine (TransferJob.h).
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include <gio/gio.h>
 
 #include "apps/orv-app/MainLoopPost.h"
 #include "apps/orv-app/transfer/Transfer.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
 
@@ -46,7 +45,7 @@ private:
     struct State;
     static void onCancelled(GCancellable* cancellable, gpointer state);
 
-    GCancellable* cancellable_;
+    linux_platform::GObjectPtr<GCancellable> cancellable_;
     gulong cancelHandler_ = 0;
     Sinks sinks_;  // the main thread's alone
     std::unique_ptr<State> state_;

@@ -55,7 +55,7 @@ TransferEnd transferEnd(const TransferResult& result, TransferOperation operatio
 struct TransferJob::Work {
     Work(TransferJob& owner, GMainContext* context)
         : job(&owner), request(owner.request_), run(owner.run_),
-          cancellable(G_CANCELLABLE(g_object_ref(owner.cancellable_.get()))),
+          cancellable(owner.cancellable_),
           observer(context, cancellable.get(),
                    MainLoopObserver::Sinks{[this](const TransferProgress& progress) {
                                                if (job) job->onProgress(progress);

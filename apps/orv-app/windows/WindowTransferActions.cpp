@@ -117,8 +117,8 @@ void WindowTransferActions::end(Call& call, const TransferEnd& ended) {
                                    [&call](const std::unique_ptr<Call>& each) { return each.get() == &call; });
     const std::unique_ptr<Call> over = std::move(*kept);
     calls_.erase(kept);
-    const Done done = std::move(call.done);
-    done(ended);
+    Done done = std::move(call.done);
+    std::move(done)(ended);
 }
 
 // Never within the call itself: its caller goes on after it returns, before it hears the end.

@@ -20,6 +20,7 @@ namespace orv::app::files::test {
 void writeSparse(const std::string& path, std::uint64_t length, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& data);
 void writeBytes(const std::string& path, const std::string& bytes);
 std::string readBytes(const std::string& path);
+// The status of the entry at `path` itself, a link not followed; a test failure when there is none.
 struct stat statusOf(const std::string& path);
 // The names in `folder`, hidden ones included.
 std::vector<std::string> entries(const std::string& folder);

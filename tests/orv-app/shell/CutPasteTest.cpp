@@ -98,13 +98,13 @@ TEST_F(CutPasteTest, PasteMovesWhatWasCutIntoItsTargetedFolderAndThenForgetsTheC
     EXPECT_EQ(desktop.asked, (std::vector<ActionPost>{{":1.9", 30}, {":1.12", 7}})) << "each action's own post is asked about";
     desktop.answer(inDesktop);
     ASSERT_EQ(transfers.calls.size(), 1u);
-    const auto& move = transfers.calls[0];
+    auto& move = transfers.calls[0];
     EXPECT_FALSE(move.chooser);
     EXPECT_EQ(move.operation, TransferOperation::move);
     EXPECT_EQ(move.sources, inDocuments.selected);
     EXPECT_EQ(move.folder, inDesktop.targeted);
     EXPECT_FALSE(paste.finished) << "over only when the move is";
-    move.done(TransferEnd{});
+    std::move(move.done)(TransferEnd{});
     EXPECT_TRUE(paste.finished && !paste.failure);
 
     send(Kind::paste, again);
@@ -119,12 +119,12 @@ TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsWhatItDidNotMoveForAnotherTry) 
     desktop.answer(inDocuments);
     send(Kind::paste, failed);
     desktop.answer(inDesktop);
-    transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
+    std::move(transfers.calls[0].done)(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
     EXPECT_EQ(failed.failure, (ActionError{"Klasör taşınamadı.", "No space left on device"}));
 
     send(Kind::paste, cancelled);
     desktop.answer(inDesktop);
-    transfers.calls[1].done(TransferEnd{.cancelled = true});
+    std::move(transfers.calls[1].done)(TransferEnd{.cancelled = true});
     EXPECT_TRUE(cancelled.finished && !cancelled.failure) << "a cancel is the person's choice, not a failure";
 
     send(Kind::paste, last);
@@ -132,7 +132,7 @@ TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsWhatItDidNotMoveForAnotherTry) 
     ASSERT_EQ(transfers.calls.size(), 3u);
     EXPECT_EQ(transfers.calls[2].sources, inDocuments.selected);
     // Cancelled after the first source arrived: the next paste moves only the second.
-    transfers.calls[2].done(TransferEnd{.cancelled = true, .done = {inDocuments.selected[0]}});
+    std::move(transfers.calls[2].done)(TransferEnd{.cancelled = true, .done = {inDocuments.selected[0]}});
 
     send(Kind::paste, rest);
     desktop.answer(inDesktop);
@@ -195,7 +195,7 @@ TEST_F(CutPasteTest, ACutIsPastedOnceEvenWhileItsMoveIsStillGoing) {
     EXPECT_EQ(second.failure, (ActionError{"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.", {}}));
     EXPECT_EQ(transfers.calls.size(), 1u);
 
-    transfers.calls[0].done(TransferEnd{});
+    std::move(transfers.calls[0].done)(TransferEnd{});
     EXPECT_TRUE(first.finished && !first.failure);
     send(Kind::paste, third);
     EXPECT_TRUE(third.failure);
@@ -213,7 +213,7 @@ TEST_F(CutPasteTest, AFailedPasteDoesNotBringBackACutThatWasReplacedMeanwhile) {
     desktop.answer(inDesktop);
     send(Kind::cut, recut);
     desktop.answer(inPictures);
-    transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
+    std::move(transfers.calls[0].done)(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
 
     send(Kind::paste, paste);
     desktop.answer(inDesktop);
@@ -241,8 +241,8 @@ TEST(TransferPieceTest, CopyToAndMoveToGoToTheChooserWithWhatTheyCarry) {
     EXPECT_EQ(empty.failure, (ActionError{"Taşınacak öğe belirtilmedi.", {}}));
     ASSERT_TRUE(relative.failure);
 
-    transfers.calls[0].done(TransferEnd{.failure = app::ActionError{"b.png kopyalanamadı.", "Permission denied"}});
-    transfers.calls[1].done(TransferEnd{.cancelled = true});
+    std::move(transfers.calls[0].done)(TransferEnd{.failure = app::ActionError{"b.png kopyalanamadı.", "Permission denied"}});
+    std::move(transfers.calls[1].done)(TransferEnd{.cancelled = true});
     EXPECT_EQ(copied.failure, (ActionError{"b.png kopyalanamadı.", "Permission denied"}));
     EXPECT_TRUE(moved.finished && !moved.failure);
 }

@@ -51,11 +51,11 @@ TEST_F(DispatcherTest, HoldsTheApplicationWhileActionsAreInFlightAndTellsEachFai
     EXPECT_EQ(lifetime.held, 3);
 
     // A terminal that opens while the copy goes on, then a new file that fails.
-    terminal.pending[0](std::nullopt);
+    std::move(terminal.pending[0])(std::nullopt);
     EXPECT_EQ(lifetime.held, 2);
-    newFiles.pending[0](ActionError{"Bilinmeyen dosya türü (12); yeni dosya oluşturulmadı.", {}});
+    std::move(newFiles.pending[0])(ActionError{"Bilinmeyen dosya türü (12); yeni dosya oluşturulmadı.", {}});
     EXPECT_EQ(lifetime.held, 1);
-    transfers.pending[0](ActionError{"a.txt kopyalanamadı.", "No space left on device"});
+    std::move(transfers.pending[0])(ActionError{"a.txt kopyalanamadı.", "No space left on device"});
     EXPECT_EQ(lifetime.held, 0);
 
     ASSERT_EQ(teller.told.size(), 2u);

@@ -34,12 +34,14 @@
 #include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/transfer/Transfer.h"
 #include "apps/orv-app/transfer/glib/TransferGLib.h"
+#include "tests/orv-app/files/FilesTestSupport.h"
 #include "tests/platform/TestSupport.h"
 
 namespace orv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using files::test::statusOf;
 
 // ---- Fixtures -------------------------------------------------------------------------------------
 
@@ -53,13 +55,6 @@ std::string readFile(const fs::path& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-// The status of what `path` names, its link followed; a test failure when there is nothing.
-struct stat statusOf(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status;
 }
 
 void makeFolder(const fs::path& path, mode_t mode = 0755) {

@@ -1,5 +1,6 @@
 // The small Linux components: the bundle found from the executable's path, the files a process has
-// mapped, the system symbols and the pasteboard with a desktop clipboard tool.
+// mapped, the system symbols, the pasteboard with a desktop clipboard tool and the holder of GLib's
+// objects.
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,14 +12,17 @@
 #include <string>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include "extension/FinderSync.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/FreedesktopSymbols.h"
+#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxPasteboard.h"
 #include "platform/linux/PeerProcess.h"
@@ -30,6 +34,33 @@ namespace {
 
 using test::ScopedEnvironment;
 using test::TemporaryFolder;
+
+// A holder adopts the reference of what it is made from, takes one of its own through refGObject or
+// a copy, and gives back exactly the one it holds.
+TEST(GObjectPtrTest, AdoptsOrTakesAReferenceAndGivesBackItsOwn) {
+    GCancellable* object = g_cancellable_new();
+    const auto references = [&] { return G_OBJECT(object)->ref_count; };
+    g_object_ref(object);  // the test's own, kept to the end
+    {
+        const GObjectPtr<GCancellable> adopted(object);
+        EXPECT_EQ(references(), 2u);
+        {
+            const GObjectPtr<GCancellable> taken = refGObject(object);
+            const GObjectPtr<GCancellable> copied = adopted;
+            GObjectPtr<GCancellable> moved = refGObject(object);
+            const GObjectPtr<GCancellable> movedTo = std::move(moved);
+            EXPECT_FALSE(moved);
+            EXPECT_EQ(references(), 5u);
+            moved = adopted;
+            moved.reset();
+            EXPECT_EQ(references(), 5u);
+        }
+        EXPECT_EQ(references(), 2u);
+    }
+    EXPECT_EQ(references(), 1u);
+    EXPECT_FALSE(refGObject<GCancellable>(nullptr));
+    g_object_unref(object);
+}
 
 TEST(LinuxBundleTest, IsThreeLevelsAboveAnExecutableInContentsMacOS) {
     struct Case {

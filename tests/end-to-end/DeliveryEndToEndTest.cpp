@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "link/OrvAction.h"
-#include "tests/apps/ExtensionOnLinux.h"
+#include "tests/end-to-end/ExtensionOnLinux.h"
 
 namespace orv::test {
 namespace {

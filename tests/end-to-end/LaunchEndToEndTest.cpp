@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "link/OrvAction.h"
-#include "tests/apps/ExtensionOnLinux.h"
+#include "tests/end-to-end/ExtensionOnLinux.h"
 
 namespace orv::test {
 namespace {

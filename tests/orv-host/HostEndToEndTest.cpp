@@ -1,5 +1,6 @@
 // orv-host as a person or a script runs it: a mount change shows in the watched directories. (A
-// picked command reaching the main application that orv-host launches is in LaunchEndToEndTest.cpp.)
+// picked command reaching the main application that orv-host launches is in
+// tests/end-to-end/LaunchEndToEndTest.cpp.)
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -9,7 +10,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 
 namespace orv::test {
 namespace {

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/PickedContextService.h"
+#include "link/gdbus/PickedContextService.h"
+#include "platform/linux/GObjectPtr.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/platform/linux/GLibTestSupport.h"
 #include "tests/platform/linux/PrivateSessionBus.h"
 
-namespace orv::linux_platform {
+namespace orv::link_gdbus {
 namespace {
 
+using linux_platform::GCharPtr;
+using linux_platform::GObjectPtr;
 using test::runMainContextUntil;
 
 // The host's answer: the context, or the D-Bus error's name.
@@ -124,4 +127,4 @@ TEST_F(PickedContextServiceTest, ASecondServiceOnTheConnectionIsNotExported) {
 }
 
 }  // namespace
-}  // namespace orv::linux_platform
+}  // namespace orv::link_gdbus

@@ -19,8 +19,9 @@
 
 #include "link/PickedContext.h"
 #include "platform/FileURL.h"
+#include "platform/linux/GObjectPtr.h"
 
-namespace orv::linux_platform {
+namespace orv::link_gdbus {
 
 // On the thread that made it, which iterates its thread-default main context: the calls come there.
 class PickedContextService {
@@ -45,12 +46,12 @@ private:
     void answer(GDBusMethodInvocation* invocation, std::uint32_t serial);
     void refuse(GDBusMethodInvocation* invocation, const char* error, const char* message);
 
-    GDBusConnection* bus_ = nullptr;
+    linux_platform::GObjectPtr<GDBusConnection> bus_;
     PickedContexts& contexts_;
     std::string mainApplication_;
-    GCancellable* cancellable_ = nullptr;
+    linux_platform::GObjectPtr<GCancellable> cancellable_;
     guint registration_ = 0;
     std::size_t answered_ = 0;
 };
 
-}  // namespace orv::linux_platform
+}  // namespace orv::link_gdbus

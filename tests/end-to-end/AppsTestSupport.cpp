@@ -1,4 +1,4 @@
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 
 #include <fcntl.h>
 

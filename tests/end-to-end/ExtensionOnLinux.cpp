@@ -1,4 +1,4 @@
-#include "tests/apps/ExtensionOnLinux.h"
+#include "tests/end-to-end/ExtensionOnLinux.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/PickedContextService.h"
+#include "link/gdbus/PickedContextService.h"
 
 #include <optional>
 #include <string>
@@ -7,7 +7,13 @@
 #include "platform/linux/InfoPlist.h"
 #include "platform/linux/PeerProcess.h"
 
-namespace orv::linux_platform {
+namespace orv::link_gdbus {
+
+using linux_platform::bundleExecutable;
+using linux_platform::checkPeerProcess;
+using linux_platform::PeerVerdict;
+using linux_platform::readInfoPlist;
+using linux_platform::Refusal;
 
 namespace {
 
@@ -39,23 +45,20 @@ Refusal runsExecutableOf(const std::string& bundlePath, int processFolder) {
 }  // namespace
 
 PickedContextService::PickedContextService(GDBusConnection* bus, PickedContexts& contexts, const FileURL& mainApplication)
-    : contexts_(contexts), mainApplication_(mainApplication.path()) {
-    if (bus == nullptr) return;
-    bus_ = G_DBUS_CONNECTION(g_object_ref(bus));
-    cancellable_ = g_cancellable_new();
+    : bus_(linux_platform::refGObject(bus)), contexts_(contexts), mainApplication_(mainApplication.path()) {
+    if (!bus_) return;
+    cancellable_.reset(g_cancellable_new());
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
     static const GDBusInterfaceVTable vtable{&PickedContextService::onCall, nullptr, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(bus_, hostObjectPath, node->interfaces[0], &vtable, this,
+    registration_ = g_dbus_connection_register_object(bus_.get(), hostObjectPath, node->interfaces[0], &vtable, this,
                                                       nullptr, nullptr);
     g_dbus_node_info_unref(node);
 }
 
 PickedContextService::~PickedContextService() {
-    if (bus_ == nullptr) return;
-    if (registration_ != 0) g_dbus_connection_unregister_object(bus_, registration_);
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
-    g_object_unref(bus_);
+    if (!bus_) return;
+    if (registration_ != 0) g_dbus_connection_unregister_object(bus_.get(), registration_);
+    g_cancellable_cancel(cancellable_.get());
 }
 
 void PickedContextService::onCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*,
@@ -67,7 +70,7 @@ void PickedContextService::onCall(GDBusConnection* bus, const gchar* sender, con
     g_variant_get(parameters, "(u)", &serial);
     if (sender == nullptr)
         return service->refuse(invocation, accessDenied, "only the main application is answered");
-    checkPeerProcess(bus, sender, service->cancellable_,
+    checkPeerProcess(bus, sender, service->cancellable_.get(),
                      [bundle = service->mainApplication_](int processFolder) { return runsExecutableOf(bundle, processFolder); },
                      [service, invocation, serial](const PeerVerdict& verdict) {
                          // The service is gone; the caller still gets its answer.
@@ -106,4 +109,4 @@ void PickedContextService::refuse(GDBusMethodInvocation* invocation, const char*
     g_dbus_method_invocation_return_dbus_error(invocation, error, message);
 }
 
-}  // namespace orv::linux_platform
+}  // namespace orv::link_gdbus

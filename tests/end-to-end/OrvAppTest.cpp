@@ -23,7 +23,7 @@
 
 #include "link/ActionDelivery.h"
 #include "platform/linux/DbusNotificationCenter.h"
-#include "tests/apps/AppsTestSupport.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 
 namespace orv::test {
 namespace {

@@ -18,8 +18,8 @@
 #include "extension/FinderSync.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/PickedContextService.h"
-#include "tests/apps/AppsTestSupport.h"
+#include "link/gdbus/PickedContextService.h"
+#include "tests/end-to-end/AppsTestSupport.h"
 
 namespace orv::test {
 
@@ -150,7 +150,7 @@ protected:
     std::optional<Platform> platform;
     std::shared_ptr<FinderSync> finderSync;
     // Orv's questions about cuts and pastes, answered on the connection the posts leave from.
-    std::optional<linux_platform::PickedContextService> pickedContextService;
+    std::optional<link_gdbus::PickedContextService> pickedContextService;
 };
 
 }  // namespace orv::test
