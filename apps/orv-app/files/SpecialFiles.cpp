@@ -27,7 +27,7 @@ StepResult makeSpecialFile(int folderFd, const std::string& name, const struct s
 }
 
 StepResult copySymbolicLink(const std::string& sourcePath, int folderFd, const std::string& name) {
-    struct stat source {};
+    struct stat source = {};
     if (::lstat(sourcePath.c_str(), &source) != 0) return StepFailure{errno, "lstat(" + sourcePath + ")"};
     if (!S_ISLNK(source.st_mode)) return StepFailure{EINVAL, "lstat(" + sourcePath + ")"};
     // A link's size is its target's length, but the link may change meanwhile: a target that fills

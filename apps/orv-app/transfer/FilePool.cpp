@@ -114,7 +114,7 @@ void FilePool::measureFolder(GFile* folder) {
             here.bytes += info.size;
             continue;
         }
-        struct stat status {};
+        struct stat status = {};
         if (::lstat(pathOf(child.get()).c_str(), &status) == 0 &&
             std::pair(status.st_dev, status.st_ino) == destination_) {
             // Not measured further: the copy would go on inside itself.

@@ -38,7 +38,7 @@ std::vector<std::string> pathsIn(int fd) {
 }  // namespace
 
 void removeBuilt(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(path.c_str(), &status) != 0) return;
     if (!S_ISDIR(status.st_mode)) {
         ::unlink(path.c_str());

@@ -84,7 +84,7 @@ Copied copyEntry(const std::string& source, const TargetFolder& folder, const st
                  const files::CopyControl& control, LinkedCopies& links) {
     const int folderFd = folder.fd;
     const std::string target = folder.path + "/" + name;
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(source.c_str(), &status) != 0) return StepFailure{errno, "lstat(" + source + ")"};
     return links.copyOnce(
         status, target, [&](const std::string& existing) { return files::HardLinks::linkTo(existing, target); },
@@ -124,7 +124,7 @@ std::variant<files::MetadataPieces, StepFailure> keepFolderMetadata(const std::s
     if (!from) return StepFailure{errno, "open(" + source + ")"};
     const Descriptor to(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!to) return StepFailure{errno, "open(" + target + ")"};
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(from.get(), &status) != 0) return StepFailure{errno, "fstat(" + source + ")"};
     return files::keepMetadata(from.get(), status, to.get(), target);
 }

@@ -30,7 +30,7 @@ std::string parentOf(const std::string& path) { return path.substr(0, path.rfind
 }  // namespace
 
 std::optional<struct stat> MovedSources::stamp(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
     return status;
 }

@@ -155,7 +155,7 @@ TransferResult Transfer::run() {
 
     const FilePtr destination = fileFor(request_.destinationFolder);
     if (!checkDestination(destination.get())) return result_;
-    if (struct stat status {}; ::stat(request_.destinationFolder.c_str(), &status) == 0)
+    if (struct stat status = {}; ::stat(request_.destinationFolder.c_str(), &status) == 0)
         destination_ = {status.st_dev, status.st_ino};
     // A source folder that is the destination or a folder above it, or that holds the destination
     // (under another path: a bind mount), would go into itself. Identities, not paths, decide.
@@ -170,7 +170,7 @@ TransferResult Transfer::run() {
         GErrorPtr error;
         const FilePtr source = fileFor(path);
         infos.push_back(query(source.get(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancellable_, error));
-        struct stat status {};
+        struct stat status = {};
         bool holdsDestination = false;
         measures.push_back(infos.back() ? measure(source.get(), *infos.back(), &holdsDestination) : Measure{});
         intoItself.push_back(infos.back() && infos.back()->isFolder() && ::lstat(path.c_str(), &status) == 0 &&
@@ -231,7 +231,7 @@ std::set<Transfer::Identity> Transfer::foldersAbove(const std::string& folder) {
     std::string at = real;
     std::free(real);
     for (;;) {
-        struct stat status {};
+        struct stat status = {};
         if (::stat(at.c_str(), &status) == 0) ids.emplace(status.st_dev, status.st_ino);
         if (at == "/") break;
         at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
@@ -633,7 +633,7 @@ void Transfer::failInNewFolder(const std::string& path, const GErrorPtr& error) 
 
 void Transfer::notePlaced(GFile* target) {
     const std::string path = pathOf(target), name = nameOf(target);
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(path.c_str(), &status) == 0) placed_[{status.st_dev, status.st_ino}] = name;
     placedNames_[pathOf(FilePtr(g_file_get_parent(target)).get())][folded(name)] = name;
 }
@@ -643,14 +643,14 @@ void Transfer::notePlaced(GFile* target) {
 // only in case and that the kernel shows with the same size, mode and times to the nanosecond.
 std::optional<std::string> Transfer::placedHere(GFile* target) const {
     const std::string path = pathOf(target), name = nameOf(target);
-    struct stat there {};
+    struct stat there = {};
     if (::lstat(path.c_str(), &there) != 0) return std::nullopt;
     if (const auto found = placed_.find({there.st_dev, there.st_ino}); found != placed_.end()) return found->second;
     const auto folder = placedNames_.find(pathOf(FilePtr(g_file_get_parent(target)).get()));
     if (folder == placedNames_.end()) return std::nullopt;
     const auto same = folder->second.find(folded(name));
     if (same == folder->second.end() || same->second == name) return std::nullopt;
-    struct stat placed {};
+    struct stat placed = {};
     const std::string placedPath = path.substr(0, path.size() - name.size()) + same->second;
     if (::lstat(placedPath.c_str(), &placed) != 0) return std::nullopt;
     const auto at = [](const timespec& time) { return std::pair(time.tv_sec, time.tv_nsec); };

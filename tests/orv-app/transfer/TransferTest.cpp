@@ -55,7 +55,7 @@ std::string readFile(const fs::path& path) {
 
 // The status of what `path` names, its link followed; a test failure when there is nothing.
 struct stat statusOf(const fs::path& path) {
-    struct stat status {};
+    struct stat status = {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
     return status;
 }
@@ -85,7 +85,7 @@ std::map<std::string, std::string> describe(const fs::path& root) {
     if (!fs::exists(fs::symlink_status(root))) return entries;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& path = it->path();
-        struct stat st {};
+        struct stat st = {};
         ::lstat(path.c_str(), &st);
         std::ostringstream line;
         if (S_ISLNK(st.st_mode)) {
