@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test.
+# Installs what is missing, checks the sources' layout (scripts/format.sh), configures, builds and runs
+# every test.
 #   bash scripts/test.sh           everything below
 #   bash scripts/test.sh --quick   this machine's build and its suite only: no Debian packages (the
 #                                  tests labelled "package", which install them, are left out), no
@@ -14,6 +15,9 @@ case "${1:-}" in
 esac
 . scripts/deps.sh
 orv_require_packages "${orv_test_command_packages[@]}"
+
+# The sources' layout first, before the long build: it names each file to format and the command.
+bash scripts/format.sh --check
 
 # The Debian packages, which tests/package installs into fresh roots, one file manager in each, and
 # uses there.
