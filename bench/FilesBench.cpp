@@ -122,7 +122,7 @@ XfsImage& xfs() {
 
 // The copy's disk use, as the benchmark's counter.
 void countDiskUse(benchmark::State& state, const fs::path& copy) {
-    struct stat status {};
+    struct stat status = {};
     ::lstat(copy.c_str(), &status);
     state.counters["disk_KiB"] = static_cast<double>(status.st_blocks) * 512 / 1024;
 }

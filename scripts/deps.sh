@@ -26,8 +26,9 @@ orv_build_packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libicu-d
 # in the tests. The copy
 # engine's tests copy onto exFAT, where names differ not in case, through exfat-fuse, onto FAT through
 # fusefat, and onto ext4 with ACLs and attributes, compared by rsync with what `cp -a` copies; the file
-# primitives' tests make a clone on an XFS image.
-orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" python3 libzip-dev libxml2-dev
+# primitives' tests make a clone on an XFS image. The release's clang-format checks the sources' layout
+# (scripts/format.sh).
+orv_test_packages=(libgtest-dev libgmock-dev clang "libclang-rt-$orv_llvm-dev" "clang-format-$orv_llvm" python3 libzip-dev libxml2-dev
                    libreoffice-writer-nogui libreoffice-calc-nogui exfat-fuse exfatprogs xfsprogs
                    fusefat dosfstools e2fsprogs acl attr rsync)
 # The Finder extension's build for the Mac (cmake/MacOSCross.cmake) and its checks: the release's LLVM,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test.
+# Installs what is missing, checks the sources' layout (scripts/format.sh), configures, builds and runs
+# every test.
 #   bash scripts/test.sh           everything below
 #   bash scripts/test.sh --quick   this machine's build and its suite only: no Debian packages (the
 #                                  tests labelled "package", which install them, are left out), no
@@ -14,6 +15,13 @@ case "${1:-}" in
 esac
 . scripts/deps.sh
 orv_require_packages "${orv_test_command_packages[@]}"
+
+# The sources' layout first, before the long build: it names each file to format and the command.
+# Debian 12's clang-format is the one the layout is kept with; Debian 13's root checks the tree no
+# further (a later clang-format lays a few constructs out otherwise).
+if [ -z "${ORV_DEBIAN13_ROOT:-}" ]; then
+    bash scripts/format.sh --check
+fi
 
 # The Debian packages, which tests/package installs into fresh roots, one file manager in each, and
 # uses there.

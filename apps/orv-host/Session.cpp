@@ -215,7 +215,7 @@ private:
                 path = absolutePath(word, base());
             }
             // Any entry, as a file manager shows it: a link to nothing is selected as a link.
-            struct stat entry {};
+            struct stat entry = {};
             if (::lstat(path.c_str(), &entry) != 0) return print("No such item: " + path + "\n");
             paths.push_back(path);
         }

@@ -26,7 +26,7 @@ namespace orv::module_common {
 // Whether the file manager drops its idle providers and makes new ones (`static constexpr bool
 // dropsIdleProviders = true;` in its library's description); the others keep theirs.
 template <class Library>
-inline constexpr bool dropsIdleProviders = requires { requires Library::dropsIdleProviders; };
+concept dropsIdleProviders = Library::dropsIdleProviders;
 
 template <class Library>
 class MenuProvider {

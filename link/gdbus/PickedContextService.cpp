@@ -32,10 +32,10 @@ bool isText(const std::string& path) { return g_utf8_validate_len(path.data(), p
 Refusal runsExecutableOf(const std::string& bundlePath, int processFolder) {
     const auto info = readInfoPlist(bundlePath + "/Contents/Info.plist");
     const auto executable = info ? bundleExecutable(bundlePath, *info) : std::nullopt;
-    struct stat expected {};
+    struct stat expected = {};
     if (!executable || ::stat(executable->c_str(), &expected) != 0)
         return "the main application's executable cannot be found in " + bundlePath;
-    struct stat running {};
+    struct stat running = {};
     if (::fstatat(processFolder, "exe", &running, 0) != 0) return "the caller's executable cannot be seen";
     if (running.st_dev != expected.st_dev || running.st_ino != expected.st_ino)
         return "the caller does not run " + *executable;

@@ -165,7 +165,7 @@ std::vector<FileIdentity> filesIn(const std::string& folder) {
         return files;
     }
     for (const dirent* entry = nullptr; (entry = ::readdir(listing)) != nullptr;) {
-        struct stat status {};
+        struct stat status = {};
         if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
             files.push_back({status.st_dev, status.st_ino});
     }

@@ -54,7 +54,7 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
 
 std::optional<bool> isDirectory(const std::string& path) {
     if (!isKernelPath(path)) return std::nullopt;
-    struct stat status {};
+    struct stat status = {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
     return S_ISDIR(status.st_mode);
 }

@@ -79,7 +79,8 @@ TEST_F(DeliveryEndToEndTest, ADestroyedExtensionObjectHearsNoLaterMountChange) {
     finderSync.reset();
     int mounts = 0;
     auto observer = std::make_shared<int>();
-    linuxPlatform->workspace().addObserver(observer, [&] { ++mounts; }, WorkspaceNotification::didMount);
+    const auto counted = [&] { ++mounts; };
+    linuxPlatform->workspace().addObserver(observer, counted, WorkspaceNotification::didMount);
 
     mountTable.mount("/media/orv-usb");
     ASSERT_TRUE(runMainContextUntil([&] { return mounts == 1; }));

@@ -376,7 +376,7 @@ TEST_F(OrvHostCutPasteTest, ACutIsPastedOnceAndAPasteWhileOrvIsBusyMovesItsOwnCu
 TEST_F(OrvHostCutPasteTest, AMoveCutShortByAKillIsToldByTheNextOrv) {
     constexpr int files = 5000;
     std::string shared = "/dev/shm/orv-test-XXXXXX";
-    struct stat here {}, there {};
+    struct stat here = {}, there {};
     if (::mkdtemp(shared.data()) == nullptr) GTEST_SKIP() << "no /dev/shm for a target on another file system";
     const std::filesystem::path elsewhere = shared;
     const std::shared_ptr<void> cleanup(nullptr, [&](void*) { std::filesystem::remove_all(elsewhere); });

@@ -96,7 +96,7 @@ protected:
 TEST_F(MacShellTest, LogsInLibraryLogsAFolderOfThePersonsAlone) {
     EXPECT_EQ(logPath, home.path().string() + "/Library/Logs/Orv/actions.log");
     ASSERT_EQ(log.error(), "");
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::stat((home.path() / "Library/Logs/Orv").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 }

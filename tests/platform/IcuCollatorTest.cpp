@@ -64,7 +64,7 @@ void expectTotalOrder(const IcuCollator& collator, const char* locale) {
         for (const auto& b : names) {
             const auto ab = collator.localizedStandardCompare(a, b);
             EXPECT_EQ(ab == 0, a == b) << locale << ": equal only when identical";
-            EXPECT_EQ(ab < 0, collator.localizedStandardCompare(b, a) > 0) << locale << ": antisymmetric";
+            EXPECT_EQ((ab < 0), (collator.localizedStandardCompare(b, a) > 0)) << locale << ": antisymmetric";
             if (ab >= 0) continue;
             for (const auto& c : names) {
                 if (collator.localizedStandardCompare(b, c) < 0) {

@@ -142,7 +142,7 @@ std::variant<CopiedBytes, StepFailure> copySegments(int source, int target, Copi
 }  // namespace
 
 std::variant<CopiedBytes, StepFailure> copyFileBytes(int source, int target, const CopyControl& control) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(source, &status) != 0) return StepFailure{errno, "fstat"};
     if (control.cancelled && control.cancelled()) return StepFailure{ECANCELED, "cancelled"};
     if (status.st_size > 0 && cloneInto(target, source)) {

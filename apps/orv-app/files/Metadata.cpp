@@ -81,7 +81,7 @@ bool cannotKeep(int error) {
 std::variant<MetadataPieces, StepFailure> keepMetadata(int source, const struct stat& status, int target,
                                                        const std::string& name) {
     Keeping keeping(name);
-    struct stat now {};
+    struct stat now = {};
     if (::fstat(target, &now) != 0) return StepFailure{errno, "fstat(" + name + ")"};
     // The owner first: a change of owner clears the set-id bits that the mode then sets again.
     if (!sameOwner(now, status)) keepOwner(keeping, status, "fchown", [&](uid_t uid, gid_t gid) { return ::fchown(target, uid, gid); });
@@ -89,7 +89,7 @@ std::variant<MetadataPieces, StepFailure> keepMetadata(int source, const struct 
     if (!keeping.failed() && (now.st_mode & 07777) != mode) {
         if (::fchmod(target, mode) != 0) {
             keeping.set(-1, MetadataPiece::permissions, "fchmod");
-        } else if (struct stat after {}; ::fstat(target, &after) != 0) {
+        } else if (struct stat after = {}; ::fstat(target, &after) != 0) {
             keeping.fail("fstat");
         } else if ((after.st_mode & 07777) != mode) {
             keeping.notKept(MetadataPiece::permissions);

@@ -154,7 +154,7 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
         return NewFileError{shown(templateName) + (error == ENOENT ? " şablonu bulunamadı." : " şablonu okunamadı."),
                             std::string(step) + "(" + path + "): " + systemText(error)};
     };
-    struct stat status {};
+    struct stat status = {};
     if (::fstatat(templatesFd.get(), templateName.c_str(), &status, 0) != 0) return unreadable("fstatat", errno);
     if (auto refusal = notAFile(status)) return *refusal;
     const Descriptor source(

@@ -71,7 +71,7 @@ ActionError failure(const std::string& folder, const std::string& reason, std::s
 }
 
 bool isExecutableFile(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
@@ -207,7 +207,7 @@ std::optional<ActionError> checkFolder(const std::string& folder) {
     // A NUL inside would end the path early and name another folder.
     if (folder.empty() || folder.front() != '/' || folder.find('\0') != std::string::npos)
         return failure(folder, "bu bir klasörün tam yolu değil.");
-    struct stat status {};
+    struct stat status = {};
     if (::stat(folder.c_str(), &status) != 0) {
         const int error = errno;
         if (error == ENOENT) return failure(folder, "böyle bir klasör yok.", g_strerror(error));
@@ -223,7 +223,7 @@ std::optional<ActionError> checkFolder(const std::string& folder) {
 // are safe after fork.
 void detach(gpointer) {
     ::setsid();
-    struct sigaction standard {};
+    struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     for (int number = 1; number < NSIG; ++number) ::sigaction(number, &standard, nullptr);

@@ -85,7 +85,7 @@ std::uint64_t itemsBelow(int fd) {
 
 // What of a move's source is still at its place: nothing, or the source and all that its folder holds.
 std::optional<InterruptedMove::Remaining> remainingOf(const std::string& source) {
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(source.c_str(), &status) != 0) return std::nullopt;
     InterruptedMove::Remaining remaining{source, 1};
     if (S_ISDIR(status.st_mode)) {

@@ -169,14 +169,14 @@ std::variant<files::Descriptor, StepFailure> openSourceFolder(const Entry& sourc
         if (failure->error == ELOOP || failure->error == ENOTDIR) failure->found = files::Cause::changedMeanwhile;
         return *failure;
     }
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(std::get<Descriptor>(opened).get(), &status) != 0) return StepFailure{errno, "fstat(" + source.name + ")"};
     if (files::seenIn(status) != files::seenIn(source.seen)) return files::changedMeanwhile(0, "fstat(" + source.name + ")");
     return opened;
 }
 
 std::variant<files::MetadataPieces, StepFailure> keepFolderMetadata(int source, int target) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(source, &status) != 0) return StepFailure{errno, "fstat"};
     return files::keepMetadata(source, status, target, "");
 }

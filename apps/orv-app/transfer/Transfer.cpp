@@ -194,7 +194,7 @@ TransferResult Transfer::run() {
     // A folder being copied stays open until its copy is named, and so does its copy: a tree of many
     // folders needs more descriptors than the soft limit's usual 1024 (256 on the Mac).
     files::allowManyOpenFiles();
-    if (struct stat status {}; ::fstat(destination_->get(), &status) == 0) destinationId_ = {status.st_dev, status.st_ino};
+    if (struct stat status = {}; ::fstat(destination_->get(), &status) == 0) destinationId_ = {status.st_dev, status.st_ino};
     // A source folder that is the destination or a folder above it, or that holds the destination
     // (under another path: a bind mount), would go into itself. Identities, not paths, decide.
     const std::set<Identity> above = foldersAbove(*destination_);
@@ -266,7 +266,7 @@ std::optional<Folder> Transfer::openDestination() {
 std::set<Transfer::Identity> Transfer::foldersAbove(const Folder& folder) {
     std::set<Identity> ids;
     auto at = files::openParent(folder.get());  // ".." of the folder: the folder itself is added below
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(folder.get(), &status) != 0) return ids;
     ids.emplace(status.st_dev, status.st_ino);
     while (auto* fd = std::get_if<Descriptor>(&at)) {
@@ -467,7 +467,7 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
         return Outcome::failed;
     }
     const Folder from = childOf(source.folder, std::get<Descriptor>(std::move(opened)), source.name);
-    struct stat target {};
+    struct stat target = {};
     const bool renamesBare = ::fstat(folder.get(), &target) == 0 && renameFoldersBare_.contains(target.st_dev);
     if (renamesBare) return buildInPlace(source, from, folder, placement);
     auto made = temporaryFolderIn(folder);
@@ -617,7 +617,7 @@ Outcome Transfer::buildInPlace(const Entry& source, const Folder& from, const Fo
         placement.name = nextName(placement.name);
     }
     auto built = files::openFolder(folder.get(), placement.name, FolderUse::list);
-    struct stat status {};
+    struct stat status = {};
     if (auto* failure = std::get_if<StepFailure>(&built)) {
         failWith(sourcePath, *failure);
         files::removeAt(folder.get(), placement.name, true);
@@ -742,7 +742,7 @@ Outcome Transfer::merge(const Entry& source, const Folder& folder, const Placeme
             if (target->error != ELOOP && target->error != ENOTDIR) return *target;
             return files::changedMeanwhile(target->error, target->step, folder.pathOf(placement.name));
         }
-        struct stat status {};
+        struct stat status = {};
         if (::fstat(std::get<Descriptor>(into).get(), &status) != 0 || files::seenIn(status) != placement.there)
             return files::changedMeanwhile(0, "fstat(" + placement.name + ")", folder.pathOf(placement.name));
         return std::nullopt;

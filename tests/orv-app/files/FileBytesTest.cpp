@@ -141,7 +141,7 @@ TEST_F(FileBytesTest, AFullDiskFailsWithNoSpaceAndLeavesNothing) {
         ASSERT_TRUE(std::holds_alternative<StepFailure>(result));
         EXPECT_EQ(std::get<StepFailure>(result).error, ENOSPC) << std::get<StepFailure>(result).step;
         EXPECT_TRUE(entries(at("small disk")).empty());
-        struct statvfs space {};
+        struct statvfs space = {};
         ASSERT_EQ(::statvfs(at("small disk").c_str(), &space), 0);
         EXPECT_EQ(space.f_bfree, space.f_blocks) << "the half-written temporary still holds blocks";
     });
@@ -164,7 +164,7 @@ TEST_F(FileBytesTest, CopiesOnXfsAreClones) {
         const std::string source = mounted + "/source";
         test::writeSparse(source, 48 * mebibyte, {{0, 16 * mebibyte}, {32 * mebibyte, 8 * mebibyte}});
         ::sync();
-        struct statvfs before {}, after {};
+        struct statvfs before = {}, after = {};
         ::statvfs(mounted.c_str(), &before);
         const CopiedBytes made = copied(copyInto(source, mounted, "copy"));
         EXPECT_EQ(made.method, CopyMethod::clone);

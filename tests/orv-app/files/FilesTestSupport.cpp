@@ -57,7 +57,7 @@ std::string readBytes(const std::string& path) {
 }
 
 struct stat statusOf(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status;
 }

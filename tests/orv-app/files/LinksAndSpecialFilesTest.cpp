@@ -151,7 +151,7 @@ TEST_F(SpecialFilesTest, ASymbolicLinkKeepsItsTargetAndItsOwnTimes) {
         ASSERT_EQ(::symlink(target, at("bağ").c_str()), 0);
         const struct timespec times[2] = {{1000000000, 5}, {1100000000, 123456789}};
         ASSERT_EQ(::utimensat(AT_FDCWD, at("bağ").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        struct stat link {};
+        struct stat link = {};
         ASSERT_EQ(::lstat(at("bağ").c_str(), &link), 0);
         ASSERT_EQ(copySymbolicLink(folderFd.get(), "bağ", link, folderFd.get(), "bağ kopya"), std::nullopt);
         EXPECT_EQ(fs::read_symlink(at("bağ kopya")), target);

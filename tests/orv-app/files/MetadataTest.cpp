@@ -60,7 +60,7 @@ TEST(MetadataTest, APieceTheTargetRefusesIsNotKeptTheRestIsAndAnyOtherFailureIsO
             const Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
             const Descriptor to(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             ASSERT_TRUE(from && to);
-            struct stat status {};
+            struct stat status = {};
             ASSERT_EQ(::fstat(from.get(), &status), 0);
             test::refuseSystemCalls({{c.call, c.error}});
             const auto kept = keepMetadata(from.get(), status, to.get(), "copy");

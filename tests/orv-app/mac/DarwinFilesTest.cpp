@@ -118,7 +118,7 @@ TEST_F(DarwinFilesTest, ACopyKeepsItsBytesHolesTimesAttributesAndAcl) {
     ASSERT_TRUE(std::holds_alternative<MetadataPieces>(kept));
     EXPECT_TRUE(std::get<MetadataPieces>(kept).empty());
 
-    struct stat copy {};
+    struct stat copy = {};
     ASSERT_EQ(::fstat(target.get(), &copy), 0);
     EXPECT_LT(copy.st_blocks * 512, copy.st_size) << "the hole stays a hole";
     EXPECT_EQ(read("copy"), read("sparse"));
@@ -163,7 +163,7 @@ TEST_F(DarwinFilesTest, ATransferPlacesClonesWholeWithTheirMetadata) {
 // The Mac's soft limit is 256 and its hard one often unlimited, which setrlimit refuses to take.
 TEST(DarwinOpenFilesTest, TheLimitOfOpenFilesIsRaisedAsFarAsTheMacLets) {
     allowManyOpenFiles();
-    struct rlimit limit {};
+    struct rlimit limit = {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_EQ(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, OPEN_MAX));
 }

@@ -422,7 +422,7 @@ TEST_F(FromTemplate, FollowsALinkAmongTheTemplates) {
     ASSERT_EQ(::symlink("../dışarıda.txt", (templates + "/Bağlantı.txt").c_str()), 0);
     const std::string path = createdPath(createFromTemplate(templates, "Bağlantı.txt", folder));
     EXPECT_EQ(path, folder + "/Bağlantı.txt");
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::lstat(path.c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode)) << "a copy, not a link";
     EXPECT_EQ(readBytes(path), "dışarıda");

@@ -48,7 +48,7 @@ void writeBytes(const std::string& path, const std::string& bytes, mode_t mode) 
 }
 
 mode_t modeOf(const std::string& path) {
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(path.c_str(), &status) != 0) return 0;
     return status.st_mode & 07777;
 }

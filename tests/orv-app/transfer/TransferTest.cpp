@@ -82,7 +82,7 @@ std::map<std::string, std::string> describe(const fs::path& root) {
     if (!fs::exists(fs::symlink_status(root))) return entries;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& path = it->path();
-        struct stat st {};
+        struct stat st = {};
         ::lstat(path.c_str(), &st);
         std::ostringstream line;
         if (S_ISLNK(st.st_mode)) {

@@ -28,7 +28,8 @@ protected:
     };
 
     void observe(Counted& counted, WorkspaceNotification name) {
-        harness.workspace().addObserver(counted.owner, [&counted] { ++counted.calls; }, name);
+        const auto call = [&counted] { ++counted.calls; };
+        harness.workspace().addObserver(counted.owner, call, name);
     }
 
     Harness harness;

@@ -12,7 +12,8 @@ namespace orv::test {
 bool runMainContextUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     // A steady tick bounds each blocking iteration, so the limit is seen even when nothing happens.
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const GSourceFunc keepTicking = [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; };
+    const guint tick = g_timeout_add(20, keepTicking, nullptr);
     while (!done() && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
     return done();

@@ -50,7 +50,7 @@ std::variant<Descriptor, StepFailure> openFolder(int parentFd, const std::string
     if (fd) return fd;
     int error = errno;
     // O_NOFOLLOW refuses a link with ELOOP; a file that is no folder is told as such.
-    struct stat status {};
+    struct stat status = {};
     if (error == ELOOP || ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{error, call("openat", name)};
     if (S_ISLNK(status.st_mode)) error = ELOOP;
     else if (!S_ISDIR(status.st_mode)) error = ENOTDIR;
@@ -64,7 +64,7 @@ std::variant<Descriptor, StepFailure> openParent(int folderFd) {
 }
 
 std::variant<struct stat, StepFailure> statusAt(int folderFd, const std::string& name) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
     return status;
 }
@@ -129,7 +129,7 @@ StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::st
     if (!refused || !refusesExclusive(refused->error)) return refused;
     // A file system without RENAME_EXCL: renamed only when the name is free a moment before, which is
     // as far as such a file system lets anyone look.
-    struct stat there {};
+    struct stat there = {};
     if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return StepFailure{EEXIST, call("renameat", to)};
     if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
@@ -164,7 +164,7 @@ StepResult removeAt(int folderFd, const std::string& name, bool folder) {
 void allowManyOpenFiles() {
     static std::once_flag raised;
     std::call_once(raised, [] {
-        struct rlimit limit {};
+        struct rlimit limit = {};
         if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
         const rlim_t most = std::min<rlim_t>(limit.rlim_max, OPEN_MAX);
         if (limit.rlim_cur >= most) return;
@@ -174,14 +174,14 @@ void allowManyOpenFiles() {
 }
 
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {
-    struct stat now {};
+    struct stat now = {};
     if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return changedMeanwhile(errno, call("fstatat", name));
     if (seenIn(now) != seen) return changedMeanwhile(0, call("fstatat", name));
     return std::nullopt;
 }
 
 StepResult stillAt(int parentFd, const std::string& name, int folderFd) {
-    struct stat folder {};
+    struct stat folder = {};
     if (::fstat(folderFd, &folder) != 0) return StepFailure{errno, call("fstat", name)};
     return stillHolds(parentFd, name, seenIn(folder));
 }

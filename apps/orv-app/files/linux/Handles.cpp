@@ -63,7 +63,7 @@ std::variant<Descriptor, StepFailure> openFolder(int parentFd, const std::string
     if (fd) return fd;
     int error = errno;
     // O_PATH with O_NOFOLLOW would take the link itself, which O_DIRECTORY then refuses: told as a link.
-    struct stat status {};
+    struct stat status = {};
     if (error == ENOTDIR && ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
         error = ELOOP;
     return StepFailure{error, call("openat", name)};
@@ -76,7 +76,7 @@ std::variant<Descriptor, StepFailure> openParent(int folderFd) {
 }
 
 std::variant<struct stat, StepFailure> statusAt(int folderFd, const std::string& name) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
     return status;
 }
@@ -141,7 +141,7 @@ StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::st
     if (!refused || refused->error != EINVAL) return refused;
     // A file system without the flag (NFS, some of FUSE's): renamed only when the name is free a
     // moment before, which is as far as such a file system lets anyone look.
-    struct stat there {};
+    struct stat there = {};
     if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return StepFailure{EEXIST, call("renameat", to)};
     if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
@@ -177,7 +177,7 @@ StepResult removeAt(int folderFd, const std::string& name, bool folder) {
 void allowManyOpenFiles() {
     static std::once_flag raised;
     std::call_once(raised, [] {
-        struct rlimit limit {};
+        struct rlimit limit = {};
         if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -185,14 +185,14 @@ void allowManyOpenFiles() {
 }
 
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {
-    struct stat now {};
+    struct stat now = {};
     if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return changedMeanwhile(errno, call("fstatat", name));
     if (seenIn(now) != seen) return changedMeanwhile(0, call("fstatat", name));
     return std::nullopt;
 }
 
 StepResult stillAt(int parentFd, const std::string& name, int folderFd) {
-    struct stat folder {};
+    struct stat folder = {};
     if (::fstat(folderFd, &folder) != 0) return StepFailure{errno, call("fstat", name)};
     return stillHolds(parentFd, name, seenIn(folder));
 }
