@@ -29,8 +29,8 @@ int main() {
         std::fprintf(stderr, "floor receiver: no session bus: %s\n", error ? error->message : "unknown error");
         return 1;
     }
-    g_dbus_connection_signal_subscribe(bus, nullptr, floorSignalInterface, floorSignalMember, floorSignalPath, floorSignalName,
-                                       G_DBUS_SIGNAL_FLAGS_NONE, &onFloorSignal, nullptr, nullptr);
+    g_dbus_connection_signal_subscribe(bus, nullptr, floorSignalInterface, floorSignalMember, floorSignalPath,
+                                       floorSignalName, G_DBUS_SIGNAL_FLAGS_NONE, &onFloorSignal, nullptr, nullptr);
     // The match rule goes out before this call on the same connection, so once the bus answers it
     // the bus routes the floor signal here.
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",

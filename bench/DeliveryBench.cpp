@@ -16,8 +16,8 @@
 
 #include "bench/BenchPlatform.h"
 #include "bench/Child.h"
-#include "bench/Percentiles.h"
 #include "bench/FloorSignal.h"
+#include "bench/Percentiles.h"
 #include "bench/TemplateFolders.h"
 #include "link/ActionDelivery.h"
 #include "platform/linux/DbusNotificationCenter.h"

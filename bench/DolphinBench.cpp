@@ -82,9 +82,11 @@ int main(int argc, char** argv) {
         for (const bool background : {true, false}) {
             const std::string name = std::string("BM_ModuleMenu/dolphin/") + (background ? "background" : "selection") +
                                      "/" + std::to_string(templates);
-            benchmark::RegisterBenchmark(name.c_str(), [background, templates](benchmark::State& state) {
-                BM_ModuleMenu(state, background, templates);
-            })->UseManualTime()->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [background, templates](benchmark::State& state) { BM_ModuleMenu(state, background, templates); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -219,14 +219,22 @@ BENCHMARK(BM_FileBytesSparse_cpAFsync)->Unit(milliseconds)->UseRealTime();
 // The clone's, where an XFS image can be made and mounted.
 [[maybe_unused]] const bool clonesRegistered = [] {
     if (::geteuid() != 0 || !run({"sh", "-c", "command -v mkfs.xfs >/dev/null"})) return false;
-    benchmark::RegisterBenchmark("BM_FileBytesClone_orv", [](benchmark::State& state) {
-        if (!xfs().mounted()) return state.SkipWithError("the XFS image could not be mounted");
-        orvPlaced(state, xfs().folder(), "large.bin");
-    })->Unit(milliseconds)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_FileBytesClone_cpReflinkAuto", [](benchmark::State& state) {
-        if (!xfs().mounted()) return state.SkipWithError("the XFS image could not be mounted");
-        cp(state, xfs().folder(), "large.bin", {"--reflink=auto"}, false);
-    })->Unit(milliseconds)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_FileBytesClone_orv",
+                                 [](benchmark::State& state) {
+                                     if (!xfs().mounted())
+                                         return state.SkipWithError("the XFS image could not be mounted");
+                                     orvPlaced(state, xfs().folder(), "large.bin");
+                                 })
+        ->Unit(milliseconds)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_FileBytesClone_cpReflinkAuto",
+                                 [](benchmark::State& state) {
+                                     if (!xfs().mounted())
+                                         return state.SkipWithError("the XFS image could not be mounted");
+                                     cp(state, xfs().folder(), "large.bin", {"--reflink=auto"}, false);
+                                 })
+        ->Unit(milliseconds)
+        ->UseRealTime();
     return true;
 }();
 

@@ -1,9 +1,9 @@
 // Every menu kind the host asks for, with a templates folder of 30 names.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchPlatform.h"
 #include "bench/TemplateFolders.h"
 #include "extension/FinderSync.h"
-#include "bench/BenchPlatform.h"
 #include "templates/Templates.h"
 
 namespace orv::bench {

@@ -1,8 +1,8 @@
 // GNOME Files' module: its menu calls (bench/ModuleMenuBench.h), and picking an item inside GNOME
-// Files: from the module's activation of the item to its return to GNOME Files' main loop, which waits for it. On a bus daemon of the benchmark's own, answering or stopped
-// (SIGSTOP, as a hung or overloaded daemon is), with Orv not running (the pick launches it) or
-// running (the pick posts at once), with one selected file and with 20,000. The counters give the
-// slowest pick besides the mean.
+// Files: from the module's activation of the item to its return to GNOME Files' main loop, which waits for it. On a bus
+// daemon of the benchmark's own, answering or stopped (SIGSTOP, as a hung or overloaded daemon is), with Orv not
+// running (the pick launches it) or running (the pick posts at once), with one selected file and with 20,000. The
+// counters give the slowest pick besides the mean.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,12 +33,13 @@ public:
     OwnBus() {
         folder_ = g_dir_make_tmp("orv-module-bench-XXXXXX", nullptr);
         const std::string listen = std::string("--address=unix:dir=") + folder_;
-        const gchar* argv[] = {ORV_BENCH_QUIET_DBUS_DAEMON, "--session", "--nofork", "--print-address=1", listen.c_str(),
-                               nullptr};
+        const gchar* argv[] = {ORV_BENCH_QUIET_DBUS_DAEMON, "--session",    "--nofork",
+                               "--print-address=1",         listen.c_str(), nullptr};
         // In a session of its own, so that once stopped only the benchmark lets it go on: the kernel
         // continues every stopped process of a process group that becomes orphaned.
         GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
-        g_subprocess_launcher_set_child_setup(launcher, [](gpointer) { ::setsid(); }, nullptr, nullptr);
+        g_subprocess_launcher_set_child_setup(
+            launcher, [](gpointer) { ::setsid(); }, nullptr, nullptr);
         daemon_.reset(g_subprocess_launcher_spawnv(launcher, argv, nullptr));
         g_object_unref(launcher);
         if (!daemon_) return;
@@ -84,9 +85,9 @@ private:
 // Waits for the daemon to have answered every message that `bus` sent before: the watch's question
 // among them, so that the running check knows what the benchmark set up.
 void settle(GDBusConnection* bus) {
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "GetId", nullptr, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (reply) g_variant_unref(reply);
 }
 
@@ -111,8 +112,8 @@ void BM_ModulePick(benchmark::State& state, CommandTag tag, std::size_t selected
     // Inside a bundle that holds no Orv: a launch fails once its worker has read that, and its post is
     // due a second later; neither happens while the benchmark does not iterate the main loop.
     auto extension = nautilus::NautilusExtension::make(
-        {connection.get(), "/nonexistent/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so",
-         [] {}});
+        {connection.get(),
+         "/nonexistent/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-nautilus.so", [] {}});
     settle(connection.get());
 
     const std::string folder = "/home/ayşe/Belgeler";
@@ -137,28 +138,39 @@ constexpr std::size_t manyFiles = 20'000;
 
 // Every item the module offers, and the kinds of action it could post, with the daemon stopped.
 BENCHMARK_CAPTURE(BM_ModulePick, terminal_stopped, command_tag::terminal, 1, Daemon::stopped, Orv::notRunning)
-    ->Iterations(1000)->Unit(benchmark::kMicrosecond);
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ModulePick, new_file_stopped, command_tag::newFileBase + 2, 0, Daemon::stopped, Orv::notRunning)
-    ->Iterations(1000)->Unit(benchmark::kMicrosecond);
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ModulePick, template_stopped, command_tag::newFromTemplate, 0, Daemon::stopped, Orv::notRunning)
-    ->Iterations(1000)->Unit(benchmark::kMicrosecond);
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ModulePick, copy_path_stopped, command_tag::copyPath, 1, Daemon::stopped, Orv::notRunning)
-    ->Iterations(1000)->Unit(benchmark::kMicrosecond);
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ModulePick, terminal_stopped_orv_running, command_tag::terminal, 1, Daemon::stopped, Orv::running)
-    ->Iterations(1000)->Unit(benchmark::kMicrosecond);
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // 20,000 selected files, the daemon answering or not, Orv running (the post goes at once) or not.
 BENCHMARK_CAPTURE(BM_ModulePick, copy_path_20000, command_tag::copyPath, manyFiles, Daemon::stopped, Orv::notRunning)
-    ->Iterations(50)->Unit(benchmark::kMillisecond);
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ModulePick, terminal_20000, command_tag::terminal, manyFiles, Daemon::stopped, Orv::notRunning)
-    ->Iterations(50)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModulePick, copy_to_20000_answering, command_tag::copyTo, manyFiles, Daemon::answering, Orv::running)
-    ->Iterations(50)->Unit(benchmark::kMillisecond);
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModulePick, copy_to_20000_answering, command_tag::copyTo, manyFiles, Daemon::answering,
+                  Orv::running)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ModulePick, copy_to_20000_stopped, command_tag::copyTo, manyFiles, Daemon::stopped, Orv::running)
-    ->Iterations(50)->Unit(benchmark::kMillisecond);
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ModulePick, copy_to_20000_stopped_orv_not_running, command_tag::copyTo, manyFiles, Daemon::stopped,
                   Orv::notRunning)
-    ->Iterations(50)->Unit(benchmark::kMillisecond);
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 
 struct NautilusFiles {
     using FileInfo = NautilusFileInfo;

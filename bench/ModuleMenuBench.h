@@ -2,8 +2,8 @@
 // request for a folder's background menu or a selected file's, from the request to the list of the
 // library's items it hands back (freed outside the time). The templates folder holds 3 names, 30 (as
 // many as the menu shows) or 100,000; the first call, which lists the folder, is made before the
-// timing, as every call after it answers from the listing the module keeps until the folder changes. Each module's benchmark
-// program registers its own with `registerModuleMenuBenchmarks`, under its own name.
+// timing, as every call after it answers from the listing the module keeps until the folder changes. Each module's
+// benchmark program registers its own with `registerModuleMenuBenchmarks`, under its own name.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,7 +31,8 @@ std::shared_ptr<module_common::ModuleExtension<Library>> moduleExtensionIn(const
     ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     // No bus and no Orv: a menu call reaches neither.
     auto extension = module_common::ModuleExtension<Library>::make(
-        {nullptr, "/nonexistent/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-module.so", [] {}});
+        {nullptr, "/nonexistent/Orv.app/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS/liborv-module.so",
+         [] {}});
     if (kept) ::setenv("XDG_DATA_HOME", kept->c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
     return extension;
@@ -43,7 +44,8 @@ void BM_ModuleMenu(benchmark::State& state, MenuKind kind, std::size_t templates
     auto extension = moduleExtensionIn<Library>(homeWithTemplates(templates));
     const std::string shown = "/home/ayşe/Belgeler";
     const auto folder = test::ModuleFileInfo<Files>::make(g_file_new_for_path(shown.c_str()), true, true);
-    const auto file = test::ModuleFileInfo<Files>::make(g_file_new_for_path((shown + "/rapor.txt").c_str()), false, true);
+    const auto file =
+        test::ModuleFileInfo<Files>::make(g_file_new_for_path((shown + "/rapor.txt").c_str()), false, true);
     GList* selection = g_list_prepend(nullptr, file.get());
     const auto request = [&] {
         return kind == menu_kind::contextualMenuForContainer ? extension->backgroundItems(folder.get())
@@ -67,9 +69,12 @@ void registerModuleMenuBenchmarks(const std::string& module) {
         for (const auto& [kind, menu] : {std::pair{menu_kind::contextualMenuForContainer, "background"},
                                          std::pair{menu_kind::contextualMenuForItems, "selection"}}) {
             const std::string name = "BM_ModuleMenu/" + module + "/" + menu + "/" + std::to_string(templates);
-            benchmark::RegisterBenchmark(name.c_str(), [kind = kind, templates](benchmark::State& state) {
-                BM_ModuleMenu<Library, Files>(state, kind, templates);
-            })->UseManualTime()->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [kind = kind, templates](benchmark::State& state) {
+                                             BM_ModuleMenu<Library, Files>(state, kind, templates);
+                                         })
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
         }
     }
 }

@@ -142,7 +142,13 @@ void BM_ActionNewFile(benchmark::State& state) {
 }
 // 0 is a text file, 2 a Word document (a zip package written with libzip); one run each, as for
 // delivery, whatever repetitions the other benchmarks are given.
-BENCHMARK(BM_ActionNewFile)->Arg(0)->Arg(2)->Iterations(500)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionNewFile)
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(500)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orv::bench

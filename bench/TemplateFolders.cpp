@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<const char*, 16> words = {
-    "Rapor", "rapor", "RAPOR", "Özet", "özet", "ozet", "Fatura", "fatura", "Şablon", "şablon",
-    "Çizelge", "cizelge", "Sunum", "Mektup", "résumé", "Resume",
+    "Rapor",  "rapor",  "RAPOR",   "Özet",    "özet",  "ozet",   "Fatura", "fatura",
+    "Şablon", "şablon", "Çizelge", "cizelge", "Sunum", "Mektup", "résumé", "Resume",
 };
 constexpr std::array<const char*, 6> extensions = {".docx", ".xlsx", ".txt", ".md", ".pptx", ""};
 constexpr std::array<const char*, hiddenEntries> hiddenNames = {

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "bench/TemplateFolders.h"
 #include "bench/BenchPlatform.h"
+#include "bench/TemplateFolders.h"
 #include "templates/Templates.h"
 
 namespace orv::bench {

@@ -38,14 +38,12 @@ void FinderSync::handle(const MenuItem& sender) const {
     using Kind = OrvAction::Kind;
 
     switch (tag) {
-    case command_tag::cut:
-        return sendPicked(Kind::cut);
-    case command_tag::paste:
-        return sendPicked(Kind::paste);
-    case command_tag::copyPath:
-        return copyPaths(targeted, selected);
+    case command_tag::cut: return sendPicked(Kind::cut);
+    case command_tag::paste: return sendPicked(Kind::paste);
+    case command_tag::copyPath: return copyPaths(targeted, selected);
     case command_tag::terminal:
-        if (auto directory = terminalDirectory(targeted, selected)) send({.kind = Kind::terminal, .path = directory->path()});
+        if (auto directory = terminalDirectory(targeted, selected))
+            send({.kind = Kind::terminal, .path = directory->path()});
         return;
     case command_tag::moveTo:
     case command_tag::copyTo:

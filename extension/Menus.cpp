@@ -9,8 +9,8 @@ namespace orv {
 namespace {
 
 constexpr std::array<const char*, newFileKindCount> newFileKindTitles = {
-    "Metin belgesi", "Markdown",     "Word belgesi", "Excel tablosu", "Zengin metin (RTF)",
-    "CSV tablosu",   "JSON",         "HTML",         "Python betiği", "Kabuk betiği",
+    "Metin belgesi", "Markdown", "Word belgesi", "Excel tablosu", "Zengin metin (RTF)",
+    "CSV tablosu",   "JSON",     "HTML",         "Python betiği", "Kabuk betiği",
 };
 
 constexpr const char* newFileTitle = "Yeni dosya";
@@ -30,7 +30,8 @@ constexpr Command moveTo{"Şuraya taşı…", command_tag::moveTo, "folder"};
 constexpr Command copyTo{"Şuraya kopyala…", command_tag::copyTo, "plus.rectangle.on.folder"};
 
 MenuItem handleItem(std::string title, CommandTag tag, std::optional<Image> image) {
-    return MenuItem{.title = std::move(title), .action = MenuItem::Action::handle, .tag = tag, .image = std::move(image)};
+    return MenuItem{
+        .title = std::move(title), .action = MenuItem::Action::handle, .tag = tag, .image = std::move(image)};
 }
 
 }  // namespace
@@ -59,15 +60,14 @@ Menu FinderSync::menuForMenuKind(MenuKind kind) const {
         menu.items.push_back(newFileMenuItem());
         add(paste);
         break;
-    case menu_kind::contextualMenuForSidebar:
-        break;
+    case menu_kind::contextualMenuForSidebar: break;
     case menu_kind::toolbarItemMenu:
         for (NewFileKind k = 0; k < newFileKindCount; ++k)
-            menu.items.push_back(commandItem(toolbarKindPrefix + newFileKindTitle(k), command_tag::newFileBase + k, newFileSymbol));
+            menu.items.push_back(
+                commandItem(toolbarKindPrefix + newFileKindTitle(k), command_tag::newFileBase + k, newFileSymbol));
         menu.items.push_back(MenuItem::separatorItem());
         break;
-    default:
-        return menu;
+    default: return menu;
     }
     // Every menu the extension fills closes with these two.
     add(copyPath);
@@ -82,7 +82,8 @@ MenuItem FinderSync::newFileMenuItem() const {
         submenu.items.push_back(handleItem(newFileKindTitle(k), command_tag::newFileBase + k, std::nullopt));
     auto names = templateNames(platform_);
     if (!names.empty()) submenu.items.push_back(MenuItem::separatorItem());
-    for (auto& name : names) submenu.items.push_back(handleItem(std::move(name), command_tag::newFromTemplate, std::nullopt));
+    for (auto& name : names)
+        submenu.items.push_back(handleItem(std::move(name), command_tag::newFromTemplate, std::nullopt));
     item.submenu = std::move(submenu);
     return item;
 }

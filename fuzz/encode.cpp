@@ -73,7 +73,9 @@ bool allTextIsUtf8(const OrvAction& action) {
 
 void requireString(const nlohmann::json& object, const char* key, const std::optional<std::string>& field) {
     require(object.contains(key) == field.has_value(), "a string key is written exactly when its field is present");
-    if (field) require(object.at(key).is_string() && object.at(key).get<std::string>() == *field, "a string reads back the same");
+    if (field)
+        require(object.at(key).is_string() && object.at(key).get<std::string>() == *field,
+                "a string reads back the same");
 }
 
 }  // namespace
@@ -95,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     requireString(object, "template", action.template_);
     require(object.contains("fileKind") == action.fileKind.has_value(), "fileKind is written exactly when present");
     if (action.fileKind)
-        require(object.at("fileKind").is_number_integer() && object.at("fileKind").get<std::int64_t>() == *action.fileKind,
-                "fileKind reads back the same integer");
+        require(
+            object.at("fileKind").is_number_integer() && object.at("fileKind").get<std::int64_t>() == *action.fileKind,
+            "fileKind reads back the same integer");
     require(object.contains("paths") == action.paths.has_value(), "paths is written exactly when present");
     if (action.paths)
         require(object.at("paths").is_array() && object.at("paths").get<std::vector<std::string>>() == *action.paths,

@@ -51,8 +51,8 @@ struct World {
     ListingFileManager files;
     orv::Platform platform = [this] {
         const orv::Platform p = fake.platform();
-        return orv::Platform{p.host,  p.workspace, p.notifications, p.pasteboard, files,
-                             p.applicationSupport, p.bundle, p.mainQueue, p.collator, p.symbols};
+        return orv::Platform{p.host,   p.workspace, p.notifications, p.pasteboard, files, p.applicationSupport,
+                             p.bundle, p.mainQueue, p.collator,      p.symbols};
     }();
     std::shared_ptr<orv::FinderSync> finder;
 };
@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto it = left.find(item.title);
         require(it != left.end() && it->second > 0, "a title is one of the names given, unchanged");
         if (--it->second == 0) left.erase(it);
-        if (i > 0) require(collator.localizedStandardCompare(templateItems[i - 1]->title, item.title) <= 0, "titles are sorted");
+        if (i > 0)
+            require(collator.localizedStandardCompare(templateItems[i - 1]->title, item.title) <= 0,
+                    "titles are sorted");
     }
     // The cap keeps the names that sort first.
     if (!templateItems.empty())

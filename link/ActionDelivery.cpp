@@ -96,8 +96,7 @@ void sendAction(const Platform& platform, const OrvAction& action, ActionPosted 
     if (platform.workspace.runningApplicationCount(mainAppBundleIdentifier) > 0) {
         if (auto waiting = waitingPosts(platform, false); waiting && !waiting->isEmpty())
             waiting->add(std::move(*text), std::move(posted), true);
-        else
-            deliver(platform.notifications, *text, posted);
+        else deliver(platform.notifications, *text, posted);
         return;
     }
 
@@ -107,11 +106,10 @@ void sendAction(const Platform& platform, const OrvAction& action, ActionPosted 
     auto waiting = waitingPosts(platform, true);
     const std::uint64_t number = waiting->add(std::move(*text), std::move(posted), false);
     MainQueue& mainQueue = platform.mainQueue;
-    platform.workspace.openApplication(mainApplication, OpenConfiguration{.activates = false},
-                                       [&mainQueue, waiting, number](std::error_code) {
-                                           mainQueue.dispatchAfter(mainQueue.now() + launchPostDelay,
-                                                                   [waiting, number] { waiting->due(number); });
-                                       });
+    platform.workspace.openApplication(
+        mainApplication, OpenConfiguration{.activates = false}, [&mainQueue, waiting, number](std::error_code) {
+            mainQueue.dispatchAfter(mainQueue.now() + launchPostDelay, [waiting, number] { waiting->due(number); });
+        });
 }
 
 }  // namespace orv

@@ -16,8 +16,8 @@ using CodingKeys = OrvAction::CodingKeys;
 using Json = nlohmann::json;
 
 // Indexed by each member's position in its declaration.
-constexpr std::array<std::string_view, 9> kindNames{
-    "newFile", "newFromTemplate", "terminal", "cut", "paste", "moveTo", "copyTo", "debugAddress", "debug"};
+constexpr std::array<std::string_view, 9> kindNames{"newFile", "newFromTemplate", "terminal",     "cut",  "paste",
+                                                    "moveTo",  "copyTo",          "debugAddress", "debug"};
 static_assert(kindNames.size() == static_cast<std::size_t>(Kind::debug) + 1);
 
 constexpr std::array<std::string_view, 5> keyNames{"kind", "path", "fileKind", "template", "paths"};
@@ -67,8 +67,7 @@ std::optional<std::int64_t> readInteger(const Json& object, CodingKeys codingKey
     if (!value) return std::nullopt;
     constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
     switch (value->type()) {
-    case Json::value_t::number_integer:
-        return value->get<std::int64_t>();
+    case Json::value_t::number_integer: return value->get<std::int64_t>();
     case Json::value_t::number_unsigned:
         if (value->get<std::uint64_t>() <= static_cast<std::uint64_t>(int64Max)) return value->get<std::int64_t>();
         break;
@@ -79,8 +78,7 @@ std::optional<std::int64_t> readInteger(const Json& object, CodingKeys codingKey
         if (number >= -0x1p63 && number < 0x1p63) return static_cast<std::int64_t>(number);
         break;
     }
-    default:
-        fail(codingKey, "an integer", found(*value));
+    default: fail(codingKey, "an integer", found(*value));
     }
     fail(codingKey, "an integer within the signed 64-bit range", found(*value));
 }
@@ -141,9 +139,7 @@ nlohmann::ordered_json encode(const OrvAction& action) {
 std::optional<std::string> jsonText(const OrvAction& action) {
     try {
         return encode(action).dump();
-    } catch (const nlohmann::ordered_json::type_error&) {
-        return std::nullopt;
-    }
+    } catch (const nlohmann::ordered_json::type_error&) { return std::nullopt; }
 }
 
 OrvAction decode(const nlohmann::json& value) {

@@ -34,8 +34,6 @@ FileURL FileURL::deletingLastPathComponent() const {
     return FileURL(slash == 0 ? "/" : path_.substr(0, slash), true);
 }
 
-std::string FileURL::locationText() const {
-    return isDirectory_ && path_ != "/" ? path_ + '/' : path_;
-}
+std::string FileURL::locationText() const { return isDirectory_ && path_ != "/" ? path_ + '/' : path_; }
 
 }  // namespace orv

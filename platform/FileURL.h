@@ -46,5 +46,7 @@ private:
 
 template <>
 struct std::hash<orv::FileURL> {
-    std::size_t operator()(const orv::FileURL& url) const noexcept { return std::hash<std::string>{}(url.locationText()); }
+    std::size_t operator()(const orv::FileURL& url) const noexcept {
+        return std::hash<std::string>{}(url.locationText());
+    }
 };

@@ -15,8 +15,8 @@ class UserDatabase {
 public:
     virtual ~UserDatabase() = default;
 
-    virtual uid_t realUserID() const = 0;                                  // getuid
-    virtual std::optional<UserEntry> userEntry(uid_t userID) const = 0;    // getpwuid
+    virtual uid_t realUserID() const = 0;                                // getuid
+    virtual std::optional<UserEntry> userEntry(uid_t userID) const = 0;  // getpwuid
     // NSHomeDirectory: for a sandboxed process, its container. Only a fallback.
     virtual std::string processHomeDirectory() const = 0;
 };

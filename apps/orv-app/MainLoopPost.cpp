@@ -14,7 +14,7 @@ namespace orv::app {
 struct MainLoopPost::Shared : std::enable_shared_from_this<Shared> {
     Mutex mutex;
     std::vector<OnceCallback<void()>> posted ORV_GUARDED_BY(mutex);  // oldest first
-    bool alive = true;  // the main thread's alone
+    bool alive = true;                                               // the main thread's alone
 };
 
 namespace {
@@ -29,7 +29,8 @@ GSourceFuncs wakeFuncs = {nullptr, nullptr, &dispatchWoken, nullptr, nullptr, nu
 }  // namespace
 
 MainLoopPost::MainLoopPost(GMainContext* context)
-    : shared_(std::make_shared<Shared>()), context_(g_main_context_ref(context ? context : g_main_context_default())),
+    : shared_(std::make_shared<Shared>()),
+      context_(g_main_context_ref(context ? context : g_main_context_default())),
       wake_(g_source_new(&wakeFuncs, sizeof(GSource))) {
     g_source_set_callback(wake_, &MainLoopPost::onWoken, shared_.get(), nullptr);
     g_source_attach(wake_, context_);
@@ -66,8 +67,7 @@ gboolean MainLoopPost::onWoken(gpointer data) {
         // Nothing thrown may leave through the main loop.
         try {
             std::move(call)();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return G_SOURCE_CONTINUE;
 }

@@ -15,8 +15,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include <gio/gio.h>
 
@@ -58,7 +58,8 @@ int decodeLines() {
 // The folder of the extension's own executable and modules in Orv's bundle (apps/CMakeLists.txt,
 // cmake/Packaging.cmake): the files one of which every host of Orv's own has mapped.
 std::string extensionFiles() {
-    return orv::linux_platform::LinuxBundle().mainBundleURL().path() + "/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS";
+    return orv::linux_platform::LinuxBundle().mainBundleURL().path() +
+           "/Contents/PlugIns/OrvFinderExtension.appex/Contents/MacOS";
 }
 
 // Everything that carries out the actions, made on the application's bus connection. Its members go
@@ -75,12 +76,13 @@ struct Shell {
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),
-          cutAndPaste(makeCutPastePiece(desktop, *transfers,
-                                        [&log, echo](orv::OrvAction::Kind kind, const orv::ActionPost& post, const std::string& why) {
-                                            const std::string line = describeRefusal(kind, post.sender, why);
-                                            log.append(line);
-                                            if (echo) std::printf("%s\n", line.c_str());
-                                        })),
+          cutAndPaste(makeCutPastePiece(
+              desktop, *transfers,
+              [&log, echo](orv::OrvAction::Kind kind, const orv::ActionPost& post, const std::string& why) {
+                  const std::string line = describeRefusal(kind, post.sender, why);
+                  log.append(line);
+                  if (echo) std::printf("%s\n", line.c_str());
+              })),
           dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
           receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
               dispatcher.carryOut(action, post);
@@ -131,10 +133,13 @@ int runApplication() {
     // The workers of the cancelled transfers remove what they half built: Orv gives them a few seconds,
     // its main loop running, and leaves one that is stuck (on a mount that hangs) to the next start.
     bool late = false;
-    const guint deadline = g_timeout_add_seconds(5, [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &late);
+    const guint deadline = g_timeout_add_seconds(
+        5,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
     while (TransferJob::workersRunning() > 0 && !late) g_main_context_iteration(nullptr, TRUE);
     if (!late) g_source_remove(deadline);
     return status;

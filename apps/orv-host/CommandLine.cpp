@@ -123,12 +123,11 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
     default: break;
     }
     if (positional.size() < wanted) {
-        const char* missing = invocation.command == Command::handle ? "TAG"
-                              : positional.empty()                  ? "KIND"
-                                                                    : "ITEM";
+        const char* missing = invocation.command == Command::handle ? "TAG" : positional.empty() ? "KIND" : "ITEM";
         throw UsageError(words[0] + " needs " + missing);
     }
-    if (positional.size() > wanted) throw UsageError("unexpected argument \"" + positional[wanted] + "\" for " + words[0]);
+    if (positional.size() > wanted)
+        throw UsageError("unexpected argument \"" + positional[wanted] + "\" for " + words[0]);
 
     if (invocation.command == Command::menu || invocation.command == Command::pick) {
         auto kind = parseMenuKind(positional[0]);

@@ -26,13 +26,13 @@ struct Invocation {
     Command command = Command::interactive;
     bool json = false;
     std::optional<std::string> home;
-    bool watch = false;                    // dirs
-    MenuKind kind = 0;                     // menu, pick
-    std::string itemPath;                  // pick: titles joined by "/"
-    std::int64_t tag = 0;                  // handle
-    std::string title;                     // handle
-    std::optional<std::string> target;     // pick, handle
-    std::vector<std::string> selection;    // pick, handle
+    bool watch = false;                  // dirs
+    MenuKind kind = 0;                   // menu, pick
+    std::string itemPath;                // pick: titles joined by "/"
+    std::int64_t tag = 0;                // handle
+    std::string title;                   // handle
+    std::optional<std::string> target;   // pick, handle
+    std::vector<std::string> selection;  // pick, handle
 };
 
 // Throws UsageError.

@@ -35,11 +35,11 @@ void appendText(const Menu& menu, const std::string& prefix, const std::string& 
         }
         const std::string label = prefix + std::to_string(++number);
         std::string line = indent + padded(label, 5) + padded(item.title, 26);
-        if (item.action == MenuItem::Action::handle)
-            line += "tag " + std::to_string(item.tag);
-        else
-            line += item.submenu ? "submenu" : "no action";
-        if (item.image) line += "   " + (item.image->isEmpty() ? std::string("(empty image)") : imageText(item.image->systemSymbolName));
+        if (item.action == MenuItem::Action::handle) line += "tag " + std::to_string(item.tag);
+        else line += item.submenu ? "submenu" : "no action";
+        if (item.image)
+            line += "   " +
+                    (item.image->isEmpty() ? std::string("(empty image)") : imageText(item.image->systemSymbolName));
         if (!item.keyEquivalent.empty()) line += "   key " + item.keyEquivalent;
         out += line + "\n";
         if (item.submenu) appendText(*item.submenu, label + ".", indent + "    ", out);
@@ -68,7 +68,8 @@ nlohmann::ordered_json menuJson(const Menu& menu) {
         entry["tag"] = item.tag;
         entry["action"] = item.action == MenuItem::Action::handle ? nlohmann::ordered_json("handle:") : nullptr;
         entry["keyEquivalent"] = item.keyEquivalent;
-        entry["image"] = item.image && !item.image->isEmpty() ? nlohmann::ordered_json(item.image->systemSymbolName) : nullptr;
+        entry["image"] =
+            item.image && !item.image->isEmpty() ? nlohmann::ordered_json(item.image->systemSymbolName) : nullptr;
         if (item.submenu) entry["submenu"] = menuJson(*item.submenu);
         items.push_back(std::move(entry));
     }
@@ -105,7 +106,8 @@ const MenuItem* itemByNumber(const Menu& menu, std::string_view number) {
     for (auto part : split(number, '.')) {
         std::size_t index = 0;
         auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), index);
-        if (level == nullptr || part.empty() || error != std::errc() || end != part.data() + part.size()) return nullptr;
+        if (level == nullptr || part.empty() || error != std::errc() || end != part.data() + part.size())
+            return nullptr;
         const auto items = entries(*level);
         if (index < 1 || index > items.size()) return nullptr;
         found = items[index - 1];
@@ -125,7 +127,8 @@ std::string menuKindName(MenuKind kind) {
 }
 
 std::string imageText(const std::string& symbol) {
-    if (auto icon = linux_platform::FreedesktopSymbols::iconName(symbol)) return symbol + " (" + std::string(*icon) + ")";
+    if (auto icon = linux_platform::FreedesktopSymbols::iconName(symbol))
+        return symbol + " (" + std::string(*icon) + ")";
     return symbol;
 }
 

@@ -1,5 +1,5 @@
-// Menus and the other answers of the extension as orv-host shows them (plain text with entry numbers, or JSON) and how it finds the item that
-// a person names, by its titles or by its number.
+// Menus and the other answers of the extension as orv-host shows them (plain text with entry numbers, or JSON) and how
+// it finds the item that a person names, by its titles or by its number.
 #pragma once
 
 #include <string>

@@ -50,7 +50,8 @@ void print(const std::string& text) {
 }
 
 bool isNumber(const std::string& word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 std::string joined(const std::vector<std::string>& words, std::size_t from) {
@@ -65,13 +66,20 @@ public:
 
     int run() {
         c_.host.target(startFolder_);
-        c_.printer.aroundEachLine([this] { if (atPrompt_) print("\r\033[K"); }, [this] { if (atPrompt_) prompt(); });
+        c_.printer.aroundEachLine(
+            [this] {
+                if (atPrompt_) print("\r\033[K");
+            },
+            [this] {
+                if (atPrompt_) prompt();
+            });
         print("orv-host: the file manager's stand-in, with Orv's extension in it. Type help for the commands.\n");
         if (!c_.linuxPlatform.bus())
             print("No session bus (" + c_.linuxPlatform.busError() + "): actions will reach no application.\n");
 
         loop_ = g_main_loop_new(nullptr, FALSE);
-        const guint input = g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &Session::onInput, this);
+        const guint input = g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                          &Session::onInput, this);
         const guint interrupt = g_unix_signal_add(SIGINT, &Session::onInterrupt, this);
         prompt();
         g_main_loop_run(loop_);

@@ -5,8 +5,8 @@
 #include "apps/orv-host/Effects.h"
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "link/gdbus/PickedContextService.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace orv::host {
 

@@ -9,8 +9,8 @@
 namespace orv::host {
 
 std::string absolutePath(const std::string& path, const std::string& base) {
-    std::filesystem::path full = std::filesystem::path(path).is_absolute() ? std::filesystem::path(path)
-                                                                           : std::filesystem::path(base) / path;
+    std::filesystem::path full =
+        std::filesystem::path(path).is_absolute() ? std::filesystem::path(path) : std::filesystem::path(base) / path;
     std::string tidy = full.lexically_normal().string();
     while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
     return tidy;

@@ -39,7 +39,9 @@ public:
 
     // The monitored directories as last registered, sorted; `listener` hears every registration.
     const std::vector<std::string>& directories() const { return directories_; }
-    void onDirectories(std::function<void(const std::vector<std::string>&)> listener) { listener_ = std::move(listener); }
+    void onDirectories(std::function<void(const std::vector<std::string>&)> listener) {
+        listener_ = std::move(listener);
+    }
 
 private:
     std::optional<FileURL> targeted_;

@@ -19,9 +19,9 @@
 #include "apps/orv-host/StandInHost.h"
 #include "extension/FinderSync.h"
 #include "link/ActionDelivery.h"
+#include "link/gdbus/PickedContextService.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LocalFileSystems.h"
-#include "link/gdbus/PickedContextService.h"
 
 namespace {
 
@@ -59,12 +59,16 @@ constexpr std::chrono::seconds pickedContextStay{5};
 
 // Runs the main context until `service` has answered a question more than `before`, or `limit` has
 // passed.
-void awaitQuestion(const link_gdbus::PickedContextService& service, std::size_t before, std::chrono::milliseconds limit) {
+void awaitQuestion(const link_gdbus::PickedContextService& service, std::size_t before,
+                   std::chrono::milliseconds limit) {
     bool late = false;
-    const guint timer = g_timeout_add(static_cast<guint>(limit.count()), [](gpointer data) -> gboolean {
-        *static_cast<bool*>(data) = true;
-        return G_SOURCE_REMOVE;
-    }, &late);
+    const guint timer = g_timeout_add(
+        static_cast<guint>(limit.count()),
+        [](gpointer data) -> gboolean {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
     while (service.answered() <= before && !late) g_main_context_iteration(nullptr, TRUE);
     if (!late) g_source_remove(timer);
 }
@@ -93,7 +97,8 @@ int run(const Invocation& invocation) {
     // The host's files are all local, and the extension asks for no other.
     linux_platform::useOnlyLocalFileSystems();
     linux_platform::LinuxPlatformOptions options;
-    if (const char* table = g_getenv("ORV_MOUNT_TABLE"); table != nullptr && *table != '\0') options.mountTableFile = table;
+    if (const char* table = g_getenv("ORV_MOUNT_TABLE"); table != nullptr && *table != '\0')
+        options.mountTableFile = table;
     linux_platform::LinuxPlatform linuxPlatform(options);
     awaitRunningCheck(linuxPlatform);
 
@@ -107,15 +112,24 @@ int run(const Invocation& invocation) {
     ReportingPasteboard pasteboard(linuxPlatform.pasteboard(), printer);
     // Another home folder, to try templates without touching the real ones.
     const linux_platform::XdgApplicationSupport applicationSupport =
-        invocation.home ? linux_platform::XdgApplicationSupport(absolutePath(*invocation.home, currentFolder()), std::nullopt)
-                        : linuxPlatform.applicationSupport();
-    const Platform platform{host,  workspace,  notifications, pasteboard, linuxPlatform.fileManager(), applicationSupport, linuxPlatform.bundle(),
-                            linuxPlatform.mainQueue(), linuxPlatform.collator(), linuxPlatform.symbols()};
+        invocation.home
+            ? linux_platform::XdgApplicationSupport(absolutePath(*invocation.home, currentFolder()), std::nullopt)
+            : linuxPlatform.applicationSupport();
+    const Platform platform{host,
+                            workspace,
+                            notifications,
+                            pasteboard,
+                            linuxPlatform.fileManager(),
+                            applicationSupport,
+                            linuxPlatform.bundle(),
+                            linuxPlatform.mainQueue(),
+                            linuxPlatform.collator(),
+                            linuxPlatform.symbols()};
     auto finderSync = FinderSync::init(platform);
     // Orv asks the sender of a cut or a paste what it concerns: the object is on the connection the
     // posts leave from.
     link_gdbus::PickedContextService pickedContext(linuxPlatform.bus(), host.pickedContexts(),
-                                                       mainApplicationBundle(linuxPlatform.bundle().mainBundleURL()));
+                                                   mainApplicationBundle(linuxPlatform.bundle().mainBundleURL()));
     HostContext context{linuxPlatform, host, printer, platform, *finderSync, pickedContext};
     // The extension's bundle identifier as its bus name, so that `gdbus monitor --dest
     // app.orv.mac.finder` follows what it posts. A second orv-host waits in the queue for it.
@@ -163,9 +177,11 @@ int request(const Invocation& invocation, HostContext& context) {
         const Menu menu = finderSync.menuForMenuKind(invocation.kind);
         const MenuItem* item = itemByTitles(menu, invocation.itemPath);
         if (item == nullptr)
-            throw UsageError("the " + menuKindName(invocation.kind) + " menu has no item \"" + invocation.itemPath + "\"");
+            throw UsageError("the " + menuKindName(invocation.kind) + " menu has no item \"" + invocation.itemPath +
+                             "\"");
         if (item->action != MenuItem::Action::handle)
-            throw UsageError("\"" + invocation.itemPath + "\" has no action: it opens a submenu; name one of its items");
+            throw UsageError("\"" + invocation.itemPath +
+                             "\" has no action: it opens a submenu; name one of its items");
         handleOnce(*item, invocation, context);
         return 0;
     }
@@ -187,7 +203,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (invocation.command == Invocation::Command::interactive && ::isatty(STDIN_FILENO) == 0) {
-            std::fprintf(stderr, "orv-host: no command, and standard input is not a terminal for a session\n%s", usageText);
+            std::fprintf(stderr, "orv-host: no command, and standard input is not a terminal for a session\n%s",
+                         usageText);
             return 2;
         }
         return run(invocation);

@@ -53,11 +53,10 @@ public:
             withApplicationAtURL:application
                    configuration:[NSWorkspaceOpenConfiguration configuration]
                completionHandler:^(NSRunningApplication*, NSError* error) {
-                   TerminalOpening opening{error == nil ? TerminalOpening::Outcome::opened : TerminalOpening::Outcome::failed,
-                                           error == nil ? std::string() : describe(error)};
-                   dispatch_async(dispatch_get_main_queue(), ^{
-                       opened(opening);
-                   });
+                 TerminalOpening opening{
+                     error == nil ? TerminalOpening::Outcome::opened : TerminalOpening::Outcome::failed,
+                     error == nil ? std::string() : describe(error)};
+                 dispatch_async(dispatch_get_main_queue(), ^{ opened(opening); });
                }];
     }
 };
@@ -68,11 +67,9 @@ public:
 
     void run(Job job, Done done) override {
         dispatch_async(queue_, ^{
-            // On the queue: the makers block on the disk.
-            __block app::NewFileResult result = job();
-            dispatch_async(dispatch_get_main_queue(), ^{
-                done(std::move(result));
-            });
+          // On the queue: the makers block on the disk.
+          __block app::NewFileResult result = job();
+          dispatch_async(dispatch_get_main_queue(), ^{ done(std::move(result)); });
         });
     }
 
@@ -104,7 +101,7 @@ public:
         // once. Refused, the notification shows nowhere: the log has the failure.
         [center requestAuthorizationWithOptions:UNAuthorizationOptionAlert
                               completionHandler:^(BOOL granted, NSError*) {
-                                  if (granted) [center addNotificationRequest:request withCompletionHandler:nil];
+                                if (granted) [center addNotificationRequest:request withCompletionHandler:nil];
                               }];
     }
 

@@ -65,12 +65,12 @@ void Shell::carryOut(const OrvAction& action) {
         switch (opening.outcome) {
         case TerminalOpening::Outcome::opened: return;
         case TerminalOpening::Outcome::noSuchApplication:
-            return tell(action, terminalFailure(*action.path,
-                                                "terminal uygulaması " + inQuotes(application) +
-                                                    " bu Mac'te bulunamadı. Orv'un terminalini “defaults write app.orv.mac " +
-                                                    std::string(terminalApplicationKey) +
-                                                    " <paket kimliği>” ile seçebilirsiniz.",
-                                                std::move(opening.detail)));
+            return tell(action, terminalFailure(
+                                    *action.path,
+                                    "terminal uygulaması " + inQuotes(application) +
+                                        " bu Mac'te bulunamadı. Orv'un terminalini “defaults write app.orv.mac " +
+                                        std::string(terminalApplicationKey) + " <paket kimliği>” ile seçebilirsiniz.",
+                                    std::move(opening.detail)));
         case TerminalOpening::Outcome::failed:
             return tell(action, terminalFailure(*action.path, inQuotes(application) + " klasörü açamadı.",
                                                 std::move(opening.detail)));

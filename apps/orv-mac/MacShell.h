@@ -68,8 +68,13 @@ public:
 // from a template are copied from `templatesFolder` (templatesFolderPath).
 class Shell {
 public:
-    Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier, FileWork& files, std::string templatesFolder)
-        : log_(log), terminals_(terminals), notifier_(notifier), files_(files), templatesFolder_(std::move(templatesFolder)) {}
+    Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier, FileWork& files,
+          std::string templatesFolder)
+        : log_(log),
+          terminals_(terminals),
+          notifier_(notifier),
+          files_(files),
+          templatesFolder_(std::move(templatesFolder)) {}
 
     // Logs the object as it arrived (ActionLog.h); a record it cannot read goes no further. Each
     // action read is carried out, or told as not done, in one notification and one more line.

@@ -45,7 +45,8 @@ struct CajaLibrary {
     // Caja's own menus always hold "Cut", "Copy To" and "Move To" (submenus of the home folder, the
     // desktop and the other pane) on a selection, and "Paste" on a folder's background.
     std::vector<CommandTag> hostsOwnCommands(MenuKind kind) const {
-        if (kind == menu_kind::contextualMenuForItems) return {command_tag::cut, command_tag::moveTo, command_tag::copyTo};
+        if (kind == menu_kind::contextualMenuForItems)
+            return {command_tag::cut, command_tag::moveTo, command_tag::copyTo};
         if (kind == menu_kind::contextualMenuForContainer) return {command_tag::paste};
         return {};
     }

@@ -19,7 +19,8 @@ GList* getFileItems(CajaMenuProvider* provider, GtkWidget*, GList* files) {
 }
 
 GList* getBackgroundItems(CajaMenuProvider* provider, GtkWidget*, CajaFileInfo* folder) {
-    return Provider::itemsOf(provider, [folder](CajaExtension& extension) { return extension.backgroundItems(folder); });
+    return Provider::itemsOf(provider,
+                             [folder](CajaExtension& extension) { return extension.backgroundItems(folder); });
 }
 
 void initMenuProvider(gpointer iface, gpointer) {

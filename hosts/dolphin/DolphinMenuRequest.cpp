@@ -9,7 +9,8 @@ std::string parentOf(const std::string& path) {
 }
 }  // namespace
 
-std::optional<MenuRequest> menuRequest(const module_common::FileManagerHost& host, const std::vector<DolphinItem>& items,
+std::optional<MenuRequest> menuRequest(const module_common::FileManagerHost& host,
+                                       const std::vector<DolphinItem>& items,
                                        const std::optional<std::string>& shownFolder) {
     if (items.empty()) return std::nullopt;
     for (const auto& item : items)

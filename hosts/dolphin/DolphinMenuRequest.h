@@ -37,7 +37,8 @@ struct MenuRequest {
 // - where the window does not tell which folder it shows, a lone folder could be either, and gets
 //   nothing;
 // and only for what `host` serves.
-std::optional<MenuRequest> menuRequest(const module_common::FileManagerHost& host, const std::vector<DolphinItem>& items,
+std::optional<MenuRequest> menuRequest(const module_common::FileManagerHost& host,
+                                       const std::vector<DolphinItem>& items,
                                        const std::optional<std::string>& shownFolder);
 
 // The extension's commands that Dolphin's own menu of `kind` already shows: "Kes" on a selection,

@@ -80,8 +80,9 @@ public:
         if (!qtRunsGLibsLoop()) {
             static bool told = false;
             if (!told)
-                qWarning("Orv: Qt does not run GLib's main loop in this process (QT_NO_GLIB is set, or Qt is "
-                         "built without GLib): the extension offers nothing here");
+                qWarning(
+                    "Orv: Qt does not run GLib's main loop in this process (QT_NO_GLIB is set, or Qt is "
+                    "built without GLib): the extension offers nothing here");
             told = true;
             return;
         }

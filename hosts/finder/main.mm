@@ -3,6 +3,4 @@
 // here so that this file needs no framework header.
 extern "C" int NSExtensionMain(int argc, char* argv[]);
 
-int main(int argc, char* argv[]) {
-    return NSExtensionMain(argc, argv);
-}
+int main(int argc, char* argv[]) { return NSExtensionMain(argc, argv); }

@@ -20,9 +20,7 @@ void logCaught(const char* failed) noexcept {
     if (!std::current_exception()) return;
     try {
         throw;
-    } catch (const std::exception& caught) {
-        log(failed, caught.what());
-    } catch (...) {
+    } catch (const std::exception& caught) { log(failed, caught.what()); } catch (...) {
         log(failed, "something that is no exception was thrown");
     }
 }

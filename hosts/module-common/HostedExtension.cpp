@@ -40,13 +40,14 @@ HostedExtension::HostedExtension(const ModuleOptions& options, Pasteboard& paste
       fileManager_(mounts_),
       bundle_(options.modulePath),
       templates_(fileManager_, collator_, templatesFolders(applicationSupport_)) {
-    const Platform platform{host_, workspace_, notifications_, pasteboard, templates_, applicationSupport_, bundle_,
-                            mainQueue_, collator_, symbols_};
+    const Platform platform{host_,   workspace_, notifications_, pasteboard, templates_, applicationSupport_,
+                            bundle_, mainQueue_, collator_,      symbols_};
     // Asked now, without waiting, so that the answer is there when the first command is picked.
     busNames_.watch(mainAppBundleIdentifier);
     finderSync_ = FinderSync::init(platform);
     // The watch starts before the first listing, so that no change goes unheard between the two.
-    templatesWatch_.emplace(templatesFolders(applicationSupport_), [this] { templates_.forget(); }, options.itemsChanged);
+    templatesWatch_.emplace(
+        templatesFolders(applicationSupport_), [this] { templates_.forget(); }, options.itemsChanged);
 }
 
 Menu HostedExtension::menu(MenuKind kind, const std::vector<CommandTag>& hostsOwn) const {

@@ -24,6 +24,7 @@
 #include "hosts/module-common/KeptTemplatesListing.h"
 #include "hosts/module-common/ModuleComponents.h"
 #include "hosts/module-common/TemplatesWatch.h"
+#include "link/gdbus/PickedContextService.h"
 #include "platform/icu/IcuCollator.h"
 #include "platform/linux/BundleLauncher.h"
 #include "platform/linux/BusNameOwners.h"
@@ -32,7 +33,6 @@
 #include "platform/linux/GLibMainQueue.h"
 #include "platform/linux/GioWorkspace.h"
 #include "platform/linux/LinuxBundle.h"
-#include "link/gdbus/PickedContextService.h"
 #include "platform/linux/XdgApplicationSupport.h"
 
 namespace orv::module_common {

@@ -13,7 +13,9 @@ std::optional<std::vector<std::string>> KeptTemplatesListing::contentsOfDirector
     auto kept = kept_.find(path);
     if (kept == kept_.end()) {
         auto listing = files_.contentsOfDirectory(path);
-        kept = kept_.emplace(path, listing ? std::optional(templateNamesOf(std::move(*listing), collator_)) : std::nullopt).first;
+        kept =
+            kept_.emplace(path, listing ? std::optional(templateNamesOf(std::move(*listing), collator_)) : std::nullopt)
+                .first;
     }
     return kept->second;
 }

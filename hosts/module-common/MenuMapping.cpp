@@ -18,9 +18,7 @@ void onActivate(gpointer, gpointer data) {
     // nothing, as the extension absorbs its failures.
     try {
         activation->activate(activation->item, *activation->context);
-    } catch (...) {
-        logCaught("a command");
-    }
+    } catch (...) { logCaught("a command"); }
 }
 
 }  // namespace
@@ -37,9 +35,9 @@ std::string labelShowing(const std::string& title) {
 
 void connectActivation(gpointer item, const MenuItem& picked, std::shared_ptr<const MenuContext> context,
                        Activate activate) {
-    g_signal_connect_data(item, "activate", G_CALLBACK(&onActivate),
-                          new Activation{std::move(activate), picked, std::move(context)},
-                          [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, G_CONNECT_DEFAULT);
+    g_signal_connect_data(
+        item, "activate", G_CALLBACK(&onActivate), new Activation{std::move(activate), picked, std::move(context)},
+        [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, G_CONNECT_DEFAULT);
 }
 
 }  // namespace orv::module_common

@@ -43,7 +43,8 @@ public:
     // The same through the file manager's own calls for its modules' types (Thunar's plugin), which
     // take what GLib's type module calls take.
     template <class Module>
-    static void registerType(Module* module, GType (*registerIn)(Module*, GType, const gchar*, const GTypeInfo*, GTypeFlags),
+    static void registerType(Module* module,
+                             GType (*registerIn)(Module*, GType, const gchar*, const GTypeInfo*, GTypeFlags),
                              void (*addInterfaceIn)(Module*, GType, GType, const GInterfaceInfo*), const char* typeName,
                              GType menuProviderInterface, GInterfaceInitFunc initInterface) {
         const GTypeInfo info{

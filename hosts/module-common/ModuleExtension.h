@@ -65,8 +65,8 @@ private:
             if (auto self = weakSelf.lock()) self->activate(item, picked);
         };
         KeptMenuItems<Library>& kept = kind == menu_kind::contextualMenuForContainer ? backgroundItems_ : fileItems_;
-        return kept.items(extension_.menu(kind, library_.hostsOwnCommands(kind)), menuName, std::move(context), activate,
-                          folderCountsWritable(kind, [folder] { return Library::canWrite(folder); }));
+        return kept.items(extension_.menu(kind, library_.hostsOwnCommands(kind)), menuName, std::move(context),
+                          activate, folderCountsWritable(kind, [folder] { return Library::canWrite(folder); }));
     }
 
     Library library_;

@@ -34,10 +34,8 @@ void TemplatesWatch::onEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent ev
     case G_FILE_MONITOR_EVENT_DELETED:
     case G_FILE_MONITOR_EVENT_MOVED_IN:
     case G_FILE_MONITOR_EVENT_MOVED_OUT:
-    case G_FILE_MONITOR_EVENT_RENAMED:
-        break;
-    default:
-        return;  // a template's content or attributes changed: the list of names did not
+    case G_FILE_MONITOR_EVENT_RENAMED: break;
+    default: return;  // a template's content or attributes changed: the list of names did not
     }
     // At once: a right-click already waiting on the main context comes before the idle call.
     self->forget_();

@@ -40,7 +40,8 @@ struct NautilusLibrary {
     // GNOME Files' own menus hold "Cut", "Move to…" and "Copy to…" on a selection and "Paste" on a
     // folder's background.
     std::vector<CommandTag> hostsOwnCommands(MenuKind kind) const {
-        if (kind == menu_kind::contextualMenuForItems) return {command_tag::cut, command_tag::moveTo, command_tag::copyTo};
+        if (kind == menu_kind::contextualMenuForItems)
+            return {command_tag::cut, command_tag::moveTo, command_tag::copyTo};
         if (kind == menu_kind::contextualMenuForContainer) return {command_tag::paste};
         return {};
     }

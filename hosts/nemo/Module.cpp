@@ -14,7 +14,8 @@ GList* getFileItems(NemoMenuProvider* provider, GtkWidget*, GList* files) {
 }
 
 GList* getBackgroundItems(NemoMenuProvider* provider, GtkWidget*, NemoFileInfo* folder) {
-    return Provider::itemsOf(provider, [folder](NemoExtension& extension) { return extension.backgroundItems(folder); });
+    return Provider::itemsOf(provider,
+                             [folder](NemoExtension& extension) { return extension.backgroundItems(folder); });
 }
 
 void initMenuProvider(gpointer iface, gpointer) {

@@ -20,7 +20,8 @@ GList* getFileMenuItems(ThunarxMenuProvider* provider, GtkWidget*, GList* files)
 }
 
 GList* getFolderMenuItems(ThunarxMenuProvider* provider, GtkWidget*, ThunarxFileInfo* folder) {
-    return Provider::itemsOf(provider, [folder](ThunarExtension& extension) { return extension.backgroundItems(folder); });
+    return Provider::itemsOf(provider,
+                             [folder](ThunarExtension& extension) { return extension.backgroundItems(folder); });
 }
 
 void initMenuProvider(gpointer iface, gpointer) {

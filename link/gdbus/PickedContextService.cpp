@@ -44,7 +44,8 @@ Refusal runsExecutableOf(const std::string& bundlePath, int processFolder) {
 
 }  // namespace
 
-PickedContextService::PickedContextService(GDBusConnection* bus, PickedContexts& contexts, const FileURL& mainApplication)
+PickedContextService::PickedContextService(GDBusConnection* bus, PickedContexts& contexts,
+                                           const FileURL& mainApplication)
     : bus_(linux_platform::refGObject(bus)), contexts_(contexts), mainApplication_(mainApplication.path()) {
     if (!bus_) return;
     cancellable_.reset(g_cancellable_new());
@@ -61,32 +62,33 @@ PickedContextService::~PickedContextService() {
     g_cancellable_cancel(cancellable_.get());
 }
 
-void PickedContextService::onCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*,
-                                  const gchar*, GVariant* parameters, GDBusMethodInvocation* invocation,
-                                  gpointer self) {
+void PickedContextService::onCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*, const gchar*,
+                                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
     // The interface has one method, which GDBus has checked the call against.
     auto* service = static_cast<PickedContextService*>(self);
     guint32 serial = 0;
     g_variant_get(parameters, "(u)", &serial);
-    if (sender == nullptr)
-        return service->refuse(invocation, accessDenied, "only the main application is answered");
-    checkPeerProcess(bus, sender, service->cancellable_.get(),
-                     [bundle = service->mainApplication_](int processFolder) { return runsExecutableOf(bundle, processFolder); },
-                     [service, invocation, serial](const PeerVerdict& verdict) {
-                         // The service is gone; the caller still gets its answer.
-                         if (verdict.cancelled)
-                             return g_dbus_method_invocation_return_dbus_error(invocation, "app.orv.mac.Host.Error.Gone",
-                                                                               "the host is closing");
-                         if (verdict.refusal)
-                             return service->refuse(invocation, accessDenied,
-                                                    ("only the main application is answered: " + *verdict.refusal).c_str());
-                         service->answer(invocation, serial);
-                     });
+    if (sender == nullptr) return service->refuse(invocation, accessDenied, "only the main application is answered");
+    checkPeerProcess(
+        bus, sender, service->cancellable_.get(),
+        [bundle = service->mainApplication_](int processFolder) { return runsExecutableOf(bundle, processFolder); },
+        [service, invocation, serial](const PeerVerdict& verdict) {
+            // The service is gone; the caller still gets its answer.
+            if (verdict.cancelled)
+                return g_dbus_method_invocation_return_dbus_error(invocation, "app.orv.mac.Host.Error.Gone",
+                                                                  "the host is closing");
+            if (verdict.refusal)
+                return service->refuse(invocation, accessDenied,
+                                       ("only the main application is answered: " + *verdict.refusal).c_str());
+            service->answer(invocation, serial);
+        });
 }
 
 void PickedContextService::answer(GDBusMethodInvocation* invocation, std::uint32_t serial) {
     const auto context = contexts_.take(serial);
-    if (!context) return refuse(invocation, unknownPostError, "no cut or paste was posted under this serial, or it was asked for already");
+    if (!context)
+        return refuse(invocation, unknownPostError,
+                      "no cut or paste was posted under this serial, or it was asked for already");
     const std::string targeted = context->targeted.value_or(std::string());
     bool allText = isText(targeted);
     GVariantBuilder selected;
@@ -101,7 +103,8 @@ void PickedContextService::answer(GDBusMethodInvocation* invocation, std::uint32
     }
     ++answered_;
     g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(bsas)", static_cast<gboolean>(context->targeted.has_value()), targeted.c_str(), &selected));
+        invocation,
+        g_variant_new("(bsas)", static_cast<gboolean>(context->targeted.has_value()), targeted.c_str(), &selected));
 }
 
 void PickedContextService::refuse(GDBusMethodInvocation* invocation, const char* error, const char* message) {

@@ -93,7 +93,9 @@ static std::vector<T> effectsOf(const std::vector<Effect>& effects) {
     return found;
 }
 
-std::vector<DirectoriesRegistered> FakePlatform::registrations() const { return effectsOf<DirectoriesRegistered>(effects()); }
+std::vector<DirectoriesRegistered> FakePlatform::registrations() const {
+    return effectsOf<DirectoriesRegistered>(effects());
+}
 std::vector<NotificationPosted> FakePlatform::posted() const { return effectsOf<NotificationPosted>(effects()); }
 std::vector<LaunchRequested> FakePlatform::launches() const { return effectsOf<LaunchRequested>(effects()); }
 std::optional<std::string> FakePlatform::pasteboardText() const { return pasteboard_; }
@@ -157,7 +159,8 @@ void FakePlatform::setString(const std::string& text) {
 
 std::optional<std::vector<FileURL>> FakePlatform::mountedVolumeURLs(VolumeEnumerationOptions options) const {
     if (!volumes_) return std::nullopt;
-    const bool skipHidden = (static_cast<unsigned>(options) & static_cast<unsigned>(VolumeEnumerationOptions::skipHiddenVolumes)) != 0;
+    const bool skipHidden =
+        (static_cast<unsigned>(options) & static_cast<unsigned>(VolumeEnumerationOptions::skipHiddenVolumes)) != 0;
     std::vector<FileURL> urls;
     for (const auto& volume : *volumes_)
         if (!(skipHidden && volume.hidden)) urls.push_back(volume.url);

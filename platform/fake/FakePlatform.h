@@ -47,8 +47,8 @@ struct PasteboardStringSet {
     std::string text;
     friend bool operator==(const PasteboardStringSet&, const PasteboardStringSet&) = default;
 };
-using Effect = std::variant<DirectoriesRegistered, NotificationPosted, LaunchRequested, PasteboardCleared,
-                            PasteboardStringSet>;
+using Effect =
+    std::variant<DirectoriesRegistered, NotificationPosted, LaunchRequested, PasteboardCleared, PasteboardStringSet>;
 
 struct FakeVolume {
     FileURL url;

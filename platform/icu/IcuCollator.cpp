@@ -127,7 +127,8 @@ bool digitsStandApart(const UCollator* collator) {
             apart = false;
             break;
         }
-        apart = std::none_of(text.begin(), text.begin() + length, [](UChar unit) { return unit >= u'0' && unit <= u'9'; });
+        apart =
+            std::none_of(text.begin(), text.begin() + length, [](UChar unit) { return unit >= u'0' && unit <= u'9'; });
     }
     uset_close(tailored);
     return apart;

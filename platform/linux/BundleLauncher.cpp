@@ -65,7 +65,8 @@ std::error_code spawnApplication(const std::string& executable, pid_t& pid) {
     // Also what others opened without close-on-exec.
     if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     if (error == 0)
-        error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        error =
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &every);
     if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
     if (error == 0) error = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
@@ -87,9 +88,7 @@ struct Spawn {
 std::error_code failureOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const std::system_error& error) {
-        return error.code();
-    } catch (...) {
+    } catch (const std::system_error& error) { return error.code(); } catch (...) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
 }
@@ -134,15 +133,14 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
             joined->waiters.push_back(std::move(completion));
             return;
         }
-        launches.emplace(bundlePath, std::make_unique<Launch>()).first->second->waiters.push_back(std::move(completion));
+        launches.emplace(bundlePath, std::make_unique<Launch>())
+            .first->second->waiters.push_back(std::move(completion));
         WorkerJob<Read>::run(
             [bundlePath] {
                 Read read;
                 try {
                     read.error = readApplication(bundlePath, read.application);
-                } catch (...) {
-                    read.error = failureOf(std::current_exception());
-                }
+                } catch (...) { read.error = failureOf(std::current_exception()); }
                 return read;
             },
             [self = shared_from_this(), bundlePath](Read& read) { self->applicationRead(bundlePath, read); });
@@ -158,9 +156,10 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
             return start(bundlePath, *pending);
         }
         std::weak_ptr<State> weakSelf = weak_from_this();
-        pending->owner = busNames->subscribe(pending->application.identifier, context, [weakSelf, bundlePath](bool owned) {
-            if (auto self = weakSelf.lock()) self->ownerKnown(bundlePath, owned);
-        });
+        pending->owner =
+            busNames->subscribe(pending->application.identifier, context, [weakSelf, bundlePath](bool owned) {
+                if (auto self = weakSelf.lock()) self->ownerKnown(bundlePath, owned);
+            });
     }
 
     void ownerKnown(const std::string& bundlePath, bool owned) {
@@ -180,9 +179,7 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
                 Spawn spawn;
                 try {
                     spawn.error = spawnApplication(executable, spawn.pid);
-                } catch (...) {
-                    spawn.error = failureOf(std::current_exception());
-                }
+                } catch (...) { spawn.error = failureOf(std::current_exception()); }
                 return spawn;
             },
             [self = shared_from_this(), bundlePath](Spawn& spawn) { self->started(bundlePath, spawn); });
@@ -209,7 +206,8 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
             timeout,
             [](gpointer data) -> gboolean {
                 const auto* waiting = static_cast<Waiting*>(data);
-                if (auto self = waiting->state.lock()) self->finish(waiting->bundlePath, std::make_error_code(std::errc::timed_out));
+                if (auto self = waiting->state.lock())
+                    self->finish(waiting->bundlePath, std::make_error_code(std::errc::timed_out));
                 return G_SOURCE_REMOVE;
             },
             new Waiting{weak_from_this(), bundlePath}, [](gpointer data) { delete static_cast<Waiting*>(data); });
@@ -226,8 +224,7 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
         running.insert(bundlePath);
         GSource* source = g_child_watch_source_new(pid);
         g_source_set_callback(
-            source,
-            reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(+[](GPid, gint, gpointer data) {
+            source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(+[](GPid, gint, gpointer data) {
                 auto* watch = static_cast<Watch*>(data);
                 watch->state->ended(watch->bundlePath);
             })),
@@ -249,8 +246,7 @@ struct BundleLauncher::State : std::enable_shared_from_this<State> {
         for (auto& completion : done->waiters) {
             try {
                 std::move(completion)(error);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
 

@@ -18,7 +18,8 @@ constexpr const char* busDaemonPath = "/org/freedesktop/DBus";
 
 std::string ownerChangeRule(const std::string& name) {
     return "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-           "path='/org/freedesktop/DBus',arg0='" + name + "'";
+           "path='/org/freedesktop/DBus',arg0='" +
+           name + "'";
 }
 
 // Sent without waiting for the reply, and queued before this returns: a message sent after it on the
@@ -35,7 +36,8 @@ bool isOwnerChange(GDBusMessage* message) {
     return g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_SIGNAL && isFromDaemon(message) &&
            g_strcmp0(g_dbus_message_get_interface(message), busDaemon) == 0 &&
            g_strcmp0(g_dbus_message_get_member(message), "NameOwnerChanged") == 0 &&
-           g_strcmp0(g_dbus_message_get_path(message), busDaemonPath) == 0 && g_dbus_message_get_body(message) != nullptr &&
+           g_strcmp0(g_dbus_message_get_path(message), busDaemonPath) == 0 &&
+           g_dbus_message_get_body(message) != nullptr &&
            g_variant_is_of_type(g_dbus_message_get_body(message), G_VARIANT_TYPE("(sss)"));
 }
 
@@ -106,8 +108,7 @@ struct BusNameOwners::Names {
         guint32 serial = 0;
         if (g_dbus_connection_send_message(bus, question, G_DBUS_SEND_MESSAGE_FLAGS_NONE, &serial, nullptr))
             questions.emplace(serial, name);
-        else
-            owners.find(name)->second.known = true;  // closed: no owner, ever
+        else owners.find(name)->second.known = true;  // closed: no owner, ever
         g_object_unref(question);
     }
 
@@ -153,7 +154,8 @@ struct BusNameOwners::Names {
 
     Mutex mutex;  // the filter takes it on GDBus's worker thread, so no call that waits for the bus is made under it
     std::map<std::string, Owner, std::less<>> owners ORV_GUARDED_BY(mutex);
-    std::map<guint32, std::string> questions ORV_GUARDED_BY(mutex);  // the NameHasOwner questions not yet answered, by serial
+    std::map<guint32, std::string> questions
+        ORV_GUARDED_BY(mutex);  // the NameHasOwner questions not yet answered, by serial
 };
 
 // What the filter holds. GLib's lock already orders its making before the filter's first run, and

@@ -31,10 +31,12 @@ DbusNotificationCenter::~DbusNotificationCenter() {
     if (bus_) g_object_unref(bus_);
 }
 
-std::optional<std::uint32_t> DbusNotificationCenter::postNotification(const std::string& name, const std::string& object) {
+std::optional<std::uint32_t> DbusNotificationCenter::postNotification(const std::string& name,
+                                                                      const std::string& object) {
     if (!bus_ || !isDbusString(name) || !isDbusString(object)) return std::nullopt;
     // Sent as a message of its own, for the serial the connection gives it (emitting gives none).
-    const GObjectPtr<GDBusMessage> signal(g_dbus_message_new_signal(notificationObjectPath, notificationInterface, notificationSignal));
+    const GObjectPtr<GDBusMessage> signal(
+        g_dbus_message_new_signal(notificationObjectPath, notificationInterface, notificationSignal));
     g_dbus_message_set_body(signal.get(), g_variant_new("(ss)", name.c_str(), object.c_str()));
     guint32 serial = 0;
     if (!g_dbus_connection_send_message(bus_, signal.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, &serial, nullptr))
@@ -75,10 +77,9 @@ bool busNameHasOwner(GDBusConnection* bus, std::string_view name) {
     if (!bus) return false;
     const std::string owned(name);
     if (!g_dbus_is_name(owned.c_str())) return false;
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", owned.c_str()), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", owned.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (!reply) return false;
     gboolean hasOwner = FALSE;
     g_variant_get(reply, "(b)", &hasOwner);

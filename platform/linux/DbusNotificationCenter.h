@@ -56,7 +56,8 @@ public:
     // Calls `observer` with the object of every notification named `name`, posted by any process,
     // on the calling thread's thread-default main context; a signal of that name with other
     // arguments than (ss) is ignored. The center may be destroyed first.
-    [[nodiscard]] Observation addObserver(const std::string& name, std::function<void(const std::string& object)> observer);
+    [[nodiscard]] Observation addObserver(const std::string& name,
+                                          std::function<void(const std::string& object)> observer);
 
 private:
     GDBusConnection* bus_;

@@ -84,8 +84,7 @@ gboolean GLibMainQueue::fire(gpointer data) {
         // Nothing thrown may leave through the main loop, which may be a host's (a file manager's).
         try {
             run();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return G_SOURCE_REMOVE;
 }

@@ -19,8 +19,7 @@ void callChangeHandler(const std::function<void()>& changed) {
     if (!changed) return;
     try {
         changed();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // GLib 2.84 names the mount table's entries GUnixMountEntry throughout (g_unix_mount_entry_*) and
@@ -115,7 +114,8 @@ bool guessShownToUser(const std::string& device, const std::string& mountPath, c
         g_unix_is_system_device_path(device.c_str()))
         return false;
     const std::string home = g_get_home_dir();
-    return hasPrefix(mountPath, "/media/") || hasPrefix(mountPath, std::string("/run/media/") + g_get_user_name() + "/") ||
+    return hasPrefix(mountPath, "/media/") ||
+           hasPrefix(mountPath, std::string("/run/media/") + g_get_user_name() + "/") ||
            (!home.empty() && home != "/" && hasPrefix(mountPath, home + "/"));
 }
 

@@ -18,16 +18,11 @@ std::vector<std::string> sortedMountPoints(const MountSource& mounts) {
 }  // namespace
 
 GioWorkspace::GioWorkspace(MountSource& mounts, const BusNameOwners& busNames, BundleLauncher& launcher)
-    : mounts_(mounts),
-      busNames_(busNames),
-      launcher_(launcher),
-      mountPoints_(sortedMountPoints(mounts)) {
+    : mounts_(mounts), busNames_(busNames), launcher_(launcher), mountPoints_(sortedMountPoints(mounts)) {
     mounts_.setChangeHandler([this] { mountsChanged(); });
 }
 
-GioWorkspace::~GioWorkspace() {
-    mounts_.setChangeHandler(nullptr);
-}
+GioWorkspace::~GioWorkspace() { mounts_.setChangeHandler(nullptr); }
 
 void GioWorkspace::addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
                                WorkspaceNotification name) {
@@ -53,7 +48,8 @@ void GioWorkspace::openApplication(const FileURL& url, OpenConfiguration, Launch
 }
 
 std::optional<std::vector<FileURL>> LinuxFileManager::mountedVolumeURLs(VolumeEnumerationOptions options) const {
-    const bool skipHidden = (static_cast<unsigned>(options) & static_cast<unsigned>(VolumeEnumerationOptions::skipHiddenVolumes)) != 0;
+    const bool skipHidden =
+        (static_cast<unsigned>(options) & static_cast<unsigned>(VolumeEnumerationOptions::skipHiddenVolumes)) != 0;
     std::vector<FileURL> urls;
     for (const auto& entry : mounts_.mounts())
         if (entry.shownToUser || !skipHidden) urls.push_back(FileURL::fileURLWithPath(entry.mountPath, true));
@@ -62,7 +58,9 @@ std::optional<std::vector<FileURL>> LinuxFileManager::mountedVolumeURLs(VolumeEn
 
 std::optional<std::vector<std::string>> LinuxFileManager::contentsOfDirectory(const std::string& path) const {
     auto names = posix::listDirectory(path);
-    if (names) std::erase_if(*names, [](const std::string& name) { return !g_utf8_validate_len(name.data(), name.size(), nullptr); });
+    if (names)
+        std::erase_if(*names,
+                      [](const std::string& name) { return !g_utf8_validate_len(name.data(), name.size(), nullptr); });
     return names;
 }
 

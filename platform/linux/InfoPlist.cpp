@@ -13,10 +13,10 @@ namespace {
 
 // Walks <plist><dict> <key>K</key> <VALUE/> … </dict></plist> with GMarkup, keeping string values.
 struct Reader {
-    int depth = 0;                 // elements open
+    int depth = 0;  // elements open
     bool sawRootDictionary = false;
     bool inTopLevelDictionary = false;
-    std::string element;           // the open element at depth 3 (a key or a value)
+    std::string element;  // the open element at depth 3 (a key or a value)
     std::string text;
     std::optional<std::string> pendingKey;
     std::map<std::string, std::string> strings;
@@ -26,7 +26,8 @@ void fail(GError** error, const char* message) {
     g_set_error_literal(error, G_MARKUP_ERROR, G_MARKUP_ERROR_INVALID_CONTENT, message);
 }
 
-void startElement(GMarkupParseContext*, const gchar* name, const gchar**, const gchar**, gpointer data, GError** error) {
+void startElement(GMarkupParseContext*, const gchar* name, const gchar**, const gchar**, gpointer data,
+                  GError** error) {
     auto& r = *static_cast<Reader*>(data);
     ++r.depth;
     const std::string_view element(name);
@@ -66,7 +67,8 @@ void characters(GMarkupParseContext*, const gchar* text, gsize length, gpointer 
 std::optional<std::map<std::string, std::string>> parseInfoPlist(const std::string& text) {
     static constexpr GMarkupParser parser{&startElement, &endElement, &characters, nullptr, nullptr};
     Reader reader;
-    GMarkupParseContext* context = g_markup_parse_context_new(&parser, G_MARKUP_PREFIX_ERROR_POSITION, &reader, nullptr);
+    GMarkupParseContext* context =
+        g_markup_parse_context_new(&parser, G_MARKUP_PREFIX_ERROR_POSITION, &reader, nullptr);
     const bool parsed = g_markup_parse_context_parse(context, text.data(), static_cast<gssize>(text.size()), nullptr) &&
                         g_markup_parse_context_end_parse(context, nullptr);
     g_markup_parse_context_free(context);
@@ -82,7 +84,8 @@ std::optional<std::map<std::string, std::string>> readInfoPlist(const std::strin
     return parseInfoPlist(std::string(contents, length));
 }
 
-std::optional<std::string> bundleExecutable(const std::string& bundlePath, const std::map<std::string, std::string>& info) {
+std::optional<std::string> bundleExecutable(const std::string& bundlePath,
+                                            const std::map<std::string, std::string>& info) {
     const auto executable = info.find("CFBundleExecutable");
     if (executable == info.end() || executable->second.empty() || executable->second.find('/') != std::string::npos ||
         executable->second == "." || executable->second == "..")

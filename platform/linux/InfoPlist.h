@@ -18,6 +18,7 @@ std::optional<std::map<std::string, std::string>> readInfoPlist(const std::strin
 // The executable of the bundle at `bundlePath` whose property list is `info`:
 // bundlePath/Contents/MacOS/<CFBundleExecutable>; none when the list names none, or names more than a
 // bare file name (the executable lies in Contents/MacOS and nowhere else).
-std::optional<std::string> bundleExecutable(const std::string& bundlePath, const std::map<std::string, std::string>& info);
+std::optional<std::string> bundleExecutable(const std::string& bundlePath,
+                                            const std::map<std::string, std::string>& info);
 
 }  // namespace orv::linux_platform

@@ -43,7 +43,8 @@ LinuxPlatform::~LinuxPlatform() {
 }
 
 Platform LinuxPlatform::platform(HostController& host) {
-    return Platform{host, workspace_, notifications_, pasteboard_, fileManager_, applicationSupport_, bundle_, mainQueue_, collator_, symbols_};
+    return Platform{host,    workspace_, notifications_, pasteboard_, fileManager_, applicationSupport_,
+                    bundle_, mainQueue_, collator_,      symbols_};
 }
 
 bool LinuxPlatform::hasPendingWork() const { return launcher_.pendingCount() > 0 || mainQueue_.pendingTaskCount() > 0; }

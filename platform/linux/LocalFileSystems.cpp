@@ -13,10 +13,8 @@ void useOnlyLocalFileSystems() {
     const std::optional<std::string> before = given ? std::optional<std::string>(given) : std::nullopt;
     g_setenv("GIO_USE_VFS", "local", TRUE);
     g_vfs_get_default();
-    if (before)
-        g_setenv("GIO_USE_VFS", before->c_str(), TRUE);
-    else
-        g_unsetenv("GIO_USE_VFS");
+    if (before) g_setenv("GIO_USE_VFS", before->c_str(), TRUE);
+    else g_unsetenv("GIO_USE_VFS");
 }
 
 }  // namespace orv::linux_platform

@@ -149,7 +149,8 @@ std::optional<std::vector<FileIdentity>> filesMappedBy(int processFolder) {
     std::string maps;
     std::array<char, 16384> buffer{};
     ssize_t count = 0;
-    while ((count = ::read(file, buffer.data(), buffer.size())) > 0) maps.append(buffer.data(), static_cast<std::size_t>(count));
+    while ((count = ::read(file, buffer.data(), buffer.size())) > 0)
+        maps.append(buffer.data(), static_cast<std::size_t>(count));
     ::close(file);
     if (count != 0) return std::nullopt;
     return mappedFiles(maps);

@@ -44,8 +44,7 @@ private:
         // Nothing thrown may leave through the main loop, which may be a host's.
         try {
             self->done(self->result);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 
     std::function<Result()> work;

@@ -99,7 +99,8 @@ public:
     // Neither the centre nor this workspace ever removes a subscription: an observer object that
     // outlives the core's observer calls nothing, and once this workspace is destroyed its observer
     // objects are too, which the centre, holding them weakly, stops calling without being told.
-    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector, WorkspaceNotification name) override {
+    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
+                     WorkspaceNotification name) override {
         NSNotificationName notification = name == WorkspaceNotification::didMount ? NSWorkspaceDidMountNotification
                                                                                   : NSWorkspaceDidUnmountNotification;
         OrvWorkspaceObserver* subscription = [[OrvWorkspaceObserver alloc] initWithObserver:std::move(observer)
@@ -118,11 +119,10 @@ public:
     void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override {
         NSWorkspaceOpenConfiguration* options = [[NSWorkspaceOpenConfiguration alloc] init];
         options.activates = configuration.activates ? YES : NO;
-        [[NSWorkspace sharedWorkspace] openApplicationAtURL:toNSURL(url)
-                                              configuration:options
-                                          completionHandler:^(NSRunningApplication*, NSError* error) {
-                                              completion(launchError(error));
-                                          }];
+        [[NSWorkspace sharedWorkspace]
+            openApplicationAtURL:toNSURL(url)
+                   configuration:options
+               completionHandler:^(NSRunningApplication*, NSError* error) { completion(launchError(error)); }];
     }
 
 private:
@@ -193,9 +193,7 @@ private:
 
 class MainBundle final : public Bundle {
 public:
-    FileURL mainBundleURL() const override {
-        return toFileURL([NSBundle mainBundle].bundleURL);
-    }
+    FileURL mainBundleURL() const override { return toFileURL([NSBundle mainBundle].bundleURL); }
 };
 
 class DispatchMainQueue final : public MainQueue {
@@ -208,9 +206,7 @@ public:
         // from running before the deadline.
         const auto remaining = std::max(deadline - MonotonicClock::now(), MonotonicClock::duration::zero());
         const std::int64_t nanoseconds = std::chrono::ceil<std::chrono::nanoseconds>(remaining).count();
-        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, nanoseconds), dispatch_get_main_queue(), ^{
-            task();
-        });
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, nanoseconds), dispatch_get_main_queue(), ^{ task(); });
     }
 };
 
@@ -218,12 +214,9 @@ class FoundationCollator final : public Collator {
 public:
     std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b) const override {
         switch ([toNSString(a) localizedStandardCompare:toNSString(b)]) {
-        case NSOrderedAscending:
-            return std::weak_ordering::less;
-        case NSOrderedDescending:
-            return std::weak_ordering::greater;
-        case NSOrderedSame:
-            break;
+        case NSOrderedAscending: return std::weak_ordering::less;
+        case NSOrderedDescending: return std::weak_ordering::greater;
+        case NSOrderedSame: break;
         }
         // Names the Finder sorts alike (one composed, one decomposed) still differ: code points,
         // which UTF-8's byte order follows, make the order total.
@@ -253,14 +246,12 @@ struct MacPlatform {
 
 }  // namespace
 
-std::unique_ptr<Workspace> notificationCenterWorkspace() {
-    return std::make_unique<NotificationCenterWorkspace>();
-}
+std::unique_ptr<Workspace> notificationCenterWorkspace() { return std::make_unique<NotificationCenterWorkspace>(); }
 
 Platform processPlatform(Workspace& workspace) {
     static MacPlatform* const c = new MacPlatform;
-    return Platform{c->host,  workspace,         c->notifications, c->pasteboard, c->fileManager,
-                    c->applicationSupport, c->bundle, c->mainQueue,    c->collator,   c->symbols};
+    return Platform{c->host,   workspace,    c->notifications, c->pasteboard, c->fileManager, c->applicationSupport,
+                    c->bundle, c->mainQueue, c->collator,      c->symbols};
 }
 
 }  // namespace orv::mac

@@ -34,9 +34,7 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
     // that another thread starts meanwhile inherits nothing; and it does so in the one open, without
     // the two descriptor-flag calls that opening first and then fdopendir would cost on every menu.
     std::unique_ptr<DIR, DirCloser> dir;
-    do {
-        dir.reset(::opendir(path.c_str()));
-    } while (!dir && errno == EINTR);
+    do { dir.reset(::opendir(path.c_str())); } while (!dir && errno == EINTR);
     if (!dir) return std::nullopt;
 
     std::vector<std::string> names;

@@ -20,6 +20,7 @@
 #include <KConfigGroup>
 #include <KFileItem>
 #include <KFileItemListProperties>
+#include <KIO/UDSEntry>
 #include <KPluginFactory>
 #include <KPluginMetaData>
 #include <KSharedConfig>
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
-#include <KIO/UDSEntry>
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,9 @@ namespace {
 // Before main, so before anything of GLib or Qt runs in the process: a home folder of the test's own,
 // which GLib resolves once, settings of its own, and Qt's display without a screen.
 const TemporaryFolder home;
-[[maybe_unused]] const bool environmentSet =
-    ::setenv("HOME", home.path().c_str(), 1) == 0 &&
-    ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1) == 0 &&
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
+[[maybe_unused]] const bool environmentSet = ::setenv("HOME", home.path().c_str(), 1) == 0 &&
+                                             ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1) == 0 &&
+                                             ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
 
 std::filesystem::path templatesFolder() { return home.path() / ".local/share" / templatesSubfolder; }
 
@@ -69,10 +68,11 @@ QtMessageHandler qtHandler = nullptr;
 class QtApplication : public testing::Environment {
 public:
     void SetUp() override {
-        qtHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            qtMessages.push_back(message.toStdString());
-            qtHandler(type, context, message);
-        });
+        qtHandler =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                qtMessages.push_back(message.toStdString());
+                qtHandler(type, context, message);
+            });
         application_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { application_.reset(); }
@@ -85,9 +85,9 @@ private:
 };
 [[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
-const std::vector<std::string> kindTitles{"Metin belgesi", "Markdown",    "Word belgesi", "Excel tablosu",
-                                          "Zengin metin (RTF)", "CSV tablosu", "JSON", "HTML",
-                                          "Python betiği", "Kabuk betiği"};
+const std::vector<std::string> kindTitles{"Metin belgesi",      "Markdown",    "Word belgesi", "Excel tablosu",
+                                          "Zengin metin (RTF)", "CSV tablosu", "JSON",         "HTML",
+                                          "Python betiği",      "Kabuk betiği"};
 
 // A link to the plugin in a folder of its own, as Dolphin finds it below its plugin path.
 std::filesystem::path pluginLink() {
@@ -142,9 +142,8 @@ protected:
         folder.addFolder("shown/sub");
         std::filesystem::remove_all(templatesFolder());
         KSharedConfig::openConfig(QStringLiteral("dolphinrc"))->group(QStringLiteral("ContextMenu")).deleteGroup();
-        observation = observer.addObserver(actionNotificationName(), [this](const std::string& object) {
-            posted.push_back(decodeText(object));
-        });
+        observation = observer.addObserver(actionNotificationName(),
+                                           [this](const std::string& object) { posted.push_back(decodeText(object)); });
         showing(shown());
     }
     ~DolphinPluginTest() override {

@@ -44,7 +44,8 @@ namespace {
 bool isFailureLine(const std::string& line) { return line.rfind("failed: ", 0) == 0; }
 bool isRefusalLine(const std::string& line) { return line.rfind("refused: ", 0) == 0; }
 
-std::vector<std::string> linesOf(const std::filesystem::path& path, const std::function<bool(const std::string&)>& wanted) {
+std::vector<std::string> linesOf(const std::filesystem::path& path,
+                                 const std::function<bool(const std::string&)>& wanted) {
     std::vector<std::string> lines;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)

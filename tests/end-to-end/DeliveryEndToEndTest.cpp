@@ -19,7 +19,9 @@ using namespace std::chrono_literals;
 
 class DeliveryEndToEndTest : public ExtensionOnLinuxTest {
 protected:
-    OrvAction terminalAction() const { return OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()}; }
+    OrvAction terminalAction() const {
+        return OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()};
+    }
 };
 
 TEST_F(DeliveryEndToEndTest, ReachesTheRunningMainApplicationAtOnce) {

@@ -29,7 +29,8 @@ std::size_t NotingWorkspace::runningApplicationCount(std::string_view bundleIden
     return count;
 }
 
-void NotingWorkspace::openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) {
+void NotingWorkspace::openApplication(const FileURL& url, OpenConfiguration configuration,
+                                      LaunchCompletion completion) {
     launches.push_back({url, configuration.activates});
     workspace_.openApplication(url, configuration, [this, completion = std::move(completion)](std::error_code error) {
         {
@@ -60,9 +61,8 @@ MappedFile::MappedFile(const std::string& path) {
 MappedFile::~MappedFile() { ::munmap(address_, 4096); }
 
 ExtensionOnLinuxTest::ExtensionOnLinuxTest() {
-    observation = observerCenter.addObserver(actionNotificationName(), [this](const std::string& object) {
-        heard.push_back(object);
-    });
+    observation = observerCenter.addObserver(actionNotificationName(),
+                                             [this](const std::string& object) { heard.push_back(object); });
 }
 
 void ExtensionOnLinuxTest::startExtension(const std::string& executable) {
@@ -78,14 +78,16 @@ void ExtensionOnLinuxTest::startExtension(linux_platform::LinuxPlatformOptions o
     linuxPlatform = std::make_unique<linux_platform::LinuxPlatform>(options);
     // As a host that has been up for a moment: the running check has the bus's first answer.
     linuxPlatform->busNames().watch(mainAppBundleIdentifier);
-    ASSERT_TRUE(runMainContextUntil([&] { return linuxPlatform->busNames().hasOwner(mainAppBundleIdentifier).has_value(); }));
+    ASSERT_TRUE(
+        runMainContextUntil([&] { return linuxPlatform->busNames().hasOwner(mainAppBundleIdentifier).has_value(); }));
     workspace.emplace(linuxPlatform->workspace());
     notifications.emplace(linuxPlatform->notifications());
-    platform.emplace(Platform{host, *workspace, *notifications, linuxPlatform->pasteboard(), linuxPlatform->fileManager(),
-                              applicationSupport, linuxPlatform->bundle(), linuxPlatform->mainQueue(), linuxPlatform->collator(),
-                              linuxPlatform->symbols()});
+    platform.emplace(Platform{host, *workspace, *notifications, linuxPlatform->pasteboard(),
+                              linuxPlatform->fileManager(), applicationSupport, linuxPlatform->bundle(),
+                              linuxPlatform->mainQueue(), linuxPlatform->collator(), linuxPlatform->symbols()});
     finderSync = FinderSync::init(*platform);
-    pickedContextService.emplace(options.bus, host.pickedContexts, mainApplicationBundle(linuxPlatform->bundle().mainBundleURL()));
+    pickedContextService.emplace(options.bus, host.pickedContexts,
+                                 mainApplicationBundle(linuxPlatform->bundle().mainBundleURL()));
     host.targeted = FileURL::fileURLWithPath(folder.path().string(), true);
 }
 

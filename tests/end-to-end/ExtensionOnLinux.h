@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "extension/FinderSync.h"
+#include "link/gdbus/PickedContextService.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "link/gdbus/PickedContextService.h"
 #include "tests/end-to-end/AppsTestSupport.h"
 
 namespace orv::test {
@@ -47,7 +47,8 @@ class NotingWorkspace final : public Workspace {
 public:
     explicit NotingWorkspace(Workspace& workspace) : workspace_(workspace) {}
 
-    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector, WorkspaceNotification name) override;
+    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
+                     WorkspaceNotification name) override;
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override;
     void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override;
 

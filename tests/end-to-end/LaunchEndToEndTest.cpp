@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 
 class LaunchEndToEndTest : public ExtensionOnLinuxTest {
 protected:
-    OrvAction terminalAction() const { return OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()}; }
+    OrvAction terminalAction() const {
+        return OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()};
+    }
 };
 
 TEST_F(LaunchEndToEndTest, LaunchesTheMainApplicationFromTheBundleAndPostsNoEarlierThanASecondAfter) {
@@ -147,7 +149,8 @@ TEST_F(HostLaunchEndToEndTest, APickedCommandReachesTheMainApplicationItLaunches
     // Its output and errors in pipes, as a script that captures them has them: the run and both pipes
     // end within seconds, since the Orv it launched holds none of its descriptors.
     const auto result =
-        runProcess({hostExecutable, "--json", "pick", "items", "Burada terminal aç", "--target", target}, "", std::chrono::seconds(10));
+        runProcess({hostExecutable, "--json", "pick", "items", "Burada terminal aç", "--target", target}, "",
+                   std::chrono::seconds(10));
 
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
     const auto lines = jsonLines(result.output);

@@ -72,7 +72,8 @@ TEST_F(OrvAppTest, QuotesARefusedTextOnOneLineAndALongOneByItsFirstKibibyteWithI
         {"one byte more", x1024 + "x", '"' + x1024 + "\" (first 1024 of 1025 bytes)"},
         {"50 MB", std::string(50'000'000, 'x'), '"' + x1024 + "\" (first 1024 of 50000000 bytes)"},
         // "ş" is two bytes, the second at 1024: the quote stops before it.
-        {"a character across the cut", std::string(1023, 'x') + "şx", '"' + std::string(1023, 'x') + "\" (first 1023 of 1026 bytes)"},
+        {"a character across the cut", std::string(1023, 'x') + "şx",
+         '"' + std::string(1023, 'x') + "\" (first 1023 of 1026 bytes)"},
         {"a character after the cut", x1024 + "ş", '"' + x1024 + "\" (first 1024 of 1026 bytes)"},
     };
     std::string input;
@@ -123,7 +124,8 @@ TEST_F(OrvAppTest, OwnsItsNameAloneAndLeavesCleanlyOnSignal) {
     const auto second = runProcess({appExecutable});
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_NE(second.errors.find("app.orv.mac"), std::string::npos) << second.errors;
-    const auto noBus = runProcess({"/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string(), appExecutable});
+    const auto noBus = runProcess(
+        {"/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string(), appExecutable});
     EXPECT_EQ(noBus.exitStatus, 1);
     EXPECT_EQ(noBus.errors, "Orv: no session bus: it would receive no action\n");
 
@@ -183,10 +185,10 @@ public:
         registration_ = g_dbus_connection_register_object(connection_.get(), "/org/freedesktop/Notifications",
                                                           node->interfaces[0], &table, this, nullptr, nullptr);
         g_dbus_node_info_unref(node);
-        GVariant* owned = g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "RequestName",
-                                                      g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-                                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        GVariant* owned = g_dbus_connection_call_sync(
+            connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+            -1, nullptr, nullptr);
         if (owned != nullptr) g_variant_unref(owned);
     }
     ~NotificationServer() { g_dbus_connection_unregister_object(connection_.get(), registration_); }
@@ -294,7 +296,8 @@ protected:
         const gchar* xvfb[] = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", nullptr};
         display.reset(g_subprocess_newv(xvfb, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
         if (!display) return false;
-        linux_platform::GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(display.get())));
+        linux_platform::GObjectPtr<GDataInputStream> output(
+            g_data_input_stream_new(g_subprocess_get_stdout_pipe(display.get())));
         const linux_platform::GCharPtr number(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
         if (!number) return false;
         environment.set("DISPLAY", std::string(":") + number.get());
@@ -355,14 +358,18 @@ TEST_F(OrvHostCutPasteTest, ACutIsPastedOnceAndAPasteWhileOrvIsBusyMovesItsOwnCu
     const auto downloads = folder.addFolder("İndirilenler");
     if (!startMainApplicationWithADisplay()) GTEST_SKIP() << "Xvfb is not installed: no display for Orv's windows";
 
-    ASSERT_EQ(host({"pick", "items", "Kes", "--target", source.string(), "--select", (source / "a.txt").string()}).exitStatus, 0);
+    ASSERT_EQ(
+        host({"pick", "items", "Kes", "--target", source.string(), "--select", (source / "a.txt").string()}).exitStatus,
+        0);
     paste(destination);
     paste(downloads);
     ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
     EXPECT_EQ(failureLines()[0], "failed: paste: \"Yapıştırılacak bir şey yok: önce öğeleri Kes ile seçin.\"");
 
     const auto pictures = folder.path() / "Resimler";
-    ASSERT_EQ(host({"pick", "items", "Kes", "--target", pictures.string(), "--select", (pictures / "c.png").string()}).exitStatus, 0);
+    ASSERT_EQ(host({"pick", "items", "Kes", "--target", pictures.string(), "--select", (pictures / "c.png").string()})
+                  .exitStatus,
+              0);
     paste(downloads);
     ASSERT_TRUE(runMainContextUntil([&] { return std::filesystem::exists(downloads / "c.png"); }));
     EXPECT_FALSE(std::filesystem::exists(pictures / "c.png"));
@@ -376,7 +383,7 @@ TEST_F(OrvHostCutPasteTest, ACutIsPastedOnceAndAPasteWhileOrvIsBusyMovesItsOwnCu
 TEST_F(OrvHostCutPasteTest, AMoveCutShortByAKillIsToldByTheNextOrv) {
     constexpr int files = 5000;
     std::string shared = "/dev/shm/orv-test-XXXXXX";
-    struct stat here = {}, there {};
+    struct stat here = {}, there{};
     if (::mkdtemp(shared.data()) == nullptr) GTEST_SKIP() << "no /dev/shm for a target on another file system";
     const std::filesystem::path elsewhere = shared;
     const std::shared_ptr<void> cleanup(nullptr, [&](void*) { std::filesystem::remove_all(elsewhere); });
@@ -406,7 +413,8 @@ TEST_F(OrvHostCutPasteTest, AMoveCutShortByAKillIsToldByTheNextOrv) {
     startMainApplication();
     ASSERT_TRUE(runMainContextUntil([&] { return failureLines().size() == 1; }));
     const std::string told = failureLines()[0];
-    EXPECT_EQ(told.rfind("failed: moveTo: \"“" + elsewhere.filename().string() + "” klasörüne taşıma yarıda kaldı", 0), 0u)
+    EXPECT_EQ(told.rfind("failed: moveTo: \"“" + elsewhere.filename().string() + "” klasörüne taşıma yarıda kaldı", 0),
+              0u)
         << told;
     EXPECT_NE(told.find("“Klasör” (içindekilerle " + std::to_string(left + 1) + " öğe)"), std::string::npos) << told;
     EXPECT_NE(told.find("Hedefe varan kopyalar eksiksiz"), std::string::npos) << told;
@@ -427,7 +435,8 @@ TEST_F(OrvHostCutPasteTest, ACutAndAPasteForgedByAProgramThatIsNoHostAreRefusedA
     std::string asked;
     for (const auto& [text, path] : forgeries) {
         const gchar* argv[] = {strangerExecutable.c_str(), "forge", text, path.c_str(), secret.c_str(), nullptr};
-        linux_platform::GObjectPtr<GSubprocess> forger(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
+        linux_platform::GObjectPtr<GSubprocess> forger(
+            g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
         ASSERT_TRUE(forger);
         const auto refusals = refusalLines().size();
         ASSERT_TRUE(runMainContextUntil([&] { return refusalLines().size() > refusals; })) << text;
@@ -457,13 +466,14 @@ TEST_F(OrvAppTest, ASquatterOfOrvsNameIsNotGivenWhatAKesInOrvHostPicked) {
     const gchar* argv[] = {strangerExecutable.c_str(), "squat", nullptr};
     linux_platform::GObjectPtr<GSubprocess> squatter(g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr));
     ASSERT_TRUE(squatter);
-    linux_platform::GObjectPtr<GDataInputStream> output(g_data_input_stream_new(g_subprocess_get_stdout_pipe(squatter.get())));
+    linux_platform::GObjectPtr<GDataInputStream> output(
+        g_data_input_stream_new(g_subprocess_get_stdout_pipe(squatter.get())));
     const linux_platform::GCharPtr owned(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
     ASSERT_TRUE(owned);
     ASSERT_STREQ(owned.get(), "owned");
 
-    const auto picked = runProcess({hostExecutable, "pick", "items", "Kes", "--target", source.string(), "--select",
-                                    (source / "a.txt").string()});
+    const auto picked = runProcess(
+        {hostExecutable, "pick", "items", "Kes", "--target", source.string(), "--select", (source / "a.txt").string()});
     EXPECT_EQ(picked.exitStatus, 0) << picked.errors;
     const linux_platform::GCharPtr answer(g_data_input_stream_read_line(output.get(), nullptr, nullptr, nullptr));
     ASSERT_TRUE(answer);

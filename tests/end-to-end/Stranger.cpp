@@ -35,7 +35,8 @@ void answerAnyone(GDBusConnection*, const gchar*, const gchar*, const gchar*, co
     for (const auto& path : forged->selected) g_variant_builder_add(&selected, "s", path.c_str());
     std::printf("asked\n");
     std::fflush(stdout);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(bsas)", TRUE, forged->targeted.c_str(), &selected));
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(bsas)", TRUE, forged->targeted.c_str(), &selected));
 }
 
 gboolean quit(gpointer loop) {
@@ -46,7 +47,8 @@ gboolean quit(gpointer loop) {
 int forge(GDBusConnection* bus, const char* text, Forged forged) {
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
     static const GDBusInterfaceVTable vtable{&answerAnyone, nullptr, nullptr, {}};
-    g_dbus_connection_register_object(bus, "/app/orv/mac/Host", node->interfaces[0], &vtable, &forged, nullptr, nullptr);
+    g_dbus_connection_register_object(bus, "/app/orv/mac/Host", node->interfaces[0], &vtable, &forged, nullptr,
+                                      nullptr);
     g_dbus_node_info_unref(node);
     g_dbus_connection_emit_signal(bus, nullptr, "/app/orv/mac/Notifications", "app.orv.mac.DistributedNotifications",
                                   "Posted", g_variant_new("(ss)", "app.orv.mac.action", text), nullptr);
@@ -100,24 +102,25 @@ void onAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
 int squat(GDBusConnection* bus) {
     Squat squat{g_main_loop_new(nullptr, FALSE)};
     g_dbus_connection_add_filter(bus, &notePost, &squat, nullptr);
-    g_dbus_connection_signal_subscribe(bus, nullptr, "app.orv.mac.DistributedNotifications", "Posted",
-                                       "/app/orv/mac/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                       [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                          GVariant*, gpointer) {},
-                                       nullptr, nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "app.orv.mac", 4u),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_dbus_connection_signal_subscribe(
+        bus, nullptr, "app.orv.mac.DistributedNotifications", "Posted", "/app/orv/mac/Notifications", nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer) {}, nullptr,
+        nullptr);
+    GVariant* owned = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "app.orv.mac", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     guint32 reply = 0;
     if (owned != nullptr) g_variant_get(owned, "(u)", &reply);
     if (reply != 1) return 1;
     std::printf("owned\n");
     std::fflush(stdout);
-    g_timeout_add_seconds(20, [](gpointer) -> gboolean { std::exit(1); }, nullptr);
+    g_timeout_add_seconds(
+        20, [](gpointer) -> gboolean { std::exit(1); }, nullptr);
     while (!squat.heard) g_main_context_iteration(nullptr, TRUE);
     g_dbus_connection_call(bus, squat.sender.c_str(), "/app/orv/mac/Host", "app.orv.mac.Host", "PickedContext",
-                           g_variant_new("(u)", squat.serial), G_VARIANT_TYPE("(bsas)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                           5000, nullptr, &onAnswer, squat.loop);
+                           g_variant_new("(u)", squat.serial), G_VARIANT_TYPE("(bsas)"),
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &onAnswer, squat.loop);
     g_main_loop_run(squat.loop);
     return 0;
 }

@@ -33,41 +33,122 @@ const DispatchCase dispatchCases[] = {
     {"pasteAlone", 2, "Yapıştır", std::nullopt, {}, {}, R"({"kind":"paste"})"},
     {"pasteIgnoresContext", 2, "Yapıştır", desktop, {"/Users/user/Desktop/a.txt"}, {}, R"({"kind":"paste"})"},
 
-    {"copyPathsInSelectionOrder", 3, "", desktop, {"/b/2.txt", "/a/1.txt", "/c dir/3"}, {}, std::nullopt,
+    {"copyPathsInSelectionOrder",
+     3,
+     "",
+     desktop,
+     {"/b/2.txt", "/a/1.txt", "/c dir/3"},
+     {},
+     std::nullopt,
      "/b/2.txt\n/a/1.txt\n/c dir/3"},
     {"copyTargetedWithoutSelection", 3, "", desktop, {}, {}, std::nullopt, desktop},
     {"copyNothing", 3, "", std::nullopt, {}, {}, std::nullopt, std::nullopt},
 
-    {"terminalInSelectedFolder", 4, "", desktop, {"/Users/user/Projects"}, {"/Users/user/Projects"},
+    {"terminalInSelectedFolder",
+     4,
+     "",
+     desktop,
+     {"/Users/user/Projects"},
+     {"/Users/user/Projects"},
      R"({"kind":"terminal","path":"/Users/user/Projects"})"},
-    {"terminalInSelectedFolderWithoutTarget", 4, "", std::nullopt, {"/srv/Projects"}, {"/srv/Projects"},
+    {"terminalInSelectedFolderWithoutTarget",
+     4,
+     "",
+     std::nullopt,
+     {"/srv/Projects"},
+     {"/srv/Projects"},
      R"({"kind":"terminal","path":"/srv/Projects"})"},
-    {"terminalPackageFallsBack", 4, "", desktop, {"/Applications/Safari.app"}, {"/Applications/Safari.app"},
+    {"terminalPackageFallsBack",
+     4,
+     "",
+     desktop,
+     {"/Applications/Safari.app"},
+     {"/Applications/Safari.app"},
      R"({"kind":"terminal","path":"/Users/user/Desktop"})"},
-    {"terminalDottedFolderFallsBack", 4, "", desktop, {"/Users/user/site.old"}, {"/Users/user/site.old"},
+    {"terminalDottedFolderFallsBack",
+     4,
+     "",
+     desktop,
+     {"/Users/user/site.old"},
+     {"/Users/user/site.old"},
      R"({"kind":"terminal","path":"/Users/user/Desktop"})"},
-    {"terminalFileFallsBack", 4, "", desktop, {"/Users/user/Desktop/notes"}, {}, R"({"kind":"terminal","path":"/Users/user/Desktop"})"},
-    {"terminalTwoFoldersFallBack", 4, "", desktop, {"/Users/user/A", "/Users/user/B"}, {"/Users/user/A", "/Users/user/B"},
+    {"terminalFileFallsBack",
+     4,
+     "",
+     desktop,
+     {"/Users/user/Desktop/notes"},
+     {},
+     R"({"kind":"terminal","path":"/Users/user/Desktop"})"},
+    {"terminalTwoFoldersFallBack",
+     4,
+     "",
+     desktop,
+     {"/Users/user/A", "/Users/user/B"},
+     {"/Users/user/A", "/Users/user/B"},
      R"({"kind":"terminal","path":"/Users/user/Desktop"})"},
     {"terminalNowhere", 4, "", std::nullopt, {"/Users/user/Desktop/notes"}, {}, std::nullopt},
     {"terminalNothingAtAll", 4, "", std::nullopt, {}, {}, std::nullopt},
 
-    {"moveWithTarget", 5, "", "/Users/user/Downloads", {"/Users/user/Downloads/a.txt", "/Users/user/Downloads/b.png"}, {},
+    {"moveWithTarget",
+     5,
+     "",
+     "/Users/user/Downloads",
+     {"/Users/user/Downloads/a.txt", "/Users/user/Downloads/b.png"},
+     {},
      R"({"kind":"moveTo","path":"/Users/user/Downloads","paths":["/Users/user/Downloads/a.txt","/Users/user/Downloads/b.png"]})"},
-    {"copyWithoutTarget", 6, "", std::nullopt, {"/Volumes/Backup/photo.jpg"}, {},
+    {"copyWithoutTarget",
+     6,
+     "",
+     std::nullopt,
+     {"/Volumes/Backup/photo.jpg"},
+     {},
      R"({"kind":"copyTo","paths":["/Volumes/Backup/photo.jpg"]})"},
     {"moveNeedsSelection", 5, "", desktop, {}, {}, std::nullopt},
     {"copyNeedsSelection", 6, "", desktop, {}, {}, std::nullopt},
 
-    {"newFileFirstKind", 100, "Metin belgesi", desktop, {}, {}, R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":0})"},
-    {"newFileIgnoresSelection", 102, "Word belgesi", desktop, {"/x"}, {}, R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":2})"},
+    {"newFileFirstKind",
+     100,
+     "Metin belgesi",
+     desktop,
+     {},
+     {},
+     R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":0})"},
+    {"newFileIgnoresSelection",
+     102,
+     "Word belgesi",
+     desktop,
+     {"/x"},
+     {},
+     R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":2})"},
     {"newFileLastKind", 109, "", desktop, {}, {}, R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":9})"},
-    {"newFileBeyondTheMenus", 150, "", desktop, {}, {}, R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":50})"},
-    {"newFileAfterTemplateTag", 1001, "", desktop, {}, {}, R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":901})"},
+    {"newFileBeyondTheMenus",
+     150,
+     "",
+     desktop,
+     {},
+     {},
+     R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":50})"},
+    {"newFileAfterTemplateTag",
+     1001,
+     "",
+     desktop,
+     {},
+     {},
+     R"({"kind":"newFile","path":"/Users/user/Desktop","fileKind":901})"},
     {"newFileNeedsTarget", 100, "", std::nullopt, {"/x"}, {}, std::nullopt},
-    {"templateWithTarget", 1000, "Rapor.docx", desktop, {"/Users/user/Desktop/a.txt"}, {},
+    {"templateWithTarget",
+     1000,
+     "Rapor.docx",
+     desktop,
+     {"/Users/user/Desktop/a.txt"},
+     {},
      R"({"kind":"newFromTemplate","path":"/Users/user/Desktop","template":"Rapor.docx"})"},
-    {"templateNamedLikeAKind", 1000, "Markdown", desktop, {}, {},
+    {"templateNamedLikeAKind",
+     1000,
+     "Markdown",
+     desktop,
+     {},
+     {},
      R"({"kind":"newFromTemplate","path":"/Users/user/Desktop","template":"Markdown"})"},
     {"templateNeedsTarget", 1000, "Rapor.docx", std::nullopt, {}, {}, std::nullopt},
 
@@ -101,7 +182,8 @@ TEST_P(Dispatch, TagAndContextGiveTheirEffect) {
         EXPECT_EQ(posted[0].name, "app.orv.mac.action");
         EXPECT_EQ(nlohmann::json::parse(posted[0].object), nlohmann::json::parse(*c.action));
     } else if (c.pasteboard) {
-        EXPECT_EQ(effects, (std::vector<fake::Effect>{fake::PasteboardCleared{}, fake::PasteboardStringSet{*c.pasteboard}}));
+        EXPECT_EQ(effects,
+                  (std::vector<fake::Effect>{fake::PasteboardCleared{}, fake::PasteboardStringSet{*c.pasteboard}}));
     } else {
         EXPECT_TRUE(effects.empty());
     }
@@ -135,7 +217,8 @@ TEST(DispatchTerminal, AnUnreadableDirectoryFlagCountsAsNoFolder) {
 
     auto posted = fake.posted();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(posted[0].object), nlohmann::json::parse(R"({"kind":"terminal","path":"/Users/user/Desktop"})"));
+    EXPECT_EQ(nlohmann::json::parse(posted[0].object),
+              nlohmann::json::parse(R"({"kind":"terminal","path":"/Users/user/Desktop"})"));
 }
 
 TEST(DispatchSelection, NoSelectionAtAllCountsAsEmpty) {
@@ -150,7 +233,8 @@ TEST(DispatchSelection, NoSelectionAtAllCountsAsEmpty) {
 
     auto posted = fake.posted();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(posted[0].object), nlohmann::json::parse(R"({"kind":"terminal","path":"/Users/user/Desktop"})"));
+    EXPECT_EQ(nlohmann::json::parse(posted[0].object),
+              nlohmann::json::parse(R"({"kind":"terminal","path":"/Users/user/Desktop"})"));
 }
 
 // The main application asks the host what a cut or a paste concerns, about the one post it got: the

@@ -40,19 +40,21 @@ TEST_P(MonitoredDirectories, InitRegistersRootAndVisibleVolumesOnce) {
     EXPECT_EQ(registrations[0].urls.size(), GetParam().registered.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Volumes, MonitoredDirectories,
-    ::testing::Values(
-        VolumeCase{"onlyRoot", std::vector<FakeVolume>{{directory("/")}}, {"/"}},
-        VolumeCase{"noList", std::nullopt, {"/"}},
-        VolumeCase{"emptyList", std::vector<FakeVolume>{}, {"/"}},
-        VolumeCase{"rootAndTwoVolumes",
-                   std::vector<FakeVolume>{{directory("/")}, {directory("/Volumes/Backup")}, {directory("/Volumes/USB")}},
-                   {"/", "/Volumes/Backup", "/Volumes/USB"}},
-        VolumeCase{"hiddenSkipped",
-                   std::vector<FakeVolume>{{directory("/")}, {directory("/System/Volumes/VM"), true}, {directory("/Volumes/USB")}},
-                   {"/", "/Volumes/USB"}}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Volumes, MonitoredDirectories,
+                         ::testing::Values(VolumeCase{"onlyRoot", std::vector<FakeVolume>{{directory("/")}}, {"/"}},
+                                           VolumeCase{"noList", std::nullopt, {"/"}},
+                                           VolumeCase{"emptyList", std::vector<FakeVolume>{}, {"/"}},
+                                           VolumeCase{"rootAndTwoVolumes",
+                                                      std::vector<FakeVolume>{{directory("/")},
+                                                                              {directory("/Volumes/Backup")},
+                                                                              {directory("/Volumes/USB")}},
+                                                      {"/", "/Volumes/Backup", "/Volumes/USB"}},
+                                           VolumeCase{"hiddenSkipped",
+                                                      std::vector<FakeVolume>{{directory("/")},
+                                                                              {directory("/System/Volumes/VM"), true},
+                                                                              {directory("/Volumes/USB")}},
+                                                      {"/", "/Volumes/USB"}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(MonitoredDirectoriesRefresh, EachMountOrUnmountRegistersTheWholeSetAnew) {
     FakePlatform fake;

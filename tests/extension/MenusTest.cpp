@@ -32,17 +32,24 @@ std::vector<std::string> describe(const Menu& menu) {
 }
 
 const std::vector<std::string> kindLines = {
-    "Metin belgesi | 100 | - | handle:", "Markdown | 101 | - | handle:",      "Word belgesi | 102 | - | handle:",
-    "Excel tablosu | 103 | - | handle:", "Zengin metin (RTF) | 104 | - | handle:", "CSV tablosu | 105 | - | handle:",
-    "JSON | 106 | - | handle:",          "HTML | 107 | - | handle:",          "Python betiği | 108 | - | handle:",
+    "Metin belgesi | 100 | - | handle:",
+    "Markdown | 101 | - | handle:",
+    "Word belgesi | 102 | - | handle:",
+    "Excel tablosu | 103 | - | handle:",
+    "Zengin metin (RTF) | 104 | - | handle:",
+    "CSV tablosu | 105 | - | handle:",
+    "JSON | 106 | - | handle:",
+    "HTML | 107 | - | handle:",
+    "Python betiği | 108 | - | handle:",
     "Kabuk betiği | 109 | - | handle:",
 };
 
 class MenusTest : public ::testing::Test {
 protected:
     MenusTest() {
-        home_ = std::filesystem::temp_directory_path() / ("orv-menus-" + std::to_string(::getpid()) + "-" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        home_ =
+            std::filesystem::temp_directory_path() / ("orv-menus-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(home_);
         fake_.setUserEntry(UserEntry{home_.string()});
     }
@@ -62,11 +69,14 @@ protected:
 
 TEST_F(MenusTest, EachKindHasItsCommandsInOrder) {
     std::vector<std::string> toolbar;
-    const char* toolbarTitles[] = {"Metin belgesi", "Markdown",    "Word belgesi", "Excel tablosu", "Zengin metin (RTF)",
-                                   "CSV tablosu",   "JSON",        "HTML",         "Python betiği", "Kabuk betiği"};
+    const char* toolbarTitles[] = {"Metin belgesi", "Markdown", "Word belgesi", "Excel tablosu", "Zengin metin (RTF)",
+                                   "CSV tablosu",   "JSON",     "HTML",         "Python betiği", "Kabuk betiği"};
     for (int k = 0; k < 10; ++k)
-        toolbar.push_back(std::string("Yeni: ") + toolbarTitles[k] + " | " + std::to_string(100 + k) + " | doc.badge.plus | handle:");
-    toolbar.insert(toolbar.end(), {"---", "Yolu kopyala | 3 | doc.on.clipboard | handle:", "Burada terminal aç | 4 | terminal | handle:"});
+        toolbar.push_back(std::string("Yeni: ") + toolbarTitles[k] + " | " + std::to_string(100 + k) +
+                          " | doc.badge.plus | handle:");
+    toolbar.insert(
+        toolbar.end(),
+        {"---", "Yolu kopyala | 3 | doc.on.clipboard | handle:", "Burada terminal aç | 4 | terminal | handle:"});
 
     const struct {
         MenuKind kind;
@@ -112,8 +122,9 @@ TEST_F(MenusTest, TemplatesFollowASeparatorInListingOrder) {
     auto submenu = *menu(menu_kind::contextualMenuForContainer).items.at(0).submenu;
 
     auto expected = kindLines;
-    expected.insert(expected.end(), {"---", "a.txt | 1000 | - | handle:", "Markdown | 1000 | - | handle:",
-                                     "Rapor.docx | 1000 | - | handle:"});
+    expected.insert(
+        expected.end(),
+        {"---", "a.txt | 1000 | - | handle:", "Markdown | 1000 | - | handle:", "Rapor.docx | 1000 | - | handle:"});
     EXPECT_THAT(describe(submenu), ElementsAreArray(expected));
     for (const auto& item : submenu.items) EXPECT_EQ(item.keyEquivalent, "");
 }
@@ -129,7 +140,8 @@ TEST_F(MenusTest, AtMostThirtyTemplates) {
 
 TEST_F(MenusTest, OnlyTheContainerMenuListsTheTemplates) {
     addTemplates({"a.txt"});
-    for (MenuKind kind : {menu_kind::contextualMenuForItems, menu_kind::contextualMenuForSidebar, menu_kind::toolbarItemMenu})
+    for (MenuKind kind :
+         {menu_kind::contextualMenuForItems, menu_kind::contextualMenuForSidebar, menu_kind::toolbarItemMenu})
         for (const auto& item : menu(kind).items) EXPECT_NE(item.tag, 1000);
 }
 

@@ -29,9 +29,9 @@ namespace orv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ElementsAre;
 using fake::LaunchRequested;
 using fake::NotificationPosted;
+using testing::ElementsAre;
 
 constexpr MonotonicClock::duration oneTick{1};
 
@@ -75,7 +75,8 @@ struct Completion {
 
 const Completion completions[] = {
     {"succeeded", [](fake::FakePlatform& f, std::size_t i) { f.completeLaunch(i); }},
-    {"failed", [](fake::FakePlatform& f, std::size_t i) { f.completeLaunch(i, make_error_code(std::errc::no_such_file_or_directory)); }},
+    {"failed", [](fake::FakePlatform& f,
+                  std::size_t i) { f.completeLaunch(i, make_error_code(std::errc::no_such_file_or_directory)); }},
     {"succeeded on another thread", [](fake::FakePlatform& f, std::size_t i) { f.completeLaunchOnAnotherThread(i); }},
     {"failed on another thread",
      [](fake::FakePlatform& f, std::size_t i) {
@@ -128,7 +129,8 @@ TEST_F(ActionDeliveryTest, TwoSendsMakeTwoLaunchesAndTwoPostsInTheOrderSentEachA
     EXPECT_TRUE(fake.posted().empty()) << "the cut waits for the terminal sent before it";
     fake.mainQueue().advanceBy(oneTick);
 
-    EXPECT_THAT(fake.posted(), ElementsAre(IsActionPost(terminalJson, start + 1500ms), IsActionPost(cutJson, start + 1500ms)));
+    EXPECT_THAT(fake.posted(),
+                ElementsAre(IsActionPost(terminalJson, start + 1500ms), IsActionPost(cutJson, start + 1500ms)));
     EXPECT_EQ(fake.runningChecks(), 2U);
 }
 
@@ -156,7 +158,9 @@ TEST_F(ActionDeliveryTest, ASendThatFindsAnEarlierOneWaitingForItsLaunchIsPosted
 // or at once, and in the order of the posts.
 TEST_F(ActionDeliveryTest, EachSenderHearsTheSerialOfItsOwnPostWhenItIsMade) {
     std::vector<std::pair<const char*, std::uint32_t>> heard;
-    auto hear = [&heard](const char* which) { return [&heard, which](std::uint32_t serial) { heard.emplace_back(which, serial); }; };
+    auto hear = [&heard](const char* which) {
+        return [&heard, which](std::uint32_t serial) { heard.emplace_back(which, serial); };
+    };
     sendAction(platform, cut, hear("cut"));
     fake.completeLaunch(0);
     fake.setMainAppRunning(true);

@@ -32,9 +32,11 @@ constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 
 TEST(KindTest, RawValueIsTheMembersNameAndReadsBackExactly) {
     const std::pair<Kind, std::string_view> members[] = {
-        {Kind::newFile, "newFile"}, {Kind::newFromTemplate, "newFromTemplate"}, {Kind::terminal, "terminal"},
-        {Kind::cut, "cut"},         {Kind::paste, "paste"},                     {Kind::moveTo, "moveTo"},
-        {Kind::copyTo, "copyTo"},   {Kind::debugAddress, "debugAddress"},       {Kind::debug, "debug"}};
+        {Kind::newFile, "newFile"},   {Kind::newFromTemplate, "newFromTemplate"},
+        {Kind::terminal, "terminal"}, {Kind::cut, "cut"},
+        {Kind::paste, "paste"},       {Kind::moveTo, "moveTo"},
+        {Kind::copyTo, "copyTo"},     {Kind::debugAddress, "debugAddress"},
+        {Kind::debug, "debug"}};
     for (const auto& [kind, name] : members) {
         EXPECT_EQ(rawValue(kind), name);
         EXPECT_EQ(kindFromRawValue(name), kind) << name;
@@ -162,7 +164,8 @@ TEST(DecodeTest, AcceptsNullAsAbsentIgnoresOtherKeysAndReadsIntegralNumbers) {
         {R"({"kind":"terminal","path":"/a","Path":3,"kinds":[],"extra":{"nested":[1,null,{"kind":7}]}})",
          {.kind = Kind::terminal, .path = "/a"}},
         {R"({"paths":["/x"],"kind":"moveTo"})", {.kind = Kind::moveTo, .paths = std::vector<std::string>{"/x"}}},
-        {R"( { "kind" : "terminal" , "path" : "\/Users\/\u015fule" } )", {.kind = Kind::terminal, .path = "/Users/şule"}},
+        {R"( { "kind" : "terminal" , "path" : "\/Users\/\u015fule" } )",
+         {.kind = Kind::terminal, .path = "/Users/şule"}},
         // The main application's decoder takes a number with an integral value as an integer.
         {R"({"kind":"newFile","fileKind":2.0})", {.kind = Kind::newFile, .fileKind = 2}},
         {R"({"kind":"newFile","fileKind":1e2})", {.kind = Kind::newFile, .fileKind = 100}},
@@ -233,7 +236,8 @@ TEST(DecodeTest, RefusesWithTheFirstFailureNamingTheKeyAndWhatWasFound) {
         {R"({"kind":"moveTo","paths":["/a",null]})", R"("paths" must be an array of strings, found null at index 1)"},
         {R"({"kind":"moveTo","paths":["/a",["/b"]]})",
          R"("paths" must be an array of strings, found array at index 1)"},
-        {R"({"paths":3,"template":3,"fileKind":"x","path":3,"kind":"cut"})", R"("path" must be a string, found number 3)"},
+        {R"({"paths":3,"template":3,"fileKind":"x","path":3,"kind":"cut"})",
+         R"("path" must be a string, found number 3)"},
         {R"({"paths":3,"template":3,"fileKind":"x","kind":"cut"})", R"("fileKind" must be an integer, found string)"},
         {R"({"paths":3,"template":3,"kind":"cut"})", R"("template" must be a string, found number 3)"},
     };
@@ -242,9 +246,7 @@ TEST(DecodeTest, RefusesWithTheFirstFailureNamingTheKeyAndWhatWasFound) {
         try {
             decodeText(text);
             ADD_FAILURE() << "accepted";
-        } catch (const DecodeError& error) {
-            EXPECT_EQ(error.what(), message);
-        }
+        } catch (const DecodeError& error) { EXPECT_EQ(error.what(), message); }
     }
 }
 
@@ -270,8 +272,10 @@ TEST(DecodeTest, TextThatIsNotJsonIsRefusedWithTheParsersPosition) {
         {"{\n\"kind\":\n\"cut\",\n\"path\":\"/a\xff\"}", "the text is not JSON: parse error at line 4, column 11: "},
         {R"({"kind":"newFile","fileKind":1e400})", "the text cannot be read as JSON: number overflow parsing '1e400'"},
         // The parser would stop at the NUL and take the record before it.
-        {std::string_view("{\"kind\":\"cut\"}\0{\"kind\":\"debug\"}", 31), "the text is not JSON: parse error at line 1, column 15: "},
-        {std::string_view("{\n\"kind\":\"cut\",\"path\":\"/a\0\"}", 28), "the text is not JSON: parse error at line 2, column 24: "},
+        {std::string_view("{\"kind\":\"cut\"}\0{\"kind\":\"debug\"}", 31),
+         "the text is not JSON: parse error at line 1, column 15: "},
+        {std::string_view("{\n\"kind\":\"cut\",\"path\":\"/a\0\"}", 28),
+         "the text is not JSON: parse error at line 2, column 24: "},
     };
     for (const auto& [text, message] : refusals) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));

@@ -34,9 +34,9 @@ using linux_platform::GObjectPtr;
 using Library = TestLibrary;
 using FileInfo = Library::FileInfo;
 
-const std::vector<std::string> kindTitles{"Metin belgesi", "Markdown",    "Word belgesi", "Excel tablosu",
-                                          "Zengin metin (RTF)", "CSV tablosu", "JSON", "HTML",
-                                          "Python betiği", "Kabuk betiği"};
+const std::vector<std::string> kindTitles{"Metin belgesi",      "Markdown",    "Word belgesi", "Excel tablosu",
+                                          "Zengin metin (RTF)", "CSV tablosu", "JSON",         "HTML",
+                                          "Python betiği",      "Kabuk betiği"};
 
 // Before main, so before anything of GLib runs in the process: a home folder of the test's own, which
 // GLib resolves once, with the XDG data folder below it, and settings in memory, never the user's.
@@ -116,21 +116,29 @@ gboolean loadModule(GTypeModule* module) {
 GType providerType() {
     static const GType type = [] {
         const GTypeInfo info{
-            sizeof(TestTypeModuleClass), nullptr, nullptr,
+            sizeof(TestTypeModuleClass),
+            nullptr,
+            nullptr,
             [](gpointer klass, gpointer) {
                 auto* moduleClass = static_cast<GTypeModuleClass*>(klass);
                 moduleClass->load = &loadModule;
                 moduleClass->unload = [](GTypeModule*) {};
                 initModuleClass<Library>(G_OBJECT_CLASS(klass));
             },
-            nullptr, nullptr, sizeof(TestTypeModule), 0, nullptr, nullptr,
+            nullptr,
+            nullptr,
+            sizeof(TestTypeModule),
+            0,
+            nullptr,
+            nullptr,
         };
         const GType moduleType =
             g_type_register_static(G_TYPE_TYPE_MODULE, "OrvTestTypeModule", &info, static_cast<GTypeFlags>(0));
         addModuleInterfaces<Library>(moduleType);
         // Kept for the process: a type module never gives its types back.
         auto* module = G_TYPE_MODULE(g_object_new(moduleType, nullptr));
-        if (g_type_module_use(module) == FALSE) throw std::runtime_error("the module cannot be loaded: " ORV_TEST_MODULE);
+        if (g_type_module_use(module) == FALSE)
+            throw std::runtime_error("the module cannot be loaded: " ORV_TEST_MODULE);
         return loadedProviderType;
     }();
     return type;
@@ -213,9 +221,8 @@ protected:
         folder.addFile("shown/a.txt");
         folder.addFolder("shown/sub");
         std::filesystem::remove_all(templatesFolder());
-        observation = observer.addObserver(actionNotificationName(), [this](const std::string& object) {
-            posted.push_back(decodeText(object));
-        });
+        observation = observer.addObserver(actionNotificationName(),
+                                           [this](const std::string& object) { posted.push_back(decodeText(object)); });
     }
     ~Gtk3ModuleTest() override {
         provider.reset();
@@ -343,14 +350,16 @@ TEST_F(Gtk3ModuleTest, ListsTheTemplatesAsTheFolderHoldsThemAfterEachChange) {
     int updated = 0;
     gulong handler = 0;
     if constexpr (Library::emitsItemsUpdated)
-        handler = g_signal_connect(provider.get(), "items-updated",
-                                   G_CALLBACK(+[](gpointer, gpointer counter) { ++*static_cast<int*>(counter); }), &updated);
+        handler =
+            g_signal_connect(provider.get(), "items-updated",
+                             G_CALLBACK(+[](gpointer, gpointer counter) { ++*static_cast<int*>(counter); }), &updated);
     const auto here = localFile(shown(), true);
     const auto lastTemplate = [&] { return background(here.get()).submenu("Yeni dosya").labels().back(); };
     EXPECT_EQ(background(here.get()).submenu("Yeni dosya").labels(), kindTitles);
     std::filesystem::create_directories(templatesFolder());
     std::ofstream{templatesFolder() / "Sunum.key"};
-    EXPECT_TRUE(runMainContextUntil([&] { return lastTemplate() == "Sunum.key" && (!Library::emitsItemsUpdated || updated > 0); }));
+    EXPECT_TRUE(runMainContextUntil(
+        [&] { return lastTemplate() == "Sunum.key" && (!Library::emitsItemsUpdated || updated > 0); }));
     std::filesystem::rename(templatesFolder() / "Sunum.key", templatesFolder() / "Teklif.key");
     EXPECT_TRUE(runMainContextUntil([&] { return lastTemplate() == "Teklif.key"; }));
     std::filesystem::remove(templatesFolder() / "Teklif.key");

@@ -131,7 +131,11 @@ TEST(KeptTemplatesListingTest, TheWatchForgetsTheListingAtOnceAndThenTellsTheFil
     KeptTemplatesListing kept(disk, collator, {folder.string()});
     std::vector<std::string> heard;
     const TemplatesWatch watch(
-        {folder.string()}, [&] { kept.forget(); heard.push_back("forget"); },
+        {folder.string()},
+        [&] {
+            kept.forget();
+            heard.push_back("forget");
+        },
         [&] {
             heard.push_back("changed");
             heard.push_back(kept.contentsOfDirectory(folder.string())->back());

@@ -49,8 +49,9 @@ MenuItem handled(std::string title, CommandTag tag, std::string symbol = {}) {
 TEST(MenuWalkTest, MakesSeparatorsTitlesIconsSubmenusAndPicksAndGreysWhatCreatesWhereTheFolderIsNotWritable) {
     MenuItem newFile{.title = "Yeni dosya", .image = Image{"doc.badge.plus", std::nullopt}};
     newFile.submenu = Menu{"", {handled("Metin_belgesi & not", command_tag::newFileBase), handled("Boş", 101)}};
-    const Menu menu{"", {handled("Yolu kopyala", command_tag::copyPath, "doc.on.clipboard"), MenuItem::separatorItem(),
-                         newFile, handled("Bilinmeyen", command_tag::copyPath, "no.such.symbol")}};
+    const Menu menu{"",
+                    {handled("Yolu kopyala", command_tag::copyPath, "doc.on.clipboard"), MenuItem::separatorItem(),
+                     newFile, handled("Bilinmeyen", command_tag::copyPath, "no.such.symbol")}};
     for (const bool writable : {true, false}) {
         RecordingToolkit toolkit;
         const auto items = walkMenu(toolkit, menu, "m", writable);

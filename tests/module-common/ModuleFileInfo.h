@@ -73,14 +73,21 @@ private:
     static GType type() {
         static const GType registered = [] {
             const GTypeInfo info{
-                sizeof(Class), nullptr, nullptr,
+                sizeof(Class),
+                nullptr,
+                nullptr,
                 [](gpointer klass, gpointer) {
                     static_cast<GObjectClass*>(klass)->finalize = [](GObject* object) {
                         g_object_unref(reinterpret_cast<Instance*>(object)->location);
                         G_OBJECT_CLASS(g_type_class_peek(G_TYPE_OBJECT))->finalize(object);
                     };
                 },
-                nullptr, nullptr, sizeof(Instance), 0, nullptr, nullptr,
+                nullptr,
+                nullptr,
+                sizeof(Instance),
+                0,
+                nullptr,
+                nullptr,
             };
             // One type for each library in the process, named after its interface.
             const std::string name = std::string("OrvTest") + g_type_name(Library::fileInfoType());

@@ -29,9 +29,9 @@ using linux_platform::GObjectPtr;
 // "Kes", "Şuraya taşı…", "Şuraya kopyala…").
 const std::vector<std::string> containerTitles{"Yeni dosya", "Yolu kopyala", "Burada terminal aç"};
 const std::vector<std::string> itemsTitles{"Yolu kopyala", "Burada terminal aç"};
-const std::vector<std::string> kindTitles{"Metin belgesi", "Markdown",      "Word belgesi", "Excel tablosu",
-                                          "Zengin metin (RTF)", "CSV tablosu", "JSON", "HTML",
-                                          "Python betiği", "Kabuk betiği"};
+const std::vector<std::string> kindTitles{"Metin belgesi",      "Markdown",    "Word belgesi", "Excel tablosu",
+                                          "Zengin metin (RTF)", "CSV tablosu", "JSON",         "HTML",
+                                          "Python betiği",      "Kabuk betiği"};
 
 // The test plays GNOME Files: it owns the process's shared session-bus connection, which the module
 // uses as it finds it, and it chooses that the bus going away at a test's end does not end it.
@@ -43,9 +43,8 @@ protected:
         folder.addFile("shown/a.txt");
         folder.addFolder("shown/sub");
         std::filesystem::remove_all(testHome() / "Library");
-        observation = observer.addObserver(actionNotificationName(), [this](const std::string& object) {
-            posted.push_back(decodeText(object));
-        });
+        observation = observer.addObserver(actionNotificationName(),
+                                           [this](const std::string& object) { posted.push_back(decodeText(object)); });
     }
     ~ModuleTest() override {
         provider.reset();
@@ -65,9 +64,9 @@ protected:
     // Counts the provider's "items-updated" signals while it lives.
     struct ItemsUpdated {
         explicit ItemsUpdated(NautilusMenuProvider* watched) : provider(watched) {
-            handler = g_signal_connect(provider, "items-updated",
-                                       G_CALLBACK(+[](NautilusMenuProvider*, gpointer counter) { ++*static_cast<int*>(counter); }),
-                                       &count);
+            handler = g_signal_connect(
+                provider, "items-updated",
+                G_CALLBACK(+[](NautilusMenuProvider*, gpointer counter) { ++*static_cast<int*>(counter); }), &count);
         }
         ~ItemsUpdated() { g_signal_handler_disconnect(provider, handler); }
         ItemsUpdated(const ItemsUpdated&) = delete;
@@ -126,8 +125,8 @@ TEST_F(ModuleTest, EveryItemHasAnIdentifierUniqueInItsMenuThatCanNameAnAction) {
 }
 
 TEST_F(ModuleTest, OffersNothingOutsideLocalFolders) {
-    for (const std::string uri : {"trash:///", "recent:///", "starred:///", "x-nautilus-search://0/", "sftp://host/home",
-                                  "smb://server/share", "network:///"}) {
+    for (const std::string uri : {"trash:///", "recent:///", "starred:///", "x-nautilus-search://0/",
+                                  "sftp://host/home", "smb://server/share", "network:///"}) {
         const auto there = fileAt(uri, true);
         EXPECT_TRUE(background(there.get()).empty()) << uri;
     }
@@ -174,7 +173,7 @@ TEST_F(ModuleTest, TheTerminalOpensInTheFolderThatGnomeFilesReportsSelected) {
     };
     const std::vector<Case> cases{
         {"sub", true, shown() + "/sub"},
-        {"sub", false, shown()},           // a folder on the disk that GNOME Files calls a file
+        {"sub", false, shown()},            // a folder on the disk that GNOME Files calls a file
         {"gone", true, shown() + "/gone"},  // GNOME Files' folder, gone from the disk since
         {"a.txt", false, shown()},
     };
@@ -248,7 +247,8 @@ TEST_F(ModuleTest, TellsGnomeFilesWhenTheTemplatesChange) {
     std::filesystem::rename(templatesFolder() / "Sunum.key", templatesFolder() / "Ara.key");
     ASSERT_TRUE(runMainContextUntil([&] { return updated.count > before; }));
     const auto labels = background(here.get()).submenu("Yeni dosya").labels();
-    EXPECT_EQ(std::vector<std::string>(labels.end() - 2, labels.end()), (std::vector<std::string>{"Ara.key", "Not.md"}));
+    EXPECT_EQ(std::vector<std::string>(labels.end() - 2, labels.end()),
+              (std::vector<std::string>{"Ara.key", "Not.md"}));
 
     const int beforeRemoval = updated.count;
     std::filesystem::remove(templatesFolder() / "Ara.key");
@@ -288,16 +288,18 @@ TEST_F(ModuleTest, TemplatesOfTheFormerFolderAreOfferedUntilTheNewOneIsMade) {
     ASSERT_TRUE(runMainContextUntil([&] { return updated.count > before; })) << "the new folder made";
     const auto labels = background(here.get()).submenu("Yeni dosya").labels();
     EXPECT_EQ(labels.back(), "Yeni.md");
-    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Eski.md") + std::count(labels.begin(), labels.end(), "Fatura.md"), 0);
+    EXPECT_EQ(
+        std::count(labels.begin(), labels.end(), "Eski.md") + std::count(labels.begin(), labels.end(), "Fatura.md"), 0);
 }
 
 // "/" is always monitored and holds every local path GNOME Files shows, so the module lists and
 // watches no mounts: nothing of it runs on GNOME Files' thread when a mount comes or goes.
 TEST_F(ModuleTest, ServesEveryLocalFolderWithoutWatchingTheMounts) {
     GObjectPtr<GUnixMountMonitor> mounts(g_unix_mount_monitor_get());
-    EXPECT_FALSE(g_signal_has_handler_pending(mounts.get(), g_signal_lookup("mounts-changed", G_TYPE_UNIX_MOUNT_MONITOR),
-                                              0, FALSE));
-    for (const std::string& path : std::vector<std::string>{"/", "/media/usb/Belgeler", "/run/media/user/disk", shown()}) {
+    EXPECT_FALSE(g_signal_has_handler_pending(mounts.get(),
+                                              g_signal_lookup("mounts-changed", G_TYPE_UNIX_MOUNT_MONITOR), 0, FALSE));
+    for (const std::string& path :
+         std::vector<std::string>{"/", "/media/usb/Belgeler", "/run/media/user/disk", shown()}) {
         const auto there = localFile(path, true);
         EXPECT_EQ(background(there.get()).labels(), containerTitles) << path;
     }

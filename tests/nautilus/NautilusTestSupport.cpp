@@ -48,16 +48,24 @@ void initFileInfo(gpointer iface, gpointer) {
 GType testFileInfoType() {
     static const GType type = [] {
         const GTypeInfo info{
-            sizeof(TestFileInfoClass), nullptr, nullptr,
+            sizeof(TestFileInfoClass),
+            nullptr,
+            nullptr,
             [](gpointer klass, gpointer) {
                 static_cast<GObjectClass*>(klass)->finalize = [](GObject* object) {
                     g_object_unref(reinterpret_cast<TestFileInfo*>(object)->location);
                     G_OBJECT_CLASS(g_type_class_peek(G_TYPE_OBJECT))->finalize(object);
                 };
             },
-            nullptr, nullptr, sizeof(TestFileInfo), 0, nullptr, nullptr,
+            nullptr,
+            nullptr,
+            sizeof(TestFileInfo),
+            0,
+            nullptr,
+            nullptr,
         };
-        const GType registered = g_type_register_static(G_TYPE_OBJECT, "OrvTestFileInfo", &info, static_cast<GTypeFlags>(0));
+        const GType registered =
+            g_type_register_static(G_TYPE_OBJECT, "OrvTestFileInfo", &info, static_cast<GTypeFlags>(0));
         const GInterfaceInfo fileInfo{&initFileInfo, nullptr, nullptr};
         g_type_add_interface_static(registered, NAUTILUS_TYPE_FILE_INFO, &fileInfo);
         return registered;
@@ -76,8 +84,7 @@ FileInfoPtr fileInfo(GFile* location, bool isDirectory, bool writable = true) {
 // Before main, so before anything of GLib runs in the process: the templates are in the XDG data
 // folder below it.
 const TemporaryFolder home;
-[[maybe_unused]] const bool homeSet =
-    ::setenv("HOME", home.path().c_str(), 1) == 0 && ::unsetenv("XDG_DATA_HOME") == 0;
+[[maybe_unused]] const bool homeSet = ::setenv("HOME", home.path().c_str(), 1) == 0 && ::unsetenv("XDG_DATA_HOME") == 0;
 
 // A type module whose loading loads the built module, as GNOME Files' own type module does.
 struct TestTypeModule {
@@ -121,13 +128,20 @@ gboolean loadModule(GTypeModule* module) {
 GType testTypeModuleType() {
     static const GType type = [] {
         const GTypeInfo info{
-            sizeof(TestTypeModuleClass), nullptr, nullptr,
+            sizeof(TestTypeModuleClass),
+            nullptr,
+            nullptr,
             [](gpointer klass, gpointer) {
                 auto* moduleClass = static_cast<GTypeModuleClass*>(klass);
                 moduleClass->load = &loadModule;
                 moduleClass->unload = [](GTypeModule*) {};
             },
-            nullptr, nullptr, sizeof(TestTypeModule), 0, nullptr, nullptr,
+            nullptr,
+            nullptr,
+            sizeof(TestTypeModule),
+            0,
+            nullptr,
+            nullptr,
         };
         return g_type_register_static(G_TYPE_TYPE_MODULE, "OrvTestTypeModule", &info, static_cast<GTypeFlags>(0));
     }();
@@ -143,9 +157,13 @@ FileInfoPtr localFile(const std::string& path, bool isDirectory, bool writable) 
 const std::filesystem::path& testHome() { return home.path(); }
 
 std::filesystem::path templatesFolder() { return home.path() / ".local/share" / templatesSubfolder; }
-std::filesystem::path formerTemplatesFolder() { return home.path() / "Library/Application Support" / templatesSubfolder; }
+std::filesystem::path formerTemplatesFolder() {
+    return home.path() / "Library/Application Support" / templatesSubfolder;
+}
 
-FileInfoPtr fileAt(const std::string& uri, bool isDirectory) { return fileInfo(g_file_new_for_uri(uri.c_str()), isDirectory); }
+FileInfoPtr fileAt(const std::string& uri, bool isDirectory) {
+    return fileInfo(g_file_new_for_uri(uri.c_str()), isDirectory);
+}
 
 FileList::FileList(const std::vector<NautilusFileInfo*>& files) {
     for (auto it = files.rbegin(); it != files.rend(); ++it) list_ = g_list_prepend(list_, *it);
@@ -155,7 +173,8 @@ GType providerType() {
     static const GType type = [] {
         // Kept for the process: a type module never gives its types back.
         auto* module = G_TYPE_MODULE(g_object_new(testTypeModuleType(), nullptr));
-        if (g_type_module_use(module) == FALSE) throw std::runtime_error("the module cannot be loaded: " + moduleLink());
+        if (g_type_module_use(module) == FALSE)
+            throw std::runtime_error("the module cannot be loaded: " + moduleLink());
         return loadedProviderType;
     }();
     return type;

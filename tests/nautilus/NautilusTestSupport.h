@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/GObjectPtr.h"
 #include "hosts/nautilus/NautilusApi.h"
+#include "platform/linux/GObjectPtr.h"
 
 namespace orv::test {
 

@@ -58,20 +58,21 @@ TEST(FileManagerHostTest, AnswersAMenusContextOnlyDuringItsCommand) {
 }
 
 TEST(NautilusMenusTest, SeparatorsAreGapsThatCannotBePickedAndSubmenusAreRealSubmenus) {
-    Menu submenu{"Yeni dosya",
-                 {MenuItem{.title = "Metin belgesi", .action = MenuItem::Action::handle, .tag = 100},
-                  MenuItem::separatorItem(),
-                  MenuItem{.title = "Not_1.md", .action = MenuItem::Action::handle, .tag = 1000}}};
-    const Menu menu{"",
-                    {MenuItem{.title = "Yeni dosya", .image = Image{"doc.badge.plus", std::nullopt}, .submenu = submenu},
-                     MenuItem{.title = "Yolu kopyala", .action = MenuItem::Action::handle, .tag = 3}}};
+    Menu submenu{
+        "Yeni dosya",
+        {MenuItem{.title = "Metin belgesi", .action = MenuItem::Action::handle, .tag = 100}, MenuItem::separatorItem(),
+         MenuItem{.title = "Not_1.md", .action = MenuItem::Action::handle, .tag = 1000}}};
+    const Menu menu{
+        "",
+        {MenuItem{.title = "Yeni dosya", .image = Image{"doc.badge.plus", std::nullopt}, .submenu = submenu},
+         MenuItem{.title = "Yolu kopyala", .action = MenuItem::Action::handle, .tag = 3}}};
     std::vector<std::pair<std::int64_t, std::string>> picked;
     const auto context = std::make_shared<const MenuContext>(MenuContext{FileURL::fileURLWithPath("/tmp", true), {}});
-    const MenuItems items(nautilus::nautilusMenuItems(menu, "orv-test", context,
-                                                      [&](const MenuItem& item, const MenuContext& from) {
-                                                          EXPECT_EQ(from.targeted, context->targeted);
-                                                          picked.emplace_back(item.tag, item.title);
-                                                      }));
+    const MenuItems items(
+        nautilus::nautilusMenuItems(menu, "orv-test", context, [&](const MenuItem& item, const MenuContext& from) {
+            EXPECT_EQ(from.targeted, context->targeted);
+            picked.emplace_back(item.tag, item.title);
+        }));
     EXPECT_EQ(items.labels(), (std::vector<std::string>{"Yeni dosya", "Yolu kopyala"}));
     EXPECT_EQ(stringProperty(items.item("Yeni dosya"), "icon"), "document-new");
     EXPECT_EQ(stringProperty(items.item("Yolu kopyala"), "icon"), "");
@@ -88,7 +89,8 @@ TEST(NautilusMenusTest, SeparatorsAreGapsThatCannotBePickedAndSubmenusAreRealSub
     for (auto* entry : entries) nautilus_menu_item_activate(entry);
     nautilus_menu_item_activate(items.item("Yeni dosya"));
     nautilus_menu_item_activate(items.item("Yolu kopyala"));
-    EXPECT_EQ(picked, (std::vector<std::pair<std::int64_t, std::string>>{{100, "Metin belgesi"}, {1000, "Not_1.md"}, {3, "Yolu kopyala"}}));
+    EXPECT_EQ(picked, (std::vector<std::pair<std::int64_t, std::string>>{
+                          {100, "Metin belgesi"}, {1000, "Not_1.md"}, {3, "Yolu kopyala"}}));
 }
 
 // The module hands over its items and submenus as every libnautilus-extension it is built against takes
@@ -166,13 +168,13 @@ TEST_F(NoBusTest, WithoutABusNothingIsPosted) {
     auto observerBus = bus.connect();
     linux_platform::DbusNotificationCenter observer(observerBus.get());
     std::vector<std::string> heard;
-    const auto observation = observer.addObserver(actionNotificationName(), [&](const std::string& object) {
-        heard.push_back(object);
-    });
+    const auto observation =
+        observer.addObserver(actionNotificationName(), [&](const std::string& object) { heard.push_back(object); });
     const auto withoutBus = nautilus::NautilusExtension::make({nullptr, "", [] {}});
     const auto withBus = nautilus::NautilusExtension::make({shared.get(), "", [] {}});
     EXPECT_EQ(withoutBus->host().directories(), std::vector<std::string>{"/"});
-    const MenuItem terminal{.title = "Burada terminal aç", .action = MenuItem::Action::handle, .tag = command_tag::terminal};
+    const MenuItem terminal{
+        .title = "Burada terminal aç", .action = MenuItem::Action::handle, .tag = command_tag::terminal};
     withoutBus->activate(terminal, MenuContext{FileURL::fileURLWithPath("/without", true), {}});
     withBus->activate(terminal, MenuContext{FileURL::fileURLWithPath("/with", true), {}});
     // Both would go out on the one connection of the process, in the order picked.

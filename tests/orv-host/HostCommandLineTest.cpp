@@ -20,7 +20,8 @@ using Kind = OrvAction::Kind;
 class HostCommandLineTest : public PrivateBusTest {
 protected:
     HostCommandLineTest() {
-        observation = center.addObserver(actionNotificationName(), [this](const std::string& object) { heard.push_back(object); });
+        observation = center.addObserver(actionNotificationName(),
+                                         [this](const std::string& object) { heard.push_back(object); });
     }
 
     ProcessResult host(std::vector<std::string> arguments) {
@@ -95,8 +96,10 @@ TEST_F(HostCommandLineTest, ShowsTheToolbarTemplatesAndDirectories) {
     };
     const Case cases[] = {
         {{"--json", "toolbar"},
-         "{\"name\":\"Orv\",\"toolTip\":\"Yeni dosya, terminal ve yol kopyalama\",\"image\":\"plus.rectangle.on.folder\"}\n"},
-        {{"toolbar"}, "name: Orv\ntoolTip: Yeni dosya, terminal ve yol kopyalama\nimage: plus.rectangle.on.folder (folder-new)\n"},
+         "{\"name\":\"Orv\",\"toolTip\":\"Yeni dosya, terminal ve yol "
+         "kopyalama\",\"image\":\"plus.rectangle.on.folder\"}\n"},
+        {{"toolbar"},
+         "name: Orv\ntoolTip: Yeni dosya, terminal ve yol kopyalama\nimage: plus.rectangle.on.folder (folder-new)\n"},
         {{"--home", home, "--json", "templates"}, "[\"Alt\",\"b.docx\",\"c.txt\",\"Markdown\"]\n"},
         {{"templates", "--home", home}, "Alt\nb.docx\nc.txt\nMarkdown\n"},
         {{"--home", folder.path().string(), "templates"}, ""},
@@ -127,11 +130,18 @@ TEST_F(HostCommandLineTest, GivesEachMenuAsJson) {
     EXPECT_EQ(newFile["submenu"]["title"], "Yeni dosya");
     const auto& entries = newFile["submenu"]["items"];
     ASSERT_EQ(entries.size(), 15u);
-    EXPECT_EQ(entries[1], (nlohmann::json{{"title", "Markdown"}, {"tag", 101}, {"action", "handle:"}, {"keyEquivalent", ""}, {"image", nullptr}}));
+    EXPECT_EQ(
+        entries[1],
+        (nlohmann::json{
+            {"title", "Markdown"}, {"tag", 101}, {"action", "handle:"}, {"keyEquivalent", ""}, {"image", nullptr}}));
     EXPECT_EQ(entries[10], (nlohmann::json{{"separator", true}}));
     EXPECT_EQ(entries[14]["title"], "Markdown");
     EXPECT_EQ(entries[14]["tag"], 1000);
-    EXPECT_EQ(menu["items"][3], (nlohmann::json{{"title", "Burada terminal aç"}, {"tag", 4}, {"action", "handle:"}, {"keyEquivalent", ""}, {"image", "terminal"}}));
+    EXPECT_EQ(menu["items"][3], (nlohmann::json{{"title", "Burada terminal aç"},
+                                                {"tag", 4},
+                                                {"action", "handle:"},
+                                                {"keyEquivalent", ""},
+                                                {"image", "terminal"}}));
     EXPECT_FALSE(menu["items"][3].contains("submenu"));
 
     for (const char* kind : {"4", "18446744073709551615"}) {
@@ -151,7 +161,9 @@ TEST_F(HostCommandLineTest, PrintsEachEffectOfAPickedOrHandledItem) {
     const std::string docs = folder.addFolder("Masaüstü/Belgeler").string();
     const std::string file = folder.addFile("Masaüstü/not.txt").string();
     using Json = nlohmann::json;
-    auto post = [](const OrvAction& action) { return Json{{"effect", "post"}, {"name", "app.orv.mac.action"}, {"action", encode(action)}}; };
+    auto post = [](const OrvAction& action) {
+        return Json{{"effect", "post"}, {"name", "app.orv.mac.action"}, {"action", encode(action)}};
+    };
     struct Case {
         std::vector<std::string> arguments;
         std::vector<Json> effects;  // a post's object is compared as the record it encodes
@@ -167,7 +179,8 @@ TEST_F(HostCommandLineTest, PrintsEachEffectOfAPickedOrHandledItem) {
          {post({.kind = Kind::terminal, .path = target})}},
         {{"pick", "items", "Şuraya taşı…", "--select", file, "--select", docs},
          {post({.kind = Kind::moveTo, .paths = std::vector<std::string>{file, docs}})}},
-        {{"pick", "toolbar", "Yeni: Markdown", "--target", target}, {post({.kind = Kind::newFile, .path = target, .fileKind = 1})}},
+        {{"pick", "toolbar", "Yeni: Markdown", "--target", target},
+         {post({.kind = Kind::newFile, .path = target, .fileKind = 1})}},
         {{"handle", "150", "--target", target}, {post({.kind = Kind::newFile, .path = target, .fileKind = 50})}},
         {{"handle", "1000", "--title", "Rapor.docx", "--target", target, "--select", file},
          {post({.kind = Kind::newFromTemplate, .path = target, .template_ = "Rapor.docx"})}},
@@ -198,7 +211,8 @@ TEST_F(HostCommandLineTest, PrintsEachEffectOfAPickedOrHandledItem) {
 TEST_F(HostCommandLineTest, SaysSoWhenThereIsNoSessionBus) {
     const std::string noBus = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string();
     // "Yolu kopyala", which launches nothing.
-    const auto result = runProcess({"/usr/bin/env", noBus, hostExecutable, "handle", "3", "--select", folder.path().string()});
+    const auto result =
+        runProcess({"/usr/bin/env", noBus, hostExecutable, "handle", "3", "--select", folder.path().string()});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_NE(result.errors.find("orv-host: no session bus ("), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find("): actions will reach no application\n"), std::string::npos) << result.errors;

@@ -33,7 +33,8 @@ std::optional<std::string> readLine(GDataInputStream* stream, std::chrono::milli
         stream, G_PRIORITY_DEFAULT, cancellable.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<Read>> owner(static_cast<std::shared_ptr<Read>*>(data));
-            gchar* line = g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+            gchar* line =
+                g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
             if (line != nullptr) (*owner)->line = line;
             g_free(line);
             (*owner)->done = true;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <iterator>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -102,7 +102,8 @@ TEST_F(MacShellTest, LogsInLibraryLogsAFolderOfThePersonsAlone) {
 }
 
 TEST_F(MacShellTest, ARecordItCannotReadIsLoggedAndGoesNoFurther) {
-    for (const char* object : {"", "Kes", R"({"kind":"Cut"})", R"({"kind":"terminal","path":3})"}) shell.receive(object);
+    for (const char* object : {"", "Kes", R"({"kind":"Cut"})", R"({"kind":"terminal","path":3})"})
+        shell.receive(object);
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 4u);
     for (const auto& line : lines) EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
@@ -193,7 +194,8 @@ TEST_F(MacShellTest, MakesEachOfTheTenKindsAsOnLinuxOnItsQueueAndRevealsIt) {
     fs::create_directories(folder);
     fs::create_directories(onLinux);
     for (int kind = 0; kind < 10; ++kind)
-        shell.receive(R"({"kind":"newFile","path":")" + folder.string() + R"(","fileKind":)" + std::to_string(kind) + "}");
+        shell.receive(R"({"kind":"newFile","path":")" + folder.string() + R"(","fileKind":)" + std::to_string(kind) +
+                      "}");
     shell.receive(R"({"kind":"newFile","path":")" + folder.string() + R"(","fileKind":0})");
     EXPECT_TRUE(fs::is_empty(folder)) << "nothing is made on the main thread";
     files.finish();

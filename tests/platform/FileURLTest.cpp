@@ -42,9 +42,7 @@ TEST(FileURL, PathExtensionIsTheLastComponentsOwn) {
         {"/", ""},
         {"/tmp/Fatura.xlsx", "xlsx"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FileURL::fileURLWithPath(c.path).pathExtension(), c.extension) << c.path;
-    }
+    for (const auto& c : cases) { EXPECT_EQ(FileURL::fileURLWithPath(c.path).pathExtension(), c.extension) << c.path; }
 }
 
 TEST(FileURL, EqualAndHashedByLocationText) {

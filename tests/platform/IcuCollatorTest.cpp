@@ -52,10 +52,52 @@ TEST(IcuCollator, OrdersNamesTheFinderWay) {
 
 // Names that collation alone cannot tell apart or that are not UTF-8 at all.
 const std::vector<std::string> trickyNames = {
-    "", " ", ".", "a", "A", "á", "Á", "a\u0301", "ab", "a b", "a  b", "a1", "a01", "a001", "a2", "a10",
-    "Şablon 2", "Şablon 10", "şablon 2", "Sablon 2", "cz.txt", "çam.txt", "ı", "i", "İ", "ﬁ", "fi", "Ａ",
-    "١٢", "12", "a\0b"s, "a\0c"s, "\xff", "\xfe", "\xc3", "a\xff" "b", "a\xfe" "b", "\xc3\x28", "\xed\xa0\x80",
-    "\xf4\x90\x80\x80", "\xc0\xaf", "\xe2\x82", "😀", "\xef\xbf\xbd",
+    "",
+    " ",
+    ".",
+    "a",
+    "A",
+    "á",
+    "Á",
+    "a\u0301",
+    "ab",
+    "a b",
+    "a  b",
+    "a1",
+    "a01",
+    "a001",
+    "a2",
+    "a10",
+    "Şablon 2",
+    "Şablon 10",
+    "şablon 2",
+    "Sablon 2",
+    "cz.txt",
+    "çam.txt",
+    "ı",
+    "i",
+    "İ",
+    "ﬁ",
+    "fi",
+    "Ａ",
+    "١٢",
+    "12",
+    "a\0b"s,
+    "a\0c"s,
+    "\xff",
+    "\xfe",
+    "\xc3",
+    "a\xff"
+    "b",
+    "a\xfe"
+    "b",
+    "\xc3\x28",
+    "\xed\xa0\x80",
+    "\xf4\x90\x80\x80",
+    "\xc0\xaf",
+    "\xe2\x82",
+    "😀",
+    "\xef\xbf\xbd",
 };
 
 void expectTotalOrder(const IcuCollator& collator, const char* locale) {
@@ -83,7 +125,8 @@ TEST(IcuCollator, OneCollatorServesSeveralThreadsAlike) {
     const IcuCollator collator("tr");
     const auto sortedNames = [&] {
         auto names = trickyNames;
-        std::ranges::sort(names, [&](const auto& a, const auto& b) { return collator.localizedStandardCompare(a, b) < 0; });
+        std::ranges::sort(names,
+                          [&](const auto& a, const auto& b) { return collator.localizedStandardCompare(a, b) < 0; });
         return names;
     };
     const auto expected = sortedNames();

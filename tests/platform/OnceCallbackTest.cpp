@@ -17,9 +17,8 @@ static_assert(std::is_nothrow_move_constructible_v<OnceCallback<void(int)>>);
 
 TEST(OnceCallbackTest, HoldsWhatCannotBeCopiedAndIsUsedUpByItsCall) {
     std::string told;
-    OnceCallback<void(std::string)> tell = [&told, owned = std::make_unique<std::string>("kopyalandı: ")](std::string what) {
-        told = *owned + what;
-    };
+    OnceCallback<void(std::string)> tell =
+        [&told, owned = std::make_unique<std::string>("kopyalandı: ")](std::string what) { told = *owned + what; };
     OnceCallback<void(std::string)> moved = std::move(tell);
     EXPECT_FALSE(tell);
     ASSERT_TRUE(moved);
@@ -27,9 +26,7 @@ TEST(OnceCallbackTest, HoldsWhatCannotBeCopiedAndIsUsedUpByItsCall) {
     EXPECT_EQ(told, "kopyalandı: a.txt");
     EXPECT_FALSE(moved) << "a second call has nothing to call";
 
-    OnceCallback<OnceCallback<void()>()> job = [&told] {
-        return OnceCallback<void()>([&told] { told = "sonra"; });
-    };
+    OnceCallback<OnceCallback<void()>()> job = [&told] { return OnceCallback<void()>([&told] { told = "sonra"; }); };
     std::move(job)()();
     EXPECT_EQ(told, "sonra");
 }

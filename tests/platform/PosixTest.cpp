@@ -105,9 +105,7 @@ TEST(PosixUserDatabase, EntryOfTheRealUserIsTheSystemsOwn) {
     ASSERT_EQ(entry.has_value(), expected != nullptr);
     if (expected == nullptr) return;
     ASSERT_EQ(entry->homeDirectory.has_value(), expected->pw_dir != nullptr);
-    if (expected->pw_dir != nullptr) {
-        EXPECT_EQ(*entry->homeDirectory, expected->pw_dir);
-    }
+    if (expected->pw_dir != nullptr) { EXPECT_EQ(*entry->homeDirectory, expected->pw_dir); }
 }
 
 TEST(PosixUserDatabase, NoEntryForAnUnknownUser) {

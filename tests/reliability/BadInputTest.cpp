@@ -4,8 +4,8 @@
 // answers every malformed line with one line and goes on. Nothing reaches the bus.
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -59,7 +59,8 @@ std::set<std::string> connectionNames(GDBusConnection* connection) {
 class BadInputTest : public PrivateBusTest {
 protected:
     BadInputTest() {
-        observation = center.addObserver(actionNotificationName(), [this](const std::string& object) { heard.push_back(object); });
+        observation = center.addObserver(actionNotificationName(),
+                                         [this](const std::string& object) { heard.push_back(object); });
     }
 
     // What reached the observer from the processes the test ran, once they have all ended. The bus
@@ -70,8 +71,7 @@ protected:
     std::vector<std::string> heardFromEndedProcesses() {
         EXPECT_TRUE(runMainContextUntil([&] { return connectionNames(observerBus.get()) == connectionsAtStart; }))
             << "a connection made by a process of the test is still open";
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        while (g_main_context_iteration(nullptr, FALSE)) {}
         return heard;
     }
 
@@ -96,7 +96,8 @@ TEST_F(BadInputTest, OrvDecodeRefusesEachMalformedTextWithOneLineNamingTheFault)
         {R"({"kind":"cut")", "the text is not JSON"},
         {"", "the text is not JSON"},
         {nested(100'000), "an action must be a JSON object, found array"},
-        {R"({"kind":"cut","paths":)" + nested(100'000) + "}", R"("paths" must be an array of strings, found array at index 0)"},
+        {R"({"kind":"cut","paths":)" + nested(100'000) + "}",
+         R"("paths" must be an array of strings, found array at index 0)"},
         {"{\"kind\":\"cut\"}\0{\"kind\":\"debug\"}"s, "the text is not JSON"},
         {"{\"kind\":\"te\0rminal\"}"s, "the text is not JSON"},
         {"\0"s, "the text is not JSON"},
@@ -153,7 +154,8 @@ TEST_F(BadInputTest, OrvDecodeReadsAFiveMegabyteActionWhole) {
 }
 
 TEST_F(BadInputTest, OrvHostPostsNothingForATitleThatCannotBeWritten) {
-    const auto result = runProcess({hostExecutable, "handle", "1000", "--title", "bad \xff\xfe name", "--target", folder.path().string()});
+    const auto result = runProcess(
+        {hostExecutable, "handle", "1000", "--title", "bad \xff\xfe name", "--target", folder.path().string()});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(result.output, "") << "no effect";
     EXPECT_TRUE(heardFromEndedProcesses().empty());
@@ -166,7 +168,8 @@ class Terminal {
 public:
     Terminal() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pseudo-terminal");
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
         slaveName_ = ::ptsname(master_);
         // Held open for the terminal's life, so that the master never reads as hung up.
         slave_ = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
@@ -216,7 +219,8 @@ public:
             pollfd fd{master_, static_cast<short>(POLLIN | (written < input.size() ? POLLOUT : 0)), 0};
             ::poll(&fd, 1, 100);
             if (fd.revents & POLLOUT) {
-                const ssize_t n = ::write(master_, input.data() + written, std::min<std::size_t>(input.size() - written, 65536));
+                const ssize_t n =
+                    ::write(master_, input.data() + written, std::min<std::size_t>(input.size() - written, 65536));
                 if (n > 0) written += static_cast<std::size_t>(n);
             }
             if (fd.revents & POLLIN) {

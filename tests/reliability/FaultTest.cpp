@@ -53,7 +53,8 @@ std::optional<pid_t> daemonOf(const PrivateSessionBus& bus) {
     const std::string listening = "--address=unix:dir=" + fs::path(path).parent_path().string();
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string cmdline = procFileText(entry.path() / "cmdline");
-        if (cmdline.find(std::string("dbus-daemon") + '\0') != std::string::npos && cmdline.find(listening + '\0') != std::string::npos)
+        if (cmdline.find(std::string("dbus-daemon") + '\0') != std::string::npos &&
+            cmdline.find(listening + '\0') != std::string::npos)
             return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
     }
     return std::nullopt;
@@ -121,7 +122,8 @@ TEST_F(FaultTest, AMainApplicationThatCannotBeLaunchedStillGetsItsPostASecondAft
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [extensionExecutable, expectedLaunch] = c.layOut(folder.addFolder(fs::path("bundles") / c.name / "x"));
+        const auto [extensionExecutable, expectedLaunch] =
+            c.layOut(folder.addFolder(fs::path("bundles") / c.name / "x"));
         startExtension(extensionExecutable.string());
         const auto heardBefore = heard.size();
 
@@ -153,7 +155,8 @@ class BusGoneTest : public FaultTest, public testing::WithParamInterface<bool> {
 TEST_P(BusGoneTest, BetweenTheRunningCheckAndThePostLosesThePostAndNothingElse) {
     const bool mainApplicationRuns = GetParam();
     if (mainApplicationRuns) startMainApplication();
-    startExtension(mainApplicationRuns ? defaultExecutable : extensionExecutableIn(folder.path() / "nowhere/Orv.app").string());
+    startExtension(mainApplicationRuns ? defaultExecutable
+                                       : extensionExecutableIn(folder.path() / "nowhere/Orv.app").string());
     bool killed = false;
     workspace->afterRunningCheck = [&] {
         if (!std::exchange(killed, true)) killBus();
@@ -173,8 +176,9 @@ TEST_P(BusGoneTest, BetweenTheRunningCheckAndThePostLosesThePostAndNothingElse) 
     EXPECT_EQ(notifications->posts.size(), 2U);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainApplication, BusGoneTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "Running" : "NotRunning"; });
+INSTANTIATE_TEST_SUITE_P(MainApplication, BusGoneTest, testing::Bool(), [](const testing::TestParamInfo<bool>& param) {
+    return param.param ? "Running" : "NotRunning";
+});
 
 TEST_F(FaultTest, ATemplatesFolderThatCannotBeListedOffersNoTemplates) {
     struct Case {
@@ -218,8 +222,8 @@ TEST_F(FaultTest, ATemplatesFolderThatCannotBeListedOffersNoTemplates) {
 
 TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndSentWholeAndANameThatIsNotTextIsNotOffered) {
     const std::vector<std::string> names{
-        "line\nfeed.txt",          // a line feed
-        "tab\tand\rreturn.txt",   // other control characters
+        "line\nfeed.txt",        // a line feed
+        "tab\tand\rreturn.txt",  // other control characters
         "quote\"back\\slash.txt",
         [] {  // the longest name the file system holds: 255 bytes
             std::string name;
@@ -244,7 +248,8 @@ TEST_F(FaultTest, OddTemplateNamesAreOfferedUnchangedAndSentWholeAndANameThatIsN
         const auto posts = notifications->posts.size();
         pick(item);
         ASSERT_EQ(notifications->posts.size(), posts + 1);
-        const OrvAction expected{.kind = Kind::newFromTemplate, .path = folder.path().string(), .template_ = item.title};
+        const OrvAction expected{
+            .kind = Kind::newFromTemplate, .path = folder.path().string(), .template_ = item.title};
         EXPECT_EQ(decodeText(notifications->posts.back().object), expected);
         sent.push_back(*jsonText(expected));
     }

@@ -27,7 +27,10 @@ OrvAction loadAction(int i) {
     const std::string n = std::to_string(i);
     switch (i % 5) {
     case 0: return {.kind = Kind::terminal, .path = "/load/" + n};
-    case 1: return {.kind = Kind::moveTo, .path = "/load", .paths = std::vector<std::string>{"/load/a " + n, "/load/\"b\"\n" + n}};
+    case 1:
+        return {.kind = Kind::moveTo,
+                .path = "/load",
+                .paths = std::vector<std::string>{"/load/a " + n, "/load/\"b\"\n" + n}};
     case 2: return {.kind = Kind::newFile, .path = "/load/" + n, .fileKind = i % 10};
     case 3: return {.kind = Kind::newFromTemplate, .path = "/load", .template_ = "Şablon " + n + ".docx"};
     default: return {.kind = i % 2 ? Kind::cut : Kind::paste};

@@ -27,12 +27,26 @@ using Names = std::vector<std::string>;
 
 // Pieces whose combinations tie under the first level and are told apart only by accents, case,
 // the number's written form ("7", "07", "007") or the bytes of canonically equivalent spellings.
-const Names tiePieces = {"rapor", "Rapor", "RAPOR", "rápor", "Rápor", "ra\u0301por", "résumé", "resume", "Resume",
-                         "re\u0301sume\u0301", "sablon", "şablon", "Şablon", "çizelge", "cizelge", "Çizelge", "ı", "i",
-                         "I", "İ"};
+const Names tiePieces = {"rapor",       "Rapor",  "RAPOR",  "rápor",   "Rápor",
+                         "ra\u0301por", "résumé", "resume", "Resume",  "re\u0301sume\u0301",
+                         "sablon",      "şablon", "Şablon", "çizelge", "cizelge",
+                         "Çizelge",     "ı",      "i",      "I",       "İ"};
 // Numbers of every width, also past 64 bits, and digits of another script, which join a number.
-const Names numberForms = {"", " 7", " 07", " 007", " 10", " 010", " 2", "7", "07", "10", " 123456789012345678",
-                           " 1234567890123456789", " 18446744073709551617", " \u0661\u0662", "\u0663"};
+const Names numberForms = {"",
+                           " 7",
+                           " 07",
+                           " 007",
+                           " 10",
+                           " 010",
+                           " 2",
+                           "7",
+                           "07",
+                           "10",
+                           " 123456789012345678",
+                           " 1234567890123456789",
+                           " 18446744073709551617",
+                           " \u0661\u0662",
+                           "\u0663"};
 // After the number: extensions, a letter right after the digits, ASCII digits right after another
 // script's, a second number. Not a digit of another script right after ASCII ones: ICU's Turkish,
 // Swedish and Danish collations order such names in a cycle ("R 7\u0661" before "R 7e", "R 7e"
@@ -40,8 +54,9 @@ const Names numberForms = {"", " 7", " 07", " 007", " 10", " 010", " 2", "7", "0
 // next test holds one such name among a few that do sort.
 const Names suffixes = {"", ".txt", ".TXT", ".docx", ".md", "é", "007", "10", " b", "-2", " 7"};
 // Names of every sort: other letters, leading digits and punctuation, long numbers.
-const Names otherPieces = {"Fatura", "özet", "ozet", "Mektup", "2024 rapor", "_taslak", "-eski", "Zeta", "zeta",
-                           "Ärger", "ärger", "Øre", "Ångström", "ångström", "12345678901234567890", "a"};
+const Names otherPieces = {
+    "Fatura", "özet", "ozet",     "Mektup",   "2024 rapor",           "_taslak", "-eski", "Zeta", "zeta", "Ärger",
+    "ärger",  "Øre",  "Ångström", "ångström", "12345678901234567890", "a"};
 
 Names randomFolder(std::size_t visible, const Names& words, std::mt19937& random) {
     std::set<std::string> names;
@@ -103,14 +118,10 @@ TEST(TemplateSelection, EqualsAFullSortThenTheCap) {
         std::size_t visible;
         const Names& words;
     } cases[] = {
-        {"empty folder", 0, tiesAndOthers},
-        {"one name", 1, tiesAndOthers},
-        {"one short of the cap", 29, tiePieces},
-        {"exactly the cap", 30, tiePieces},
-        {"one over the cap", 31, tiePieces},
-        {"ties only", 300, tiePieces},
-        {"ties among others", 300, tiesAndOthers},
-        {"a large folder", 3000, tiesAndOthers},
+        {"empty folder", 0, tiesAndOthers},        {"one name", 1, tiesAndOthers},
+        {"one short of the cap", 29, tiePieces},   {"exactly the cap", 30, tiePieces},
+        {"one over the cap", 31, tiePieces},       {"ties only", 300, tiePieces},
+        {"ties among others", 300, tiesAndOthers}, {"a large folder", 3000, tiesAndOthers},
     };
     const Names hidden = {".DS_Store", ".gitkeep", ".rapor 1.txt", ". 0", ".Şablon"};
 
@@ -137,10 +148,26 @@ TEST(TemplateSelection, EqualsAFullSortThenTheCap) {
 TEST(TemplateSelection, NumbersKeepICUsOrderWhereTheyJoinWhatIsAroundThem) {
     // Digits of another script before or after ASCII ones make one number with them; numbers past
     // 64 bits; a number after an accent, decomposed or not; numbers equal in value.
-    const Names names = {"rapor\u0663007.txt", "rapor\u066310.txt", "rapor 7\u0661.txt", "rapor 10.txt",
-                         "Rapor 18446744073709551617", "Rapor 7", "Rapor 99999999999999999999", "résumé7",
-                         "re\u0301sume\u03017", "resume10", "Resume 007", "resume 7", "résumé 7.txt", "a1", "a01",
-                         "A1", "á1", "2", "10", "١٠"};
+    const Names names = {"rapor\u0663007.txt",
+                         "rapor\u066310.txt",
+                         "rapor 7\u0661.txt",
+                         "rapor 10.txt",
+                         "Rapor 18446744073709551617",
+                         "Rapor 7",
+                         "Rapor 99999999999999999999",
+                         "résumé7",
+                         "re\u0301sume\u03017",
+                         "resume10",
+                         "Resume 007",
+                         "resume 7",
+                         "résumé 7.txt",
+                         "a1",
+                         "a01",
+                         "A1",
+                         "á1",
+                         "2",
+                         "10",
+                         "١٠"};
     test::TemporaryFolder home;
     const auto folder = home.addFolder("Library/Application Support/Orv/Templates");
     for (const auto& name : names) home.addFile(folder / name);
@@ -149,7 +176,8 @@ TEST(TemplateSelection, NumbersKeepICUsOrderWhereTheyJoinWhatIsAroundThem) {
     fake.setUserEntry(UserEntry{home.path().string()});
     for (const char* locale : {"", "tr", "ar"}) {
         fake.setCollationLocale(locale);
-        EXPECT_EQ(templateNames(fake.platform()), fullSortThenCap(names, IcuOrder(locale))) << "locale \"" << locale << "\"";
+        EXPECT_EQ(templateNames(fake.platform()), fullSortThenCap(names, IcuOrder(locale)))
+            << "locale \"" << locale << "\"";
     }
 }
 

@@ -116,7 +116,7 @@ private:
 TEST(TemplatesInTwoFolders, TheFirstFolderThatCanBeListedIsTheOneRead) {
     const struct {
         const char* what;
-        std::optional<Names> first;   // none: no templates folder there
+        std::optional<Names> first;  // none: no templates folder there
         std::optional<Names> second;
         Names expected;
     } cases[] = {
@@ -142,8 +142,8 @@ TEST(TemplatesInTwoFolders, TheFirstFolderThatCanBeListedIsTheOneRead) {
         }
         fake::FakePlatform fake;
         const Platform p = fake.platform();
-        const Platform platform{p.host,    p.workspace, p.notifications, p.pasteboard, p.fileManager,
-                                support,   p.bundle,    p.mainQueue,     p.collator,   p.symbols};
+        const Platform platform{p.host,  p.workspace, p.notifications, p.pasteboard, p.fileManager,
+                                support, p.bundle,    p.mainQueue,     p.collator,   p.symbols};
         EXPECT_EQ(templateNames(platform), c.expected) << c.what;
         EXPECT_EQ(templatesDirectoryURL(platform), folders[0]) << c.what;
     }
@@ -168,8 +168,10 @@ TEST(TemplatesDirectoryURL, RealHomeFirstThenTheProcessHome) {
         std::optional<UserEntry> entry;
         std::string path;
     } cases[] = {
-        {"home from the user database", UserEntry{"/Users/ayse"}, "/Users/ayse/Library/Application Support/Orv/Templates"},
-        {"home with a trailing slash", UserEntry{"/Users/ayse/"}, "/Users/ayse/Library/Application Support/Orv/Templates"},
+        {"home from the user database", UserEntry{"/Users/ayse"},
+         "/Users/ayse/Library/Application Support/Orv/Templates"},
+        {"home with a trailing slash", UserEntry{"/Users/ayse/"},
+         "/Users/ayse/Library/Application Support/Orv/Templates"},
         {"no user entry", std::nullopt, processHome + "/Library/Application Support/Orv/Templates"},
         {"no pw_dir", UserEntry{std::nullopt}, processHome + "/Library/Application Support/Orv/Templates"},
         {"empty pw_dir, used as it is", UserEntry{""}, "/Library/Application Support/Orv/Templates"},

@@ -61,7 +61,9 @@ struct TestLibrary {
             [](gpointer iface, gpointer) {
                 auto* calls = static_cast<ThunarxProviderPluginIface*>(iface);
                 calls->get_resident = [](const ThunarxProviderPlugin*) -> gboolean { return residentAsked; };
-                calls->set_resident = [](ThunarxProviderPlugin*, gboolean resident) { residentAsked = resident != FALSE; };
+                calls->set_resident = [](ThunarxProviderPlugin*, gboolean resident) {
+                    residentAsked = resident != FALSE;
+                };
                 calls->register_type = [](ThunarxProviderPlugin* module, GType parent, const gchar* name,
                                           const GTypeInfo* info, GTypeFlags flags) {
                     return g_type_module_register_type(G_TYPE_MODULE(module), parent, name, info, flags);

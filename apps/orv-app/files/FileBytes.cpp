@@ -45,7 +45,8 @@ public:
     std::variant<off_t, StepFailure> range(off_t at, off_t end) {
         while (at < end) {
             if (control_.cancelled && control_.cancelled()) return StepFailure{ECANCELED, "cancelled"};
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(stepBytes, static_cast<std::uint64_t>(end - at)));
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(stepBytes, static_cast<std::uint64_t>(end - at)));
             ssize_t copied = 0;
             if (kernel_) {
                 copied = copyRangeInKernel(source_, target_, at, want);

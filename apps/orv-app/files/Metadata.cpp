@@ -84,7 +84,8 @@ std::variant<MetadataPieces, StepFailure> keepMetadata(int source, const struct 
     struct stat now = {};
     if (::fstat(target, &now) != 0) return StepFailure{errno, "fstat(" + name + ")"};
     // The owner first: a change of owner clears the set-id bits that the mode then sets again.
-    if (!sameOwner(now, status)) keepOwner(keeping, status, "fchown", [&](uid_t uid, gid_t gid) { return ::fchown(target, uid, gid); });
+    if (!sameOwner(now, status))
+        keepOwner(keeping, status, "fchown", [&](uid_t uid, gid_t gid) { return ::fchown(target, uid, gid); });
     const mode_t mode = status.st_mode & 07777;
     if (!keeping.failed() && (now.st_mode & 07777) != mode) {
         if (::fchmod(target, mode) != 0) {
@@ -105,11 +106,11 @@ std::variant<MetadataPieces, StepFailure> keepMetadata(int source, const struct 
 std::variant<MetadataPieces, StepFailure> keepMetadataAt(int folderFd, const std::string& name,
                                                          const struct stat& status) {
     Keeping keeping(name);
-    keepOwner(keeping, status, "fchownat", [&](uid_t uid, gid_t gid) {
-        return ::fchownat(folderFd, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW);
-    });
+    keepOwner(keeping, status, "fchownat",
+              [&](uid_t uid, gid_t gid) { return ::fchownat(folderFd, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW); });
     if (!keeping.failed())
-        keeping.set(::fchmodat(folderFd, name.c_str(), status.st_mode & 07777, 0), MetadataPiece::permissions, "fchmodat");
+        keeping.set(::fchmodat(folderFd, name.c_str(), status.st_mode & 07777, 0), MetadataPiece::permissions,
+                    "fchmodat");
     const timespec times[2] = {accessedAt(status), modifiedAt(status)};
     if (!keeping.failed())
         keeping.set(::utimensat(folderFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW), MetadataPiece::times, "utimensat");

@@ -51,10 +51,12 @@ bool hasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP ||
 std::variant<PendingFile, StepFailure> PendingFile::create(int folderFd, mode_t mode) {
     std::string name;
     int fd = -1;
-    const int error = underFreshName([&](const std::string& candidate) {
-        fd = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        return fd >= 0;
-    }, name);
+    const int error = underFreshName(
+        [&](const std::string& candidate) {
+            fd = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            return fd >= 0;
+        },
+        name);
     if (error != 0) return StepFailure{error, "openat(" + name + ")"};
     return PendingFile(folderFd, std::move(name), fd);
 }
@@ -63,25 +65,29 @@ std::variant<PendingFile, StepFailure> PendingFile::cloneOf(int folderFd, int so
     std::string name;
     Descriptor clone;
     StepFailure failure{0, "fclonefileat"};
-    const int error = underFreshName([&](const std::string& candidate) {
-        auto made = cloneFileAt(source, folderFd, candidate);
-        if (auto* fd = std::get_if<Descriptor>(&made)) {
-            clone = std::move(*fd);
-            return true;
-        }
-        failure = std::get<StepFailure>(made);
-        errno = failure.error;
-        return false;
-    }, name);
+    const int error = underFreshName(
+        [&](const std::string& candidate) {
+            auto made = cloneFileAt(source, folderFd, candidate);
+            if (auto* fd = std::get_if<Descriptor>(&made)) {
+                clone = std::move(*fd);
+                return true;
+            }
+            failure = std::get<StepFailure>(made);
+            errno = failure.error;
+            return false;
+        },
+        name);
     if (error != 0) return failure;
     return PendingFile(folderFd, std::move(name), clone.release());
 }
 
 std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const Copy& existing) {
     std::string name;
-    const int linked = underFreshName([&](const std::string& candidate) {
-        return ::linkat(existing.folder->get(), existing.name.c_str(), folderFd, candidate.c_str(), 0) == 0;
-    }, name);
+    const int linked = underFreshName(
+        [&](const std::string& candidate) {
+            return ::linkat(existing.folder->get(), existing.name.c_str(), folderFd, candidate.c_str(), 0) == 0;
+        },
+        name);
     if (linked != 0) return StepFailure{linked, "linkat(" + existing.name + ", " + name + ")"};
     // Opened to be flushed as a copy is: the file may be one written but not yet flushed, in a folder
     // that is written out only once it is whole.
@@ -93,8 +99,11 @@ std::variant<PendingFile, StepFailure> PendingFile::linkTo(int folderFd, const C
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : folderFd_(other.folderFd_), temporary_(std::move(other.temporary_)), fd_(std::exchange(other.fd_, -1)),
-      placed_(std::exchange(other.placed_, true)), noReplace_(other.noReplace_) {}
+    : folderFd_(other.folderFd_),
+      temporary_(std::move(other.temporary_)),
+      fd_(std::exchange(other.fd_, -1)),
+      placed_(std::exchange(other.placed_, true)),
+      noReplace_(other.noReplace_) {}
 
 PendingFile::~PendingFile() {
     if (fd_ >= 0) ::close(fd_);

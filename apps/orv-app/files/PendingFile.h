@@ -75,7 +75,8 @@ public:
     std::variant<std::string, StepFailure> placeUnderFreeName(const std::string& name);
 
 private:
-    PendingFile(int folderFd, std::string temporary, int fd) : folderFd_(folderFd), temporary_(std::move(temporary)), fd_(fd) {}
+    PendingFile(int folderFd, std::string temporary, int fd)
+        : folderFd_(folderFd), temporary_(std::move(temporary)), fd_(fd) {}
     StepResult flush();
     StepResult renameRefusingToReplace(const std::string& name);
 

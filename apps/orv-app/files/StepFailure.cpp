@@ -7,20 +7,20 @@ namespace orv::app::files {
 
 Cause causeOf(int error) {
     switch (error) {
-        case ECANCELED: return Cause::cancelled;
-        case ENOSPC:
-        case EDQUOT: return Cause::noSpace;
-        case EROFS: return Cause::readOnly;
-        case ENOENT: return Cause::gone;
-        case EACCES:
-        case EPERM: return Cause::denied;
-        case ENAMETOOLONG: return Cause::nameTooLong;
-        case EILSEQ: return Cause::badName;
-        case ENOTSUP:
-        case ENOSYS: return Cause::unsupported;
-        case EEXIST:
-        case ENOTEMPTY: return Cause::exists;
-        default: return Cause::failed;
+    case ECANCELED: return Cause::cancelled;
+    case ENOSPC:
+    case EDQUOT: return Cause::noSpace;
+    case EROFS: return Cause::readOnly;
+    case ENOENT: return Cause::gone;
+    case EACCES:
+    case EPERM: return Cause::denied;
+    case ENAMETOOLONG: return Cause::nameTooLong;
+    case EILSEQ: return Cause::badName;
+    case ENOTSUP:
+    case ENOSYS: return Cause::unsupported;
+    case EEXIST:
+    case ENOTEMPTY: return Cause::exists;
+    default: return Cause::failed;
     }
 }
 

@@ -32,9 +32,7 @@ constexpr mode_t keptTemplateBits = 0777;
 std::string systemText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // A name or path as the person reads it in a message: quoted, and valid UTF-8 whatever its bytes.
-std::string shown(const std::string& text) {
-    return "“" + files::validUtf8(text) + "”";
-}
+std::string shown(const std::string& text) { return "“" + files::validUtf8(text) + "”"; }
 
 std::string joined(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == '/') return folder + name;
@@ -57,8 +55,8 @@ enum class ModeRule {
 
 // Writes what `fill` writes into a new temporary file of the folder, sets its mode, and gives it the
 // first free name of `defaultName`; says where it went, or what failed.
-NewFileResult place(const std::string& folder, int folderFd, const std::string& defaultName, mode_t mode,
-                    ModeRule rule, const std::function<std::optional<StepFailure>(int fd)>& fill) {
+NewFileResult place(const std::string& folder, int folderFd, const std::string& defaultName, mode_t mode, ModeRule rule,
+                    const std::function<std::optional<StepFailure>(int fd)>& fill) {
     const auto placed = [&]() -> std::variant<std::string, StepFailure> {
         // Private while it is written when its mode is set afterwards.
         auto created = files::PendingFile::create(folderFd, rule == ModeRule::withinUmask ? mode : S_IRUSR | S_IWUSR);
@@ -103,8 +101,7 @@ int writeAll(int fd, const char* data, std::size_t size) {
 NewFileResult createNewFile(const std::string& folder, std::int64_t fileKind) {
     const auto kinds = newFileKinds();
     if (fileKind < 0 || static_cast<std::uint64_t>(fileKind) >= kinds.size())
-        return NewFileError{"Bilinmeyen dosya türü (" + std::to_string(fileKind) + "); yeni dosya oluşturulmadı.",
-                            {}};
+        return NewFileError{"Bilinmeyen dosya türü (" + std::to_string(fileKind) + "); yeni dosya oluşturulmadı.", {}};
     const auto index = static_cast<std::size_t>(fileKind);
     const NewFileKind& kind = kinds[index];
     const std::string name = std::string(kind.stem) + std::string(kind.extension);
@@ -117,8 +114,8 @@ NewFileResult createNewFile(const std::string& folder, std::int64_t fileKind) {
     }
     auto opened = openFolder(folder);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return folderError(folder, *failure);
-    return place(folder, std::get<Descriptor>(opened).get(), name, kind.executable ? scriptMode : fileMode, ModeRule::withinUmask,
-                 [&](int fd) -> std::optional<StepFailure> {
+    return place(folder, std::get<Descriptor>(opened).get(), name, kind.executable ? scriptMode : fileMode,
+                 ModeRule::withinUmask, [&](int fd) -> std::optional<StepFailure> {
                      if (const int error = writeAll(fd, content.data(), content.size()); error != 0)
                          return StepFailure{error, "write"};
                      return std::nullopt;
@@ -128,9 +125,9 @@ NewFileResult createNewFile(const std::string& folder, std::int64_t fileKind) {
 NewFileResult createFromTemplate(const std::string& templatesFolder, const std::string& templateName,
                                  const std::string& folder) {
     if (const auto fault = notABareName(templateName); !fault.empty())
-        return NewFileError{templateName.empty() ? std::string("Şablon adı eksik; yeni dosya oluşturulmadı.")
-                                                 : shown(templateName) +
-                                                       " bir şablon adı değil; yeni dosya oluşturulmadı.",
+        return NewFileError{templateName.empty()
+                                ? std::string("Şablon adı eksik; yeni dosya oluşturulmadı.")
+                                : shown(templateName) + " bir şablon adı değil; yeni dosya oluşturulmadı.",
                             "template name " + std::string(fault)};
 
     auto openedTemplates = openFolder(templatesFolder);
@@ -165,8 +162,8 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
 
     auto opened = openFolder(folder);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return folderError(folder, *failure);
-    return place(folder, std::get<Descriptor>(opened).get(), templateName, status.st_mode & keptTemplateBits, ModeRule::exact,
-                 [&](int fd) -> std::optional<StepFailure> {
+    return place(folder, std::get<Descriptor>(opened).get(), templateName, status.st_mode & keptTemplateBits,
+                 ModeRule::exact, [&](int fd) -> std::optional<StepFailure> {
                      auto copied = files::copyFileBytes(source.get(), fd, {});
                      if (auto* failure = std::get_if<StepFailure>(&copied))
                          return StepFailure{failure->error, failure->step + "(" + templateName + ")"};

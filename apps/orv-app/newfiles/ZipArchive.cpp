@@ -34,8 +34,8 @@ void put32(std::string& out, std::uint32_t value) {
 }
 
 std::uint32_t crcOf(std::string_view bytes) {
-    return static_cast<std::uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                                              static_cast<uInt>(bytes.size())));
+    return static_cast<std::uint32_t>(
+        ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 // Raw deflate (no zlib header), as zip stores it, at zlib's best compression.

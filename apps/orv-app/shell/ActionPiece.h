@@ -1,6 +1,6 @@
 // What carries out one kind of action in Orv for Linux (or a few kinds that share what they know, as
-// cut and paste do), and how it tells that it failed (ActionError, as every engine reports it). The pieces are made in Pieces.h; the Dispatcher
-// hands each action to its piece.
+// cut and paste do), and how it tells that it failed (ActionError, as every engine reports it). The pieces are made in
+// Pieces.h; the Dispatcher hands each action to its piece.
 #pragma once
 
 #include <optional>

@@ -32,8 +32,9 @@ ActionReceiver::ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, 
       receive_(std::move(receive)),
       post_(g_main_context_get_thread_default()),
       arrivals_(std::make_shared<Arrivals>(this)) {
-    filter_ = g_dbus_connection_add_filter(bus_.get(), &ActionReceiver::onMessage, new std::shared_ptr<Arrivals>(arrivals_),
-                                           [](gpointer data) { delete static_cast<std::shared_ptr<Arrivals>*>(data); });
+    filter_ =
+        g_dbus_connection_add_filter(bus_.get(), &ActionReceiver::onMessage, new std::shared_ptr<Arrivals>(arrivals_),
+                                     [](gpointer data) { delete static_cast<std::shared_ptr<Arrivals>*>(data); });
     // The subscription asks the bus for the notifications (its match rule); the filter reads them.
     subscription_ = g_dbus_connection_signal_subscribe(
         bus_.get(), nullptr, linux_platform::notificationInterface, linux_platform::notificationSignal,
@@ -68,7 +69,8 @@ GDBusMessage* ActionReceiver::onMessage(GDBusConnection*, GDBusMessage* message,
     Arrivals& arrivals = **static_cast<std::shared_ptr<Arrivals>*>(data);
     const MutexLock lock(arrivals.mutex);
     if (ActionReceiver* receiver = arrivals.receiver)
-        receiver->post_.post([receiver, post = std::move(post), text = std::string(object)] { receiver->receive(post, text); });
+        receiver->post_.post(
+            [receiver, post = std::move(post), text = std::string(object)] { receiver->receive(post, text); });
     return message;
 }
 

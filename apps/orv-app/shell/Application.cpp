@@ -53,7 +53,8 @@ RunningFile runningFile() {
 // runs is no longer the one the hosts launch and answer, so it lets go of the run's hold and ends once
 // no action is in flight; the next action starts the new one.
 struct Application::ExecutableWatch {
-    ExecutableWatch(GApplication* application_, RunningFile file) : application(application_), running(std::move(file)) {
+    ExecutableWatch(GApplication* application_, RunningFile file)
+        : application(application_), running(std::move(file)) {
         if (!running.path) return;
         cancellable.reset(g_cancellable_new());
         monitor.reset(g_file_monitor_file(running.path.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
@@ -73,8 +74,8 @@ struct Application::ExecutableWatch {
         auto* watch = static_cast<ExecutableWatch*>(self);
         if (watch->replaced) return;
         g_file_query_info_async(watch->running.path.get(), G_FILE_ATTRIBUTE_UNIX_DEVICE "," G_FILE_ATTRIBUTE_UNIX_INODE,
-                                G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, watch->cancellable.get(), &ExecutableWatch::onQueried,
-                                watch);
+                                G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, watch->cancellable.get(),
+                                &ExecutableWatch::onQueried, watch);
     }
 
     static void onQueried(GObject* file, GAsyncResult* result, gpointer self) {
@@ -82,9 +83,10 @@ struct Application::ExecutableWatch {
         const GObjectPtr<GFileInfo> info(g_file_query_info_finish(G_FILE(file), result, &error));
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return g_error_free(error);
         auto* watch = static_cast<ExecutableWatch*>(self);
-        const bool same = info &&
-                          g_file_info_get_attribute_uint32(info.get(), G_FILE_ATTRIBUTE_UNIX_DEVICE) == watch->running.device &&
-                          g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_UNIX_INODE) == watch->running.inode;
+        const bool same =
+            info &&
+            g_file_info_get_attribute_uint32(info.get(), G_FILE_ATTRIBUTE_UNIX_DEVICE) == watch->running.device &&
+            g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_UNIX_INODE) == watch->running.inode;
         if (error != nullptr) g_error_free(error);
         if (same || watch->replaced) return;
         watch->replaced = true;
@@ -118,7 +120,8 @@ Application::Application(BeforeOwningName beforeOwningName) : beforeOwningName_(
     g_object_set_data(G_OBJECT(application_.get()), ownerKey, this);
 }
 
-gboolean Application::onDbusRegister(GApplication* application, GDBusConnection* bus, const gchar* path, GError** error) {
+gboolean Application::onDbusRegister(GApplication* application, GDBusConnection* bus, const gchar* path,
+                                     GError** error) {
     if (!parentClass->dbus_register(application, bus, path, error)) return FALSE;
     auto* self = static_cast<Application*>(g_object_get_data(G_OBJECT(application), ownerKey));
     // The bus going away ends Orv calmly, not through GDBus's exit on close.

@@ -89,7 +89,8 @@ private:
     }
 
     void paste(const PickedContext& context, Finished finished) {
-        if (!context.targeted) return std::move(finished)(ActionError{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
+        if (!context.targeted)
+            return std::move(finished)(ActionError{"Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı.", {}});
         // The paste takes the cut. A move that fails or is cancelled gives back what it did not move, so
         // that the paste can be tried again for the rest, unless something else has been cut since.
         std::vector<std::string> moving = std::exchange(cut_, {});

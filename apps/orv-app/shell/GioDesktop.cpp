@@ -57,8 +57,9 @@ void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
         std::string detail = failureMessage(error.get());
         // A cancel comes only as the desktop goes: nobody waits for the answer then.
         if (!cancelled)
-            (*answer)(ActionError{"Dosya yöneticisi hangi klasörün ve öğelerin seçili olduğunu bildirmedi; hiçbir şey yapılmadı.",
-                              std::move(detail)});
+            (*answer)(ActionError{
+                "Dosya yöneticisi hangi klasörün ve öğelerin seçili olduğunu bildirmedi; hiçbir şey yapılmadı.",
+                std::move(detail)});
         return;
     }
     gboolean hasTargeted = FALSE;
@@ -76,7 +77,9 @@ void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 GioDesktop::GioDesktop(GDBusConnection* bus, std::string extensionFiles)
-    : bus_(linux_platform::refGObject(bus)), extensionFiles_(std::move(extensionFiles)), cancellable_(g_cancellable_new()) {}
+    : bus_(linux_platform::refGObject(bus)),
+      extensionFiles_(std::move(extensionFiles)),
+      cancellable_(g_cancellable_new()) {}
 
 GioDesktop::~GioDesktop() { g_cancellable_cancel(cancellable_.get()); }
 
@@ -110,7 +113,8 @@ void GioDesktop::verifyHost(const ActionPost& post, HostVerdict verdict) {
 void GioDesktop::askPickedContext(const ActionPost& post, ContextAnswer answer) {
     // A signal that came on a connection without a bus has no sender to ask.
     if (!g_dbus_is_unique_name(post.sender.c_str()))
-        return answer(ActionError{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.", "sender: " + post.sender});
+        return answer(ActionError{"Eylemi gönderen dosya yöneticisi bilinmiyor; hiçbir şey yapılmadı.",
+                                  "sender: " + post.sender});
     g_dbus_connection_call(bus_.get(), post.sender.c_str(), hostObjectPath, hostInterface, pickedContextMethod,
                            g_variant_new(pickedContextArgumentType, post.serial),
                            G_VARIANT_TYPE(pickedContextReplyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,

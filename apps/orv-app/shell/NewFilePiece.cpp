@@ -22,18 +22,20 @@ public:
 
     void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
-            return std::move(finished)(ActionError{"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
+            return std::move(finished)(
+                ActionError{"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
         if (action.kind == OrvAction::Kind::newFile && !action.fileKind)
             return std::move(finished)(ActionError{"Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.", {}});
         // The job holds copies, never the piece: the worker may outlive it.
-        worker_.post([&desktop = desktop_, templates = templatesFolders_, action, finished = std::move(finished)]() mutable -> OnceCallback<void()> {
+        worker_.post([&desktop = desktop_, templates = templatesFolders_, action,
+                      finished = std::move(finished)]() mutable -> OnceCallback<void()> {
             // On the worker: the engine blocks on the disk.
-            NewFileResult result = action.kind == OrvAction::Kind::newFile
-                                       ? createNewFile(*action.path, *action.fileKind)
-                                       : createFromTemplate(folderInUse(templates), action.template_.value_or(""), *action.path);
+            NewFileResult result =
+                action.kind == OrvAction::Kind::newFile
+                    ? createNewFile(*action.path, *action.fileKind)
+                    : createFromTemplate(folderInUse(templates), action.template_.value_or(""), *action.path);
             return [&desktop, result = std::move(result), finished = std::move(finished)]() mutable {
-                if (const auto* error = std::get_if<ActionError>(&result))
-                    return std::move(finished)(*error);
+                if (const auto* error = std::get_if<ActionError>(&result)) return std::move(finished)(*error);
                 desktop.showItem(std::get<CreatedFile>(result).path);
                 std::move(finished)(std::nullopt);
             };

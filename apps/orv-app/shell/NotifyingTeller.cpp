@@ -34,11 +34,11 @@ void NotifyingTeller::tell(const OrvAction& action, const ActionError& failure) 
     }
     // A D-Bus string must be UTF-8, whatever an engine put in its message.
     const GCharPtr body(g_utf8_make_valid(failure.message.c_str(), static_cast<gssize>(failure.message.size())));
-    g_dbus_connection_call(g_application_get_dbus_connection(application_), "org.freedesktop.DBus",
-                           "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                           g_variant_new("(s)", "org.freedesktop.Notifications"), G_VARIANT_TYPE("(b)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(), &NotifyingTeller::onServerAnswer,
-                           new Told{this, failure.notice ? noticeTitle(action.kind) : failureTitle(action.kind), body.get()});
+    g_dbus_connection_call(
+        g_application_get_dbus_connection(application_), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.freedesktop.Notifications"),
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(), &NotifyingTeller::onServerAnswer,
+        new Told{this, failure.notice ? noticeTitle(action.kind) : failureTitle(action.kind), body.get()});
 }
 
 void NotifyingTeller::onServerAnswer(GObject* bus, GAsyncResult* result, gpointer data) {

@@ -21,7 +21,8 @@ public:
         if (!action.path || !g_path_is_absolute(action.path->c_str()))
             return std::move(finished)(ActionError{"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
         // The job holds copies, never the piece: the worker may outlive it.
-        worker_.post([environment = environment_, folder = *action.path, finished = std::move(finished)]() mutable -> OnceCallback<void()> {
+        worker_.post([environment = environment_, folder = *action.path,
+                      finished = std::move(finished)]() mutable -> OnceCallback<void()> {
             // On the worker: the choice reads files and settings, and the start waits for the exec.
             std::optional<ActionError> error;
             auto chosen = chooseTerminal(environment, folder);

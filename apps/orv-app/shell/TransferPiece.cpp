@@ -22,12 +22,12 @@ public:
     void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
         const bool copy = action.kind == OrvAction::Kind::copyTo;
         if (!action.paths || action.paths->empty())
-            return std::move(finished)(ActionError{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});
+            return std::move(finished)(
+                ActionError{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});
         for (const auto& path : *action.paths)
             if (!g_path_is_absolute(path.c_str()))
-                return std::move(finished)(ActionError{"\"" + path + "\" tam bir yol değil; hiçbir şey " +
-                                            (copy ? "kopyalanmadı." : "taşınmadı."),
-                                        {}});
+                return std::move(finished)(ActionError{
+                    "\"" + path + "\" tam bir yol değil; hiçbir şey " + (copy ? "kopyalanmadı." : "taşınmadı."), {}});
         transfers_.chooseAndTransfer(copy ? TransferOperation::copy : TransferOperation::move, *action.paths,
                                      action.path, [finished = std::move(finished)](const TransferEnd& end) mutable {
                                          if (end.failure) return std::move(finished)(*end.failure);
@@ -53,8 +53,9 @@ void tellInterruptedMove(Teller& teller, const InterruptedMove& move) {
         if (remaining.items > 1) names += " (içindekilerle " + std::to_string(remaining.items) + " öğe)";
     }
     if (named > namedAtMost) names += " ve " + std::to_string(named - namedAtMost) + " öğe daha";
-    const std::string message = shown(move.destinationFolder) + " klasörüne taşıma yarıda kaldı: Orv taşırken kapandı. " +
-                                "Kaynakta kalanlar: " + names + ". Hedefe varan kopyalar eksiksiz; kalanlar yerinde duruyor.";
+    const std::string message =
+        shown(move.destinationFolder) + " klasörüne taşıma yarıda kaldı: Orv taşırken kapandı. " +
+        "Kaynakta kalanlar: " + names + ". Hedefe varan kopyalar eksiksiz; kalanlar yerinde duruyor.";
     teller.tell({.kind = OrvAction::Kind::moveTo, .path = move.destinationFolder, .paths = move.sources},
                 {message, detail});
 }

@@ -259,10 +259,10 @@ std::variant<TerminalCommand, ActionError> chooseTerminal(const TerminalEnvironm
     for (const auto& terminal : knownTerminals)
         if (const auto found = findProgram(std::string(terminal.name), environment.path))
             return commandFor(*found, {}, folder, "the first well-known terminal on PATH");
-    return failure(folder,
-                   "bu bilgisayarda bir terminal programı bulunamadı. Kullanmak istediğiniz terminali " +
-                       quoted(environment.settingsFile) + " dosyasının [terminal] bölümüne “command=” satırıyla "
-                       "yazabilirsiniz.");
+    return failure(folder, "bu bilgisayarda bir terminal programı bulunamadı. Kullanmak istediğiniz terminali " +
+                               quoted(environment.settingsFile) +
+                               " dosyasının [terminal] bölümüne “command=” satırıyla "
+                               "yazabilirsiniz.");
 }
 
 std::optional<ActionError> startTerminal(const TerminalCommand& command) {
@@ -272,12 +272,11 @@ std::optional<ActionError> startTerminal(const TerminalCommand& command) {
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the program from an intermediate child that it
     // reaps at once, so the program is nobody's child here; without G_SPAWN_SEARCH_PATH argv[0] is
     // run as it is; without G_SPAWN_LEAVE_DESCRIPTORS_OPEN every descriptor above 2 is closed.
-    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                G_SPAWN_STDERR_TO_DEV_NULL);
+    const auto flags =
+        static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
     GError* rawError = nullptr;
-    if (command.argv.empty() ||
-        !g_spawn_async(command.workingDirectory.c_str(), argv.data(), nullptr, flags, &detach, nullptr, nullptr,
-                       &rawError)) {
+    if (command.argv.empty() || !g_spawn_async(command.workingDirectory.c_str(), argv.data(), nullptr, flags, &detach,
+                                               nullptr, nullptr, &rawError)) {
         const GErrorPtr error(rawError);
         const std::string program = command.argv.empty() ? std::string("(boş komut)") : command.argv.front();
         return failure(command.workingDirectory, quoted(program) + " başlatılamadı.", error ? error->message : "");

@@ -10,9 +10,9 @@ Placing placing(const TargetFacts& facts, const std::optional<Conflict>& answer)
     if (facts.placedByThisTransfer) return Placing::refuseFolded;
     if (!answer) return Placing::ask;
     switch (answer->choice) {
-        case ConflictChoice::skip: return Placing::skip;
-        case ConflictChoice::keepBoth: return Placing::keepBoth;
-        case ConflictChoice::replace: break;
+    case ConflictChoice::skip: return Placing::skip;
+    case ConflictChoice::keepBoth: return Placing::keepBoth;
+    case ConflictChoice::replace: break;
     }
     const bool folderThere = facts.there == AtTarget::folder;
     if (facts.sourceIsFolder && folderThere) return Placing::merge;

@@ -23,15 +23,15 @@ struct TargetFacts {
 };
 
 enum class Placing {
-    fresh,          // the name is free: the item goes there
-    ask,            // the person decides, then the rule again with the answer
-    replace,        // the new file takes the name; the old one goes only once the new one is whole
-    merge,          // a folder into the folder there, each of its children by this same rule
-    skip,           // the person leaves it out
-    keepBoth,       // the item goes to the next free name
-    refuseItself,   // onto itself
-    refuseKinds,    // a file for a folder or a folder for a file: never, the folder may be full
-    refuseFolded,   // this transfer's own item is there: the file system folds the two names into one
+    fresh,         // the name is free: the item goes there
+    ask,           // the person decides, then the rule again with the answer
+    replace,       // the new file takes the name; the old one goes only once the new one is whole
+    merge,         // a folder into the folder there, each of its children by this same rule
+    skip,          // the person leaves it out
+    keepBoth,      // the item goes to the next free name
+    refuseItself,  // onto itself
+    refuseKinds,   // a file for a folder or a folder for a file: never, the folder may be full
+    refuseFolded,  // this transfer's own item is there: the file system folds the two names into one
 };
 
 // `answer` is the person's (given now, or to all earlier in the same transfer), if there is one.

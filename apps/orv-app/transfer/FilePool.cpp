@@ -144,8 +144,8 @@ void FilePool::measureFolder(const Folder& parent, const std::string& name) {
 
 void FilePool::copyFile(const Folder& source, const Folder& target, File& file) {
     Entry entry{source, file.name, file.seen};
-    const auto copied = copyEntry(entry, target, file.name,
-                                  {nullptr, [this] { return cancelled_ && cancelled_(); }}, links_);
+    const auto copied =
+        copyEntry(entry, target, file.name, {nullptr, [this] { return cancelled_ && cancelled_(); }}, links_);
     if (const auto* failure = std::get_if<StepFailure>(&copied)) {
         const MutexLock lock(mutex_);
         if (halted_) return;

@@ -32,7 +32,8 @@ std::string baseName(const std::string& path) { return path.substr(path.rfind('/
 std::vector<std::string> pathsIn(int fd) {
     std::string content;
     char block[4096];
-    for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) content.append(block, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;)
+        content.append(block, static_cast<std::size_t>(got));
     std::vector<std::string> paths;
     for (std::size_t start = 0, end; (end = content.find('\0', start)) != std::string::npos; start = end + 1)
         paths.push_back(content.substr(start, end - start));
@@ -51,7 +52,8 @@ std::vector<std::string> filesEndingIn(const std::string& folder, std::string_vi
 }
 
 // Calls `abandoned` with each of those files that no Orv holds locked, then removes the file.
-void forEachAbandoned(const std::string& folder, std::string_view ending, const std::function<void(int fd)>& abandoned) {
+void forEachAbandoned(const std::string& folder, std::string_view ending,
+                      const std::function<void(int fd)>& abandoned) {
     for (const auto& file : filesEndingIn(folder, ending)) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
@@ -108,7 +110,8 @@ void removeBuiltAt(int folderFd, const std::string& name) {
     // Made writable, so that what a read-only copy holds can go; where it cannot be, the removal below
     // fails by itself.
     if ((status->st_mode & S_IRWXU) != S_IRWXU) {
-        [[maybe_unused]] const int madeWritable = ::fchmodat(folderFd, name.c_str(), (status->st_mode & 07777) | S_IRWXU, 0);
+        [[maybe_unused]] const int madeWritable =
+            ::fchmodat(folderFd, name.c_str(), (status->st_mode & 07777) | S_IRWXU, 0);
     }
     auto opened = files::openFolder(folderFd, name, files::FolderUse::list);
     if (const auto* folder = std::get_if<files::Descriptor>(&opened)) {
@@ -163,8 +166,9 @@ int TemporariesJournal::makeLocked(std::string_view ending, const std::string& c
     int fd = ::open(unlocked.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     path = folder_ + "/" + name + std::string(ending);
-    const bool written = content.empty() || (::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
-                                             !files::writeOutFile(fd, unlocked));
+    const bool written =
+        content.empty() || (::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+                            !files::writeOutFile(fd, unlocked));
     if (::flock(fd, LOCK_EX) != 0 || !written || ::rename(unlocked.c_str(), path.c_str()) != 0) {
         ::unlink(unlocked.c_str());
         ::close(fd);

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +32,8 @@ struct InterruptedMove {
         std::uint64_t items = 1;  // the source and, for a folder, everything still in it
     };
     std::string destinationFolder;
-    std::vector<std::string> sources;    // what the move was given, in its order
-    std::vector<Remaining> remaining;    // the sources still at their place, in that order
+    std::vector<std::string> sources;  // what the move was given, in its order
+    std::vector<Remaining> remaining;  // the sources still at their place, in that order
 };
 
 // Removes what Orv built at `path` (a file, or a folder with everything in it), making each folder
@@ -60,7 +60,7 @@ public:
     class List {
     public:
         explicit List(TemporariesJournal* journal);  // null: no list kept
-        ~List();  // the transfer is over: its list goes
+        ~List();                                     // the transfer is over: its list goes
         List(const List&) = delete;
         List& operator=(const List&) = delete;
         // A temporary made at `path`, before anything is written into it.
@@ -76,7 +76,8 @@ public:
     class Move {
     public:
         // null journal: no record kept
-        Move(TemporariesJournal* journal, const std::vector<std::string>& sources, const std::string& destinationFolder);
+        Move(TemporariesJournal* journal, const std::vector<std::string>& sources,
+             const std::string& destinationFolder);
         ~Move();  // the move is over, however it ended: its record goes
         Move(const Move&) = delete;
         Move& operator=(const Move&) = delete;

@@ -45,7 +45,8 @@ std::variant<files::OpenFile, StepFailure> openSource(const Entry& source) {
         return *failure;
     }
     const auto& file = std::get<files::OpenFile>(opened);
-    if (files::seenIn(file.status) != files::seenIn(source.seen)) return files::changedMeanwhile(0, "fstat(" + source.name + ")");
+    if (files::seenIn(file.status) != files::seenIn(source.seen))
+        return files::changedMeanwhile(0, "fstat(" + source.name + ")");
     return opened;
 }
 
@@ -56,7 +57,8 @@ Copied copyOne(const Entry& source, int folderFd, const std::string& name, const
         if (auto changed = files::stillHolds(source.folder.get(), source.name, files::seenIn(status))) return *changed;
     }
     if (S_ISLNK(status.st_mode)) {
-        if (auto failure = files::copySymbolicLink(source.folder.get(), source.name, status, folderFd, name)) return *failure;
+        if (auto failure = files::copySymbolicLink(source.folder.get(), source.name, status, folderFd, name))
+            return *failure;
         return CopiedEntry{status, {}};
     }
     if (!S_ISREG(status.st_mode)) {
@@ -71,10 +73,13 @@ Copied copyOne(const Entry& source, int folderFd, const std::string& name, const
     if (auto* failure = std::get_if<StepFailure>(&opened)) return *failure;
     const auto& file = std::get<files::OpenFile>(opened);
     auto cloned = files::cloneFileAt(file.fd.get(), folderFd, name);
-    if (const auto* failure = std::get_if<StepFailure>(&cloned); failure && !files::cloneRefused(failure->error)) return *failure;
+    if (const auto* failure = std::get_if<StepFailure>(&cloned); failure && !files::cloneRefused(failure->error))
+        return *failure;
     const bool isClone = std::holds_alternative<Descriptor>(cloned);
-    const Descriptor target = isClone ? std::get<Descriptor>(std::move(cloned))
-                                      : Descriptor(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const Descriptor target =
+        isClone
+            ? std::get<Descriptor>(std::move(cloned))
+            : Descriptor(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target) return StepFailure{errno, "openat(" + name + ")"};
     auto copied = copyBytesAndMetadata(file, target.get(), name, control, isClone);
     // Made with O_EXCL just now: this copy's own.
@@ -170,8 +175,10 @@ std::variant<files::Descriptor, StepFailure> openSourceFolder(const Entry& sourc
         return *failure;
     }
     struct stat status = {};
-    if (::fstat(std::get<Descriptor>(opened).get(), &status) != 0) return StepFailure{errno, "fstat(" + source.name + ")"};
-    if (files::seenIn(status) != files::seenIn(source.seen)) return files::changedMeanwhile(0, "fstat(" + source.name + ")");
+    if (::fstat(std::get<Descriptor>(opened).get(), &status) != 0)
+        return StepFailure{errno, "fstat(" + source.name + ")"};
+    if (files::seenIn(status) != files::seenIn(source.seen))
+        return files::changedMeanwhile(0, "fstat(" + source.name + ")");
     return opened;
 }
 

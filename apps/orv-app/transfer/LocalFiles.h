@@ -40,7 +40,9 @@ struct Folder {
     std::string name;
 
     int get() const { return fd->get(); }
-    std::string pathOf(const std::string& child) const { return path.ends_with('/') ? path + child : path + "/" + child; }
+    std::string pathOf(const std::string& child) const {
+        return path.ends_with('/') ? path + child : path + "/" + child;
+    }
 };
 // A folder the person named (the top of a walk).
 Folder folderOf(files::Descriptor fd, std::string path);

@@ -21,7 +21,8 @@ bool copying(TransferOperation operation) { return operation == TransferOperatio
 // Whether a failure names `source` already: each failure's message begins with the name of its file.
 bool toldByAFailure(const TransferResult& result, const std::string& source) {
     const std::string name = shown(source) + " ";
-    return std::ranges::any_of(result.errors, [&](const ActionError& error) { return error.message.starts_with(name); });
+    return std::ranges::any_of(result.errors,
+                               [&](const ActionError& error) { return error.message.starts_with(name); });
 }
 
 // The sources in `state` that no failure names already, by name, up to namedAtMost of them, then how
@@ -63,9 +64,7 @@ std::string unkeptSentence(files::MetadataPieces unkept) {
 
 }  // namespace
 
-std::string shown(const std::string& path) {
-    return "“" + files::shownBaseName(path) + "”";
-}
+std::string shown(const std::string& path) { return "“" + files::shownBaseName(path) + "”"; }
 
 std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why) {
     return shown(path) + " " + (copying(operation) ? "kopyalanamadı" : "taşınamadı") + ": " + why + ".";
@@ -74,19 +73,20 @@ std::string notDoneMessage(const std::string& path, TransferOperation operation,
 std::string reasonFor(const files::StepFailure& failure, const std::string& path) {
     using files::Cause;
     switch (failure.cause()) {
-        case Cause::noSpace: return "hedefte yer kalmadı; kaynak yerinde duruyor";
-        case Cause::readOnly: return "hedef salt okunur";
-        case Cause::gone: return "artık yerinde yok";
-        case Cause::denied: return "izin yok";
-        case Cause::nameTooLong: return "hedefteki yolu ya da adı çok uzun";
-        case Cause::badName: return "bu ad hedefte kullanılamıyor";
-        case Cause::unsupported: return "bu türden bir dosya kopyalanamıyor";
-        case Cause::changedMeanwhile:
-            if (!failure.path.empty() && failure.path != path) return shown(failure.path) + " " + reason::changedMeanwhile();
-            return reason::changedMeanwhile();
-        case Cause::cancelled:
-        case Cause::exists:
-        case Cause::failed: break;
+    case Cause::noSpace: return "hedefte yer kalmadı; kaynak yerinde duruyor";
+    case Cause::readOnly: return "hedef salt okunur";
+    case Cause::gone: return "artık yerinde yok";
+    case Cause::denied: return "izin yok";
+    case Cause::nameTooLong: return "hedefteki yolu ya da adı çok uzun";
+    case Cause::badName: return "bu ad hedefte kullanılamıyor";
+    case Cause::unsupported: return "bu türden bir dosya kopyalanamıyor";
+    case Cause::changedMeanwhile:
+        if (!failure.path.empty() && failure.path != path)
+            return shown(failure.path) + " " + reason::changedMeanwhile();
+        return reason::changedMeanwhile();
+    case Cause::cancelled:
+    case Cause::exists:
+    case Cause::failed: break;
     }
     return "bir hata oluştu";
 }
@@ -158,8 +158,8 @@ std::string summary(const TransferResult& result, TransferOperation operation, c
     for (std::size_t i = 0; i < named; ++i) text += " " + result.errors[i].message;
     if (result.errors.size() > named) {
         text += " ";
-        text += std::to_string(result.errors.size() - named) + " sorun daha var; hepsinin listesi Orv'un kaydında: " +
-                wholeListIn + ".";
+        text += std::to_string(result.errors.size() - named) +
+                " sorun daha var; hepsinin listesi Orv'un kaydında: " + wholeListIn + ".";
     }
     if (!result.unkept.empty()) text += " " + unkeptSentence(result.unkept);
     if (text.starts_with(' ')) text.erase(0, 1);

@@ -26,8 +26,8 @@ std::string intoItself(TransferOperation operation);
 std::string ontoItself(TransferOperation operation);
 std::string fileForFolder(const std::string& target);  // either way round; the target stays
 std::string gone();
-std::string folded();       // a name that the file system takes for that of another item this transfer placed
-std::string placedTwice();  // two sources of one name: the first one placed stays
+std::string folded();            // a name that the file system takes for that of another item this transfer placed
+std::string placedTwice();       // two sources of one name: the first one placed stays
 std::string partlyCopiedKept();  // a moved folder whose copy is not whole stays where it was
 std::string copiedNotRemoved();
 std::string changedAfterCopy();  // a moved file written to after its copy stays, as it is now

@@ -21,7 +21,8 @@ bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 // (`removed` of its names gone by this removal, which changed its ctime and nothing else).
 bool unchanged(const struct stat& before, const struct stat& now, nlink_t removed) {
     const bool same = before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
-                      (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT) && sameTime(files::modifiedAt(before), files::modifiedAt(now));
+                      (before.st_mode & S_IFMT) == (now.st_mode & S_IFMT) &&
+                      sameTime(files::modifiedAt(before), files::modifiedAt(now));
     if (removed == 0) return same && sameTime(files::changedAt(before), files::changedAt(now));
     return same && now.st_nlink + removed == before.st_nlink;
 }
@@ -41,7 +42,7 @@ void MovedSources::add(MovedSources&& other) {
 }
 
 std::vector<MovedSources::Kept> MovedSources::remove(int destinationFd,
-                                                      const std::function<void(const std::string&)>& removing) {
+                                                     const std::function<void(const std::string&)>& removing) {
     std::vector<Kept> kept;
     std::vector<Noted> entries = std::exchange(entries_, {});
     if (entries.empty()) return kept;
@@ -65,7 +66,8 @@ std::vector<MovedSources::Kept> MovedSources::remove(int destinationFd,
     const auto inPlace = [&](const Noted& noted) {
         const auto moved = stillInPlace(noted.entry.folder);
         if (!moved) return true;
-        if (swapped.insert(moved->path).second) kept.push_back({moved->path, reason::changedMeanwhile(), moved->detail()});
+        if (swapped.insert(moved->path).second)
+            kept.push_back({moved->path, reason::changedMeanwhile(), moved->detail()});
         ++keptIn[noted.entry.folder.path];
         return false;
     };
@@ -80,7 +82,8 @@ std::vector<MovedSources::Kept> MovedSources::remove(int destinationFd,
         if (removing) removing(entry.path());
         if (!inPlace(noted)) continue;
         const auto now = files::statusAt(entry.folder.get(), entry.name);
-        if (!std::holds_alternative<struct stat>(now)) continue;  // gone already: nothing of it is lost, its copy is whole
+        if (!std::holds_alternative<struct stat>(now))
+            continue;  // gone already: nothing of it is lost, its copy is whole
         nlink_t& removed = removedNames[{entry.seen.st_dev, entry.seen.st_ino}];
         const struct stat& status = std::get<struct stat>(now);
         if (files::seenIn(status) != files::seenIn(entry.seen)) {

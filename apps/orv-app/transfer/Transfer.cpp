@@ -66,10 +66,10 @@ Outcome gather(Outcome sofar, Outcome child, bool first) {
 
 SourceState stateOf(Outcome outcome) {
     switch (outcome) {
-        case Outcome::done: return SourceState::done;
-        case Outcome::partly: return SourceState::partlyDone;
-        case Outcome::skipped: return SourceState::skipped;
-        case Outcome::failed: break;
+    case Outcome::done: return SourceState::done;
+    case Outcome::partly: return SourceState::partlyDone;
+    case Outcome::skipped: return SourceState::skipped;
+    case Outcome::failed: break;
     }
     return SourceState::notDone;
 }
@@ -78,8 +78,11 @@ class Transfer {
 public:
     Transfer(const TransferRequest& request, TransferObserver& observer, const Cancelled& cancelled,
              TemporariesJournal* journal)
-        : request_(request), observer_(observer), cancelled_(cancelled),
-          interval_(observer.progressInterval()), temporaries_(journal) {}
+        : request_(request),
+          observer_(observer),
+          cancelled_(cancelled),
+          interval_(observer.progressInterval()),
+          temporaries_(journal) {}
 
     TransferResult run();
 
@@ -139,7 +142,8 @@ private:
     std::variant<std::string, StepFailure> temporaryFolderIn(const Folder& folder);
     files::CopyControl control();
     void notePlaced(const Folder& folder, const std::string& name);
-    std::optional<std::string> placedHere(const Folder& folder, const std::string& name, const struct stat& there) const;
+    std::optional<std::string> placedHere(const Folder& folder, const std::string& name,
+                                          const struct stat& there) const;
     void noteCopied(const Entry& entry, const CopiedEntry& copied);
     void keptFolder(const std::variant<files::MetadataPieces, StepFailure>& kept);
     void removeMovedSources(SourceOutcome& outcome);
@@ -174,7 +178,7 @@ private:
     LinkedCopies links_;
     // What this transfer put in place (device and inode): a name the target's file system takes for
     // one of these is never asked about, nor replaced.
-    std::map<std::pair<dev_t, ino_t>, std::string> placed_;  // with the name it was given
+    std::map<std::pair<dev_t, ino_t>, std::string> placed_;                  // with the name it was given
     std::map<std::string, std::map<std::string, std::string>> placedNames_;  // folder → case-folded name → name
     // The file systems (devices) seen to rename a folder without what it holds: folders are built in
     // place there.
@@ -194,7 +198,8 @@ TransferResult Transfer::run() {
     // A folder being copied stays open until its copy is named, and so does its copy: a tree of many
     // folders needs more descriptors than the soft limit's usual 1024 (256 on the Mac).
     files::allowManyOpenFiles();
-    if (struct stat status = {}; ::fstat(destination_->get(), &status) == 0) destinationId_ = {status.st_dev, status.st_ino};
+    if (struct stat status = {}; ::fstat(destination_->get(), &status) == 0)
+        destinationId_ = {status.st_dev, status.st_ino};
     // A source folder that is the destination or a folder above it, or that holds the destination
     // (under another path: a bind mount), would go into itself. Identities, not paths, decide.
     const std::set<Identity> above = foldersAbove(*destination_);
@@ -299,7 +304,8 @@ std::optional<std::vector<Entry>> Transfer::listed(const Folder& folder, const s
     for (auto& name : std::get<std::vector<std::string>>(names)) {
         auto status = files::statusAt(folder.get(), name);
         if (auto* seen = std::get_if<struct stat>(&status)) entries.push_back({folder, std::move(name), *seen});
-        else if (std::get<StepFailure>(status).error != ENOENT) failWith(folder.pathOf(name), std::get<StepFailure>(status));
+        else if (std::get<StepFailure>(status).error != ENOENT)
+            failWith(folder.pathOf(name), std::get<StepFailure>(status));
     }
     for (const auto& entry : entries) reached(TransferStep::walk, entry.path());
     return entries;
@@ -307,7 +313,8 @@ std::optional<std::vector<Entry>> Transfer::listed(const Folder& folder, const s
 
 // Copies or moves `source` into `folder` under its own name, or another that the person chose;
 // `measured` is what it holds when the scan has measured it already.
-Outcome Transfer::transferInto(const Entry& source, const Folder& folder, const Measure* measured, std::string& targetPath) {
+Outcome Transfer::transferInto(const Entry& source, const Folder& folder, const Measure* measured,
+                               std::string& targetPath) {
     Placement placement = place(source, folder, source.name);
     Outcome outcome = Outcome::failed;
     if (placement.how != How::skip && placement.how != How::refuse) reached(TransferStep::copy, source.path());
@@ -351,17 +358,19 @@ Transfer::Placement Transfer::place(const Entry& source, const Folder& folder, c
         decided = placing(facts, answer);
     }
     switch (decided) {
-        case Placing::fresh: return {How::fresh, name};
-        case Placing::replace: return {How::replace, name, there};
-        case Placing::merge: return {How::merge, name, there};
-        case Placing::skip: return {How::skip, {}};
-        case Placing::keepBoth: break;
-        case Placing::ask:  // never once the person has answered
-        case Placing::refuseItself: fail(sourcePath, reason::ontoItself(request_.operation), nullptr); return {How::refuse, {}};
-        case Placing::refuseKinds: fail(sourcePath, reason::fileForFolder(targetPath), nullptr); return {How::refuse, {}};
-        case Placing::refuseFolded:
-            fail(sourcePath, *placedAs == name ? reason::placedTwice() : reason::folded(), nullptr);
-            return {How::refuse, {}};
+    case Placing::fresh: return {How::fresh, name};
+    case Placing::replace: return {How::replace, name, there};
+    case Placing::merge: return {How::merge, name, there};
+    case Placing::skip: return {How::skip, {}};
+    case Placing::keepBoth: break;
+    case Placing::ask:  // never once the person has answered
+    case Placing::refuseItself:
+        fail(sourcePath, reason::ontoItself(request_.operation), nullptr);
+        return {How::refuse, {}};
+    case Placing::refuseKinds: fail(sourcePath, reason::fileForFolder(targetPath), nullptr); return {How::refuse, {}};
+    case Placing::refuseFolded:
+        fail(sourcePath, *placedAs == name ? reason::placedTwice() : reason::folded(), nullptr);
+        return {How::refuse, {}};
     }
     // The next name that is free now; taken again before the rename, it is asked again then.
     for (std::string candidate = name;;) {
@@ -515,8 +524,8 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
         StepFailure failure{0, ""};
         const long builtEntries = entriesIn(folder.get(), temporary);
         for (;;) {
-            const auto renamed =
-                files::renameAt(folder.get(), temporary, folder.get(), placement.name, files::Renaming::refusingToReplace);
+            const auto renamed = files::renameAt(folder.get(), temporary, folder.get(), placement.name,
+                                                 files::Renaming::refusingToReplace);
             if (!renamed && entriesIn(folder.get(), placement.name) < builtEntries) {
                 // A file system that renames a folder without what it holds (fusefat does) has lost the
                 // copies: the folder, which is this copy's own and empty now, goes, the copies' sources
@@ -524,7 +533,8 @@ Outcome Transfer::copyNewFolder(const Entry& source, const Folder& folder, Place
                 files::removeAt(folder.get(), placement.name, true);
                 renameFoldersBare_.insert(target.st_dev);
                 result_.filesDone = filesBefore;
-                result_.errors.erase(result_.errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), result_.errors.end());
+                result_.errors.erase(result_.errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore),
+                                     result_.errors.end());
                 bytesDealtWith_ = bytesBefore;
                 progress_.bytesDone = std::min(bytesBefore, progress_.bytesTotal);
                 progress_.filesDone = shownBefore;
@@ -609,7 +619,8 @@ Outcome Transfer::fill(const Folder& source, const Folder& copy, Folders& filled
 Outcome Transfer::buildInPlace(const Entry& source, const Folder& from, const Folder& folder, Placement& placement) {
     const std::string sourcePath = source.path();
     // A name taken since it was looked at gets the next free one, as a built folder's rename gives it.
-    for (StepResult made = makeFolder(folder.get(), placement.name); made; made = makeFolder(folder.get(), placement.name)) {
+    for (StepResult made = makeFolder(folder.get(), placement.name); made;
+         made = makeFolder(folder.get(), placement.name)) {
         if (made->cause() != Cause::exists) {
             failWith(sourcePath, *made);
             return Outcome::failed;
@@ -645,7 +656,8 @@ Outcome Transfer::buildInPlace(const Entry& source, const Folder& from, const Fo
     }
     if (outcome == Outcome::done && result_.errors.size() > errorsBefore) outcome = Outcome::partly;
     ++result_.filesDone;
-    for (const auto& [folderSource, folderCopy] : filled) keptFolder(keepFolderMetadata(folderSource->get(), folderCopy->get()));
+    for (const auto& [folderSource, folderCopy] : filled)
+        keptFolder(keepFolderMetadata(folderSource->get(), folderCopy->get()));
     keptFolder(keepFolderMetadata(from.get(), copy.get()));
     notePlaced(folder, placement.name);
     if (moving) {
@@ -663,7 +675,8 @@ Outcome Transfer::fillInPlace(const Folder& source, const Folder& copy, std::vec
     if (!entries) return Outcome::failed;
     const auto placedAs = [&](const std::string& name) {
         const auto status = files::statusAt(copy.get(), name);
-        if (const auto* placed = std::get_if<struct stat>(&status)) made.push_back({copy.fd, name, files::seenIn(*placed)});
+        if (const auto* placed = std::get_if<struct stat>(&status))
+            made.push_back({copy.fd, name, files::seenIn(*placed)});
     };
     bool whole = true;
     for (const auto& entry : *entries) {
@@ -778,9 +791,9 @@ Outcome Transfer::moveTo(const Entry& source, const Folder& folder, const Measur
     StepResult renamed = files::stillHolds(source.folder.get(), source.name, files::seenIn(source.seen));
     if (!renamed && placement.how == How::replace) renamed = stillThere(folder, placement);
     if (!renamed)
-        renamed = files::renameAt(source.folder.get(), source.name, folder.get(), placement.name,
-                                  placement.how == How::replace ? files::Renaming::replacing
-                                                                : files::Renaming::refusingToReplace);
+        renamed = files::renameAt(
+            source.folder.get(), source.name, folder.get(), placement.name,
+            placement.how == How::replace ? files::Renaming::replacing : files::Renaming::refusingToReplace);
     if (!renamed) {
         notePlaced(folder, placement.name);
         const Measure moved = measured ? *measured : measure({folder, placement.name, source.seen});
@@ -879,7 +892,8 @@ void Transfer::notePlaced(const Folder& folder, const std::string& name) {
 // file, or, where a file system of FUSE's gives each name a number of its own, a file of another name
 // in the same folder that differs from it only in case and that the kernel shows with the same size,
 // mode and times to the nanosecond.
-std::optional<std::string> Transfer::placedHere(const Folder& folder, const std::string& name, const struct stat& there) const {
+std::optional<std::string> Transfer::placedHere(const Folder& folder, const std::string& name,
+                                                const struct stat& there) const {
     if (const auto found = placed_.find({there.st_dev, there.st_ino}); found != placed_.end()) return found->second;
     const auto names = placedNames_.find(folder.path);
     if (names == placedNames_.end()) return std::nullopt;
@@ -917,7 +931,8 @@ void Transfer::removeMovedSources(SourceOutcome& outcome) {
 
 // The pool, made when the first folder is measured.
 FilePool& Transfer::pool() {
-    if (!pool_) pool_ = std::make_unique<FilePool>(cancelled_, std::max(interval_, std::chrono::milliseconds(1)), links_);
+    if (!pool_)
+        pool_ = std::make_unique<FilePool>(cancelled_, std::max(interval_, std::chrono::milliseconds(1)), links_);
     return *pool_;
 }
 

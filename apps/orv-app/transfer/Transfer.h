@@ -6,8 +6,8 @@
 // - Nothing is overwritten silently: a name that is taken is a question (replace, skip, keep both).
 // - Nothing appears half-written: every file, and every folder that did not exist at the
 //   destination, is built under a hidden temporary name in its destination folder and given its
-//   name only when complete and written out to the disk. A replace puts the new file in place by a rename over the old one, so
-//   the old file stays until the new one is whole.
+//   name only when complete and written out to the disk. A replace puts the new file in place by a rename over the old
+//   one, so the old file stays until the new one is whole.
 // - A cancel or an error leaves every source whole and removes what was half built; what was put
 //   in place before stays there. Nothing is removed at a destination but what the engine made in
 //   that very step, and a name the target's file system takes for that of something this transfer
@@ -69,8 +69,8 @@ enum class TransferOperation { copy, move };
 
 struct TransferRequest {
     TransferOperation operation = TransferOperation::copy;
-    std::vector<std::string> sources;   // absolute paths, in the order they are carried out
-    std::string destinationFolder;      // absolute path of an existing folder
+    std::vector<std::string> sources;  // absolute paths, in the order they are carried out
+    std::string destinationFolder;     // absolute path of an existing folder
 };
 
 // Where the operation stands: the file being worked on and the bytes dealt with (copied, moved
@@ -154,7 +154,7 @@ struct TransferResult {
     std::uint64_t filesDone = 0;         // files, links and folders put in place
     std::uint64_t filesSkipped = 0;      // left out by the person's answers
     bool cancelled = false;
-    files::MetadataPieces unkept;        // what the target could not keep of the metadata of what arrived
+    files::MetadataPieces unkept;  // what the target could not keep of the metadata of what arrived
 };
 
 // Whether the person has stopped the work: asked between steps and within a file's bytes, on the

@@ -108,8 +108,8 @@ void ConflictDialog::addAnswer(GtkWidget* row, const char* mnemonic, ConflictCho
     GtkWidget* button = gtk_button_new_with_mnemonic(mnemonic);
     g_object_set_data(G_OBJECT(button), "orv-choice", GINT_TO_POINTER(static_cast<int>(choice)));
     g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* clicked, ConflictDialog* self) {
-                         const auto picked =
-                             static_cast<ConflictChoice>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "orv-choice")));
+                         const auto picked = static_cast<ConflictChoice>(
+                             GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "orv-choice")));
                          self->finish(Conflict{picked, gtk_check_button_get_active(self->applyToAll_) != 0});
                      }),
                      this);

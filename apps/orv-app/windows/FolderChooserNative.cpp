@@ -14,8 +14,8 @@ using linux_platform::GObjectPtr;
 struct FolderChooser::Dialog {
     static void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
         auto& self = *static_cast<Dialog*>(data);
-        const GObjectPtr<GFile> folder(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))
-                                                                       : nullptr);
+        const GObjectPtr<GFile> folder(
+            response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr);
         // Once; the callback may destroy the chooser, whose dialog stays until its signal is over.
         const auto emitting = linux_platform::refGObject(dialog);
         auto chosen = std::move(self.chosen);

@@ -27,8 +27,10 @@ void MainLoopObserver::onCancelled(GCancellable*, gpointer data) {
 }
 
 MainLoopObserver::MainLoopObserver(GMainContext* context, GCancellable* cancellable, Sinks sinks)
-    : cancellable_(linux_platform::refGObject(cancellable)), sinks_(std::move(sinks)),
-      state_(std::make_unique<State>()), mainLoop_(context) {
+    : cancellable_(linux_platform::refGObject(cancellable)),
+      sinks_(std::move(sinks)),
+      state_(std::make_unique<State>()),
+      mainLoop_(context) {
     // Called at once when it is cancelled already.
     cancelHandler_ = g_cancellable_connect(cancellable_.get(), G_CALLBACK(&onCancelled), state_.get(), nullptr);
 }

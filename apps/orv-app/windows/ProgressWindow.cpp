@@ -13,8 +13,8 @@ ProgressWindow::ProgressWindow(TransferOperation operation, const std::string& d
     const bool copy = operation == TransferOperation::copy;
     GtkWidget* box = verticalBox(8);
     window_ = newWindow(copy ? "Kopyalanıyor" : "Taşınıyor", 460, box);
-    GtkWidget* heading = boldLabel("“" + displayName(destinationFolder) + "” klasörüne " +
-                                   (copy ? "kopyalanıyor" : "taşınıyor"));
+    GtkWidget* heading =
+        boldLabel("“" + displayName(destinationFolder) + "” klasörüne " + (copy ? "kopyalanıyor" : "taşınıyor"));
     gtk_box_append(GTK_BOX(box), heading);
     file_ = GTK_LABEL(plainLabel(""));
     gtk_label_set_ellipsize(file_, PANGO_ELLIPSIZE_MIDDLE);
@@ -52,9 +52,9 @@ void ProgressWindow::present() {
 
 void ProgressWindow::show(const TransferProgress& progress, std::optional<std::chrono::seconds> timeLeft) {
     gtk_label_set_text(file_, displayName(progress.currentFile).c_str());
-    const double fraction =
-        progress.bytesTotal == 0 ? 0.0
-                                 : static_cast<double>(progress.bytesDone) / static_cast<double>(progress.bytesTotal);
+    const double fraction = progress.bytesTotal == 0
+                                ? 0.0
+                                : static_cast<double>(progress.bytesDone) / static_cast<double>(progress.bytesTotal);
     gtk_progress_bar_set_fraction(bar_, fraction);
     gtk_label_set_text(bytes_, (formatSize(progress.bytesDone) + " / " + formatSize(progress.bytesTotal)).c_str());
     gtk_label_set_text(timeLeft_, timeLeftText(timeLeft).c_str());

@@ -54,7 +54,9 @@ TransferEnd transferEnd(const TransferResult& result, TransferOperation operatio
 // there to hear the end.
 struct TransferJob::Work {
     Work(TransferJob& owner, GMainContext* context)
-        : job(&owner), request(owner.request_), run(owner.run_),
+        : job(&owner),
+          request(owner.request_),
+          run(owner.run_),
           cancellable(owner.cancellable_),
           observer(context, cancellable.get(),
                    MainLoopObserver::Sinks{[this](const TransferProgress& progress) {
@@ -79,7 +81,9 @@ std::size_t TransferJob::Work::running = 0;
 std::size_t TransferJob::workersRunning() { return Work::running; }
 
 TransferJob::TransferJob(TransferRequest request, TransferRunner run, std::function<void(const TransferEnd&)> finished)
-    : request_(std::move(request)), run_(std::move(run)), finished_(std::move(finished)),
+    : request_(std::move(request)),
+      run_(std::move(run)),
+      finished_(std::move(finished)),
       cancellable_(g_cancellable_new()) {}
 
 TransferJob::~TransferJob() {
@@ -100,21 +104,22 @@ void TransferJob::start() {
     { const std::lock_guard published(handOver); }
     // The task's callback runs on this thread's main context once the thread has returned: the end
     // of the work, told to the job if it is still there.
-    GTask* task = g_task_new(nullptr, nullptr,
-                             [](GObject*, GAsyncResult*, gpointer data) {
-                                 const std::unique_ptr<Work> work(static_cast<Work*>(data));
-                                 --Work::running;
-                                 TransferResult result;
-                                 {
-                                     const std::lock_guard lock(handOver);
-                                     result = std::move(work->result);
-                                 }
-                                 if (TransferJob* job = work->job) {
-                                     job->work_ = nullptr;
-                                     job->onEnded(result);
-                                 }
-                             },
-                             work_);
+    GTask* task = g_task_new(
+        nullptr, nullptr,
+        [](GObject*, GAsyncResult*, gpointer data) {
+            const std::unique_ptr<Work> work(static_cast<Work*>(data));
+            --Work::running;
+            TransferResult result;
+            {
+                const std::lock_guard lock(handOver);
+                result = std::move(work->result);
+            }
+            if (TransferJob* job = work->job) {
+                job->work_ = nullptr;
+                job->onEnded(result);
+            }
+        },
+        work_);
     g_task_set_task_data(task, work_, nullptr);
     g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
         auto& work = *static_cast<Work*>(data);
@@ -143,9 +148,9 @@ void TransferJob::onQuestion(const ConflictQuestion& question) {
         g_source_remove(progressTimer_);
         progressTimer_ = 0;
     }
-    conflictDialog_ = std::make_unique<ConflictDialog>(
-        request_.operation, question, progressWindow_ ? progressWindow_->window() : nullptr,
-        [this](std::optional<Conflict> answer) { onAnswer(answer); });
+    conflictDialog_ = std::make_unique<ConflictDialog>(request_.operation, question,
+                                                       progressWindow_ ? progressWindow_->window() : nullptr,
+                                                       [this](std::optional<Conflict> answer) { onAnswer(answer); });
     conflictDialog_->present();
 }
 
@@ -170,31 +175,33 @@ void TransferJob::cancel() {
 }
 
 void TransferJob::showProgressLater() {
-    progressTimer_ = g_timeout_add(progressDelayMs,
-                                   [](gpointer self) -> gboolean {
-                                       auto& job = *static_cast<TransferJob*>(self);
-                                       job.progressTimer_ = 0;
-                                       job.showProgress();
-                                       return G_SOURCE_REMOVE;
-                                   },
-                                   this);
+    progressTimer_ = g_timeout_add(
+        progressDelayMs,
+        [](gpointer self) -> gboolean {
+            auto& job = *static_cast<TransferJob*>(self);
+            job.progressTimer_ = 0;
+            job.showProgress();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void TransferJob::showProgress() {
-    progressWindow_ = std::make_unique<ProgressWindow>(request_.operation, request_.destinationFolder,
-                                                       [this] { cancel(); });
+    progressWindow_ =
+        std::make_unique<ProgressWindow>(request_.operation, request_.destinationFolder, [this] { cancel(); });
     if (latest_) progressWindow_->show(*latest_, timeLeft_.timeLeft());
     if (cancelled_) progressWindow_->showCancelling();
     progressWindow_->present();
     // Work that stands still (a slow disk, a file that blocks) gets no progress from the engine: the
     // time left grows with the clock, and says it does not know once nothing moved for a while.
-    refreshTimer_ = g_timeout_add_seconds(1,
-                                          [](gpointer self) -> gboolean {
-                                              auto& job = *static_cast<TransferJob*>(self);
-                                              if (job.latest_) job.onProgress(*job.latest_);
-                                              return G_SOURCE_CONTINUE;
-                                          },
-                                          this);
+    refreshTimer_ = g_timeout_add_seconds(
+        1,
+        [](gpointer self) -> gboolean {
+            auto& job = *static_cast<TransferJob*>(self);
+            if (job.latest_) job.onProgress(*job.latest_);
+            return G_SOURCE_CONTINUE;
+        },
+        this);
 }
 
 void TransferJob::onEnded(const TransferResult& result) {

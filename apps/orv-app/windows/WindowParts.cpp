@@ -90,15 +90,14 @@ std::string formatSize(std::uint64_t bytes) {
 }
 
 std::string formatDate(std::int64_t secondsSinceEpoch) {
-    static const char* const months[] = {"Ocak",  "Şubat",   "Mart",  "Nisan",  "Mayıs",  "Haziran",
-                                         "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
-    const std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> at(g_date_time_new_from_unix_local(secondsSinceEpoch),
-                                                                      &g_date_time_unref);
+    static const char* const months[] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                                         "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
+    const std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> at(
+        g_date_time_new_from_unix_local(secondsSinceEpoch), &g_date_time_unref);
     if (!at) return "";
     const GCharPtr time(g_date_time_format(at.get(), "%H:%M"));
-    return std::to_string(g_date_time_get_day_of_month(at.get())) + " " +
-           months[g_date_time_get_month(at.get()) - 1] + " " + std::to_string(g_date_time_get_year(at.get())) + " " +
-           time.get();
+    return std::to_string(g_date_time_get_day_of_month(at.get())) + " " + months[g_date_time_get_month(at.get()) - 1] +
+           " " + std::to_string(g_date_time_get_year(at.get())) + " " + time.get();
 }
 
 }  // namespace orv::app

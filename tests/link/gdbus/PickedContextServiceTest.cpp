@@ -60,7 +60,8 @@ protected:
                     g_variant_get(value, "(b&sas)", &hasTargeted, &targeted, &selected);
                     PickedContext context;
                     if (hasTargeted) context.targeted = targeted;
-                    for (const gchar* path = nullptr; g_variant_iter_next(selected, "&s", &path);) context.selected.emplace_back(path);
+                    for (const gchar* path = nullptr; g_variant_iter_next(selected, "&s", &path);)
+                        context.selected.emplace_back(path);
                     g_variant_iter_free(selected);
                     g_variant_unref(value);
                     r->answer = context;
@@ -79,8 +80,9 @@ protected:
     // This process plays the main application: the host's bundle runs this test's executable.
     GObjectPtr<GDBusConnection> orv = bus.connect();
     PickedContexts contexts;
-    PickedContextService service{hostBus.get(), contexts,
-                                 bundleRunning(folder.path() / "Orv.app", std::filesystem::read_symlink("/proc/self/exe"))};
+    PickedContextService service{
+        hostBus.get(), contexts,
+        bundleRunning(folder.path() / "Orv.app", std::filesystem::read_symlink("/proc/self/exe"))};
 };
 
 TEST_F(PickedContextServiceTest, AnswersEachPostOnceAndOnlyToTheMainApplicationsExecutable) {
@@ -92,21 +94,23 @@ TEST_F(PickedContextServiceTest, AnswersEachPostOnceAndOnlyToTheMainApplications
     // A host whose main application is another program: this process is a stranger to it, even as
     // the owner of the main application's name.
     const auto squatter = bus.connect();
-    GVariant* owned = g_dbus_connection_call_sync(squatter.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "app.orv.mac", 4u),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* owned = g_dbus_connection_call_sync(
+        squatter.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "app.orv.mac", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     ASSERT_NE(owned, nullptr);
     g_variant_unref(owned);
     const auto otherHost = bus.connect();
     PickedContexts otherContexts;
     otherContexts.keep(5, std::nullopt, {FileURL::fileURLWithPath("/home/ayse/gizli", false)});
-    const PickedContextService other(otherHost.get(), otherContexts, bundleRunning(folder.path() / "Other.app", "/bin/true"));
+    const PickedContextService other(otherHost.get(), otherContexts,
+                                     bundleRunning(folder.path() / "Other.app", "/bin/true"));
     EXPECT_EQ(ask(squatter.get(), otherHost.get(), 5), Answer("org.freedesktop.DBus.Error.AccessDenied"));
-    EXPECT_EQ(otherContexts.take(5), (PickedContext{std::nullopt, {"/home/ayse/gizli"}})) << "a refused question takes nothing away";
+    EXPECT_EQ(otherContexts.take(5), (PickedContext{std::nullopt, {"/home/ayse/gizli"}}))
+        << "a refused question takes nothing away";
     // Given back before the bus goes, which would end whatever process still owns it: this one.
-    GVariant* released = g_dbus_connection_call_sync(squatter.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                     "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", "app.orv.mac"),
-                                                     G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* released = g_dbus_connection_call_sync(
+        squatter.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", "app.orv.mac"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     ASSERT_NE(released, nullptr);
     g_variant_unref(released);
 
@@ -123,7 +127,8 @@ TEST_F(PickedContextServiceTest, ASecondServiceOnTheConnectionIsNotExported) {
     PickedContexts others;
     const PickedContextService second(hostBus.get(), others, FileURL::fileURLWithPath("/nowhere/Orv.app", true));
     EXPECT_FALSE(second.isExported());
-    EXPECT_FALSE(PickedContextService(nullptr, others, FileURL::fileURLWithPath("/nowhere/Orv.app", true)).isExported());
+    EXPECT_FALSE(
+        PickedContextService(nullptr, others, FileURL::fileURLWithPath("/nowhere/Orv.app", true)).isExported());
 }
 
 }  // namespace

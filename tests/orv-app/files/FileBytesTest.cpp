@@ -106,7 +106,8 @@ TEST_F(FileBytesTest, ProgressIsSteadyWithinALargeFile) {
     const std::string source = at("large");
     test::writeSparse(source, 40 * mebibyte, {{0, 40 * mebibyte}});
     std::vector<std::uint64_t> told;
-    const CopiedBytes made = copied(copyInto(source, folder.path(), "copy", {[&](std::uint64_t done) { told.push_back(done); }, {}}));
+    const CopiedBytes made =
+        copied(copyInto(source, folder.path(), "copy", {[&](std::uint64_t done) { told.push_back(done); }, {}}));
     EXPECT_EQ(made.size, 40 * mebibyte);
     ASSERT_GE(told.size(), 5u) << "a step is at most 8 MiB";
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
@@ -119,8 +120,8 @@ TEST_F(FileBytesTest, ACancelStopsTheCopyAndRemovesItsTemporaryOnly) {
     std::filesystem::create_directory(at("out"));
     test::writeBytes(at("out/copy"), "önceki");  // what was there before, under the name the copy wanted
     std::uint64_t told = 0;
-    const auto result = copyInto(source, at("out"), "copy",
-                                 {[&](std::uint64_t done) { told = done; }, [&] { return told > 0; }});
+    const auto result =
+        copyInto(source, at("out"), "copy", {[&](std::uint64_t done) { told = done; }, [&] { return told > 0; }});
     ASSERT_TRUE(std::holds_alternative<StepFailure>(result));
     EXPECT_EQ(std::get<StepFailure>(result).error, ECANCELED);
     EXPECT_LT(told, 40 * mebibyte);

@@ -4,16 +4,16 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,7 +28,8 @@ namespace orv::app::files::test {
 
 namespace fs = std::filesystem;
 
-void writeSparse(const std::string& path, std::uint64_t length, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& data) {
+void writeSparse(const std::string& path, std::uint64_t length,
+                 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& data) {
     const Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     ASSERT_TRUE(fd) << path;
     std::uint64_t state = 88172645463325252u;
@@ -40,14 +41,13 @@ void writeSparse(const std::string& path, std::uint64_t length, const std::vecto
             state ^= state << 17;
             std::memcpy(bytes.data() + i, &state, sizeof state);
         }
-        ASSERT_EQ(::pwrite(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::pwrite(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(at)),
+                  static_cast<ssize_t>(bytes.size()));
     }
     ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(length)), 0);
 }
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,7 +74,8 @@ void inChild(bool privateMounts, const std::string& skipWhy, const std::function
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (privateMounts && (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+        if (privateMounts &&
+            (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
             ::_exit(skipStatus);
         body();
         std::fflush(nullptr);
@@ -105,7 +106,8 @@ void refuseSystemCalls(const std::vector<std::pair<long, int>>& calls) {
     };
     for (const auto& [call, error] : calls) {
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)));
+        filter.push_back(
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)));
     }
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};

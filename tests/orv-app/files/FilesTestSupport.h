@@ -17,7 +17,8 @@ namespace orv::app::files::test {
 
 // A file of `length` bytes whose data are the given (offset, length) runs of bytes that differ from
 // one block to the next; the rest is holes.
-void writeSparse(const std::string& path, std::uint64_t length, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& data);
+void writeSparse(const std::string& path, std::uint64_t length,
+                 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& data);
 void writeBytes(const std::string& path, const std::string& bytes);
 std::string readBytes(const std::string& path);
 // The status of the entry at `path` itself, a link not followed; a test failure when there is none.

@@ -77,7 +77,8 @@ TEST_F(LinksTest, TheNamesOfOneFileStayOneFile) {
 
 TEST_F(LinksTest, OnlyFilesOfSeveralNamesAreNotedAndALinkNeverReplaces) {
     writeBytes(at("tek"), "tek");
-    const auto here = std::make_shared<const Descriptor>(::open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto here =
+        std::make_shared<const Descriptor>(::open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     HardLinks links;
     links.copied(statusOf(at("tek")), {here, "kopya"});
     EXPECT_FALSE(links.copyOf(statusOf(at("tek")))) << "a file of one name";
@@ -107,8 +108,8 @@ TEST_F(SpecialFilesTest, FifosSocketsAndDevicesAreMadeAsTheyWere) {
     device.st_mode = S_IFCHR | 0644;
     device.st_rdev = makedev(1, 3);
 
-    const std::vector<std::pair<std::string, struct stat>> kinds{
-        {"boru", statusOf(at("boru"))}, {"soket", statusOf(at("soket"))}};
+    const std::vector<std::pair<std::string, struct stat>> kinds{{"boru", statusOf(at("boru"))},
+                                                                 {"soket", statusOf(at("soket"))}};
     for (const auto& [name, source] : kinds) {
         SCOPED_TRACE(name);
         ASSERT_EQ(makeSpecialFile(folderFd.get(), name + " kopya", source), std::nullopt);

@@ -80,7 +80,9 @@ TEST(MetadataTest, APieceTheTargetRefusesIsNotKeptTheRestIsAndAnyOtherFailureIsO
             if (!unkept->contains(Piece::times)) { EXPECT_EQ(status.st_mtim.tv_nsec, 5); }
             if (!unkept->contains(Piece::permissions)) { EXPECT_EQ(status.st_mode & 07777, 0640u); }
             char value[8] = {};
-            if (!unkept->contains(Piece::attributes)) { EXPECT_EQ(::getxattr(copy.c_str(), "user.note", value, sizeof value), 5); }
+            if (!unkept->contains(Piece::attributes)) {
+                EXPECT_EQ(::getxattr(copy.c_str(), "user.note", value, sizeof value), 5);
+            }
         }
         ASSERT_EQ(::unlink(copy.c_str()), 0);
     }

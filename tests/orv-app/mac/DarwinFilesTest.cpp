@@ -45,7 +45,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    void write(const std::string& name, const std::string& bytes) { std::ofstream(root_ / name, std::ios::binary) << bytes; }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+    }
     std::string read(const std::string& name) {
         std::ifstream in(root_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -147,7 +149,8 @@ TEST_F(DarwinFilesTest, ATransferPlacesClonesWholeWithTheirMetadata) {
     ASSERT_EQ(::setxattr((root_ / "from/alone.txt").c_str(), "org.orv.test", "v", 1, 0, XATTR_NOFOLLOW), 0);
     ASSERT_EQ(::chmod((root_ / "from/alone.txt").c_str(), 0444), 0);
     NoQuestions observer;
-    TransferRequest request{TransferOperation::copy, {(root_ / "from/alone.txt").string(), (root_ / "from/folder").string()},
+    TransferRequest request{TransferOperation::copy,
+                            {(root_ / "from/alone.txt").string(), (root_ / "from/folder").string()},
                             (root_ / "to").string()};
     const auto result = runTransfer(request, observer, nullptr);
     EXPECT_TRUE(result.errors.empty()) << result.errors.front().message;

@@ -48,9 +48,8 @@ public:
     std::string text(const std::string& expression) const {
         xmlXPathObjectPtr value =
             xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(("string(" + expression + ")").c_str()), context_);
-        std::string text = value != nullptr && value->stringval != nullptr
-                               ? reinterpret_cast<const char*>(value->stringval)
-                               : "";
+        std::string text =
+            value != nullptr && value->stringval != nullptr ? reinterpret_cast<const char*>(value->stringval) : "";
         xmlXPathFreeObject(value);
         return text;
     }
@@ -74,8 +73,9 @@ double twips(const std::string& length) {
 
 // The page of the text document's standard page style: A4, 2.5 cm margins.
 void expectTheNewTextPage(const OpenDocument& document) {
-    const std::string page = "//style:page-layout[@style:name=//style:master-page[@style:name='Standard']/"
-                             "@style:page-layout-name]/style:page-layout-properties/@fo:";
+    const std::string page =
+        "//style:page-layout[@style:name=//style:master-page[@style:name='Standard']/"
+        "@style:page-layout-name]/style:page-layout-properties/@fo:";
     EXPECT_NEAR(twips(document.text(page + "page-width")), 11906, 5);
     EXPECT_NEAR(twips(document.text(page + "page-height")), 16838, 5);
     for (const char* side : {"margin-left", "margin-right", "margin-top", "margin-bottom"})

@@ -197,7 +197,8 @@ TEST(NewFile, TakesTheFirstFreeNameAndLeavesEveryTakenOneAsItWas) {
         {"a link to nothing", {{base + ".txt", Entry::linkToNothing}}, base + " 2.txt"},
         {"a link to a file", {{base + ".txt", Entry::linkToFile}}, base + " 2.txt"},
         {"a link to nothing, then a folder",
-         {{base + ".txt", Entry::linkToNothing}, {base + " 2.txt", Entry::folder}}, base + " 3.txt"},
+         {{base + ".txt", Entry::linkToNothing}, {base + " 2.txt", Entry::folder}},
+         base + " 3.txt"},
     };
     const ScopedUmask umask(022);
     for (const Case& c : cases) {
@@ -214,9 +215,8 @@ TEST(NewFile, TakesTheFirstFreeNameAndLeavesEveryTakenOneAsItWas) {
 
 TEST(NewFile, AKindOutsideTheTenMakesNoFile) {
     const TemporaryFolder folder;
-    for (const std::int64_t fileKind :
-         {std::int64_t{-1}, std::int64_t{10}, std::numeric_limits<std::int64_t>::max(),
-          std::numeric_limits<std::int64_t>::min()}) {
+    for (const std::int64_t fileKind : {std::int64_t{-1}, std::int64_t{10}, std::numeric_limits<std::int64_t>::max(),
+                                        std::numeric_limits<std::int64_t>::min()}) {
         const NewFileError error = failure(createNewFile(folder.path(), fileKind));
         EXPECT_NE(error.message.find("Bilinmeyen dosya türü (" + std::to_string(fileKind) + ")"), std::string::npos)
             << error.message;
@@ -340,8 +340,8 @@ TEST_F(FromTemplate, KeepsTheBytesAndThePermissionBits) {
     std::string bytes(300 * 1024 + 7, '\0');
     for (char& byte : bytes) byte = static_cast<char>(random());
     const ScopedUmask umask(077);
-    const std::vector<std::pair<mode_t, mode_t>> modes = {
-        {0644, 0644}, {0754, 0754}, {0400, 0400}, {04755, 0755}, {02775, 0775}, {01666, 0666}};
+    const std::vector<std::pair<mode_t, mode_t>> modes = {{0644, 0644},  {0754, 0754},  {0400, 0400},
+                                                          {04755, 0755}, {02775, 0775}, {01666, 0666}};
     for (const auto& [mode, kept] : modes) {
         SCOPED_TRACE(std::to_string(mode));
         const std::string name = "Rapor " + std::to_string(mode) + ".docx";

@@ -50,7 +50,7 @@ private:
 };
 
 struct ProgramRun {
-    int exitStatus;  // -1 when the program could not be started or did not exit by itself
+    int exitStatus;      // -1 when the program could not be started or did not exit by itself
     std::string output;  // standard output and standard error, or why it could not be started
 };
 // Runs `argv` in `folder` to its end, its output collected.

@@ -57,10 +57,9 @@ protected:
     FakeDesktop desktop;
     FakeTransferActions transfers;
     std::vector<std::pair<Kind, ActionPost>> refused;
-    std::unique_ptr<app::ActionPiece> piece =
-        app::makeCutPastePiece(desktop, transfers, [this](Kind kind, const ActionPost& post, const std::string&) {
-            refused.emplace_back(kind, post);
-        });
+    std::unique_ptr<app::ActionPiece> piece = app::makeCutPastePiece(
+        desktop, transfers,
+        [this](Kind kind, const ActionPost& post, const std::string&) { refused.emplace_back(kind, post); });
 };
 
 // A cut or a paste from a process that is none of Orv's own hosts: its context is never asked for,
@@ -95,7 +94,8 @@ TEST_F(CutPasteTest, PasteMovesWhatWasCutIntoItsTargetedFolderAndThenForgetsTheC
     EXPECT_TRUE(transfers.calls.empty()) << "a cut moves nothing";
 
     send(Kind::paste, paste, {":1.12", 7});
-    EXPECT_EQ(desktop.asked, (std::vector<ActionPost>{{":1.9", 30}, {":1.12", 7}})) << "each action's own post is asked about";
+    EXPECT_EQ(desktop.asked, (std::vector<ActionPost>{{":1.9", 30}, {":1.12", 7}}))
+        << "each action's own post is asked about";
     desktop.answer(inDesktop);
     ASSERT_EQ(transfers.calls.size(), 1u);
     auto& move = transfers.calls[0];
@@ -119,7 +119,8 @@ TEST_F(CutPasteTest, AFailedOrCancelledPasteKeepsWhatItDidNotMoveForAnotherTry) 
     desktop.answer(inDocuments);
     send(Kind::paste, failed);
     desktop.answer(inDesktop);
-    std::move(transfers.calls[0].done)(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
+    std::move(transfers.calls[0].done)(
+        TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
     EXPECT_EQ(failed.failure, (ActionError{"Klasör taşınamadı.", "No space left on device"}));
 
     send(Kind::paste, cancelled);
@@ -149,8 +150,8 @@ TEST_F(CutPasteTest, TellsWhatIsMissingAndAHostThatDoesNotAnswer) {
     };
     const Case cases[] = {
         {"a cut of nothing", Kind::cut, inDesktop, "Kesilecek bir öğe seçili değil."},
-        {"a host that does not answer", Kind::cut, ActionError{"Dosya yöneticisi yanıt vermedi.", "Timeout was reached"},
-         "Dosya yöneticisi yanıt vermedi."},
+        {"a host that does not answer", Kind::cut,
+         ActionError{"Dosya yöneticisi yanıt vermedi.", "Timeout was reached"}, "Dosya yöneticisi yanıt vermedi."},
         {"a paste with no targeted folder", Kind::paste, PickedContext{std::nullopt, {"/x"}},
          "Yapıştırılacak klasör belirtilmedi; hiçbir şey taşınmadı."},
     };
@@ -213,7 +214,8 @@ TEST_F(CutPasteTest, AFailedPasteDoesNotBringBackACutThatWasReplacedMeanwhile) {
     desktop.answer(inDesktop);
     send(Kind::cut, recut);
     desktop.answer(inPictures);
-    std::move(transfers.calls[0].done)(TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
+    std::move(transfers.calls[0].done)(
+        TransferEnd{.failure = app::ActionError{"Klasör taşınamadı.", "No space left on device"}});
 
     send(Kind::paste, paste);
     desktop.answer(inDesktop);
@@ -229,7 +231,8 @@ TEST(TransferPieceTest, CopyToAndMoveToGoToTheChooserWithWhatTheyCarry) {
     piece->carryOut({.kind = Kind::copyTo, .path = "/home/ayse", .paths = paths}, {":1.1", 1}, copied.recorder());
     piece->carryOut({.kind = Kind::moveTo, .paths = paths}, {":1.1", 1}, moved.recorder());
     piece->carryOut({.kind = Kind::moveTo, .paths = std::vector<std::string>{}}, {":1.1", 1}, empty.recorder());
-    piece->carryOut({.kind = Kind::copyTo, .paths = std::vector<std::string>{"a.txt"}}, {":1.1", 1}, relative.recorder());
+    piece->carryOut({.kind = Kind::copyTo, .paths = std::vector<std::string>{"a.txt"}}, {":1.1", 1},
+                    relative.recorder());
 
     ASSERT_EQ(transfers.calls.size(), 2u);
     EXPECT_TRUE(transfers.calls[0].chooser);
@@ -241,7 +244,8 @@ TEST(TransferPieceTest, CopyToAndMoveToGoToTheChooserWithWhatTheyCarry) {
     EXPECT_EQ(empty.failure, (ActionError{"Taşınacak öğe belirtilmedi.", {}}));
     ASSERT_TRUE(relative.failure);
 
-    std::move(transfers.calls[0].done)(TransferEnd{.failure = app::ActionError{"b.png kopyalanamadı.", "Permission denied"}});
+    std::move(transfers.calls[0].done)(
+        TransferEnd{.failure = app::ActionError{"b.png kopyalanamadı.", "Permission denied"}});
     std::move(transfers.calls[1].done)(TransferEnd{.cancelled = true});
     EXPECT_EQ(copied.failure, (ActionError{"b.png kopyalanamadı.", "Permission denied"}));
     EXPECT_TRUE(moved.finished && !moved.failure);

@@ -30,8 +30,8 @@ protected:
 
 TEST_F(DispatcherTest, HandsEachKindToItsPieceWithItsPost) {
     const std::pair<Kind, NotingPiece*> cases[] = {
-        {Kind::newFile, &newFiles}, {Kind::newFromTemplate, &newFiles}, {Kind::terminal, &terminal},
-        {Kind::copyTo, &transfers}, {Kind::moveTo, &transfers},         {Kind::cut, &cutAndPaste},
+        {Kind::newFile, &newFiles},  {Kind::newFromTemplate, &newFiles}, {Kind::terminal, &terminal},
+        {Kind::copyTo, &transfers},  {Kind::moveTo, &transfers},         {Kind::cut, &cutAndPaste},
         {Kind::paste, &cutAndPaste},
     };
     for (const auto& [kind, piece] : cases) {

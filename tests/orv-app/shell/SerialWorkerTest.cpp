@@ -28,10 +28,13 @@ TEST(SerialWorkerTest, AStuckJobKeepsNeitherTheMainLoopNorTheWorkersEndWaiting) 
     });
     ASSERT_TRUE(started->waitOpen(std::chrono::seconds(20)));
     bool answered = false;
-    g_timeout_add(10, [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &answered);
+    g_timeout_add(
+        10,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &answered);
     EXPECT_TRUE(runMainContextUntil([&] { return answered; })) << "the main loop answers while the job is stuck";
 
     // A worker that waited for its job would wait here until this thread gives up and opens the gate.

@@ -15,7 +15,9 @@
 namespace orv::app {
 
 // For the tests' comparisons only.
-inline bool operator==(const ActionError& a, const ActionError& b) { return a.message == b.message && a.detail == b.detail; }
+inline bool operator==(const ActionError& a, const ActionError& b) {
+    return a.message == b.message && a.detail == b.detail;
+}
 
 }  // namespace orv::app
 

@@ -110,7 +110,8 @@ TEST_F(WorkerPiecesTest, ATemplateComesFromTheFirstTemplatesFolderThatIsThere) {
     auto outcomes = carryOut(*piece, {fromTemplate});
     ASSERT_FALSE(outcomes[0]) << outcomes[0]->message;
     std::ifstream made(target / "Rapor.docx");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), "eski şablon") << "the former folder, the first not there";
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), "eski şablon")
+        << "the former folder, the first not there";
 
     fs::create_directory(current);
     outcomes = carryOut(*piece, {fromTemplate});

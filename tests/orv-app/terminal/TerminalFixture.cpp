@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -29,12 +29,13 @@ void TerminalWorld::plantRecorder(const fs::path& path) const {
     // The working directory comes first, ended by pwd's own line feed, and every other field after a
     // NUL, so that no name can be mistaken for a separator.
     const std::string record = recordFile.string();
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "if [ -e /proc/$$/fd/57 ]; then inherited=open; else inherited=closed; fi\n"
-                           "in=$(readlink /proc/$$/fd/0) out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n"
-                           "sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
-                           "{ pwd -P; printf '\\0%s' \"$$\" \"$sid\" \"$in\" \"$out\" \"$err\" \"$inherited\" \"$@\"; } > '"
-                        << record << ".part' && mv '" << record << ".part' '" << record << "'\n";
+    std::ofstream(path)
+        << "#!/bin/sh\n"
+           "if [ -e /proc/$$/fd/57 ]; then inherited=open; else inherited=closed; fi\n"
+           "in=$(readlink /proc/$$/fd/0) out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n"
+           "sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
+           "{ pwd -P; printf '\\0%s' \"$$\" \"$sid\" \"$in\" \"$out\" \"$err\" \"$inherited\" \"$@\"; } > '"
+        << record << ".part' && mv '" << record << ".part' '" << record << "'\n";
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
 }
@@ -79,8 +80,8 @@ std::optional<TerminalRecord> TerminalWorld::awaitRecord() const {
     }
     if (fields.size() < 7 || !fields[0].ends_with('\n')) return std::nullopt;
     fields[0].pop_back();
-    return TerminalRecord{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
-                          {fields.begin() + 7, fields.end()}};
+    return TerminalRecord{fields[0], fields[1], fields[2], fields[3],
+                          fields[4], fields[5], fields[6], {fields.begin() + 7, fields.end()}};
 }
 
 }  // namespace orv::test

@@ -18,8 +18,8 @@ namespace orv::test {
 struct TerminalRecord {
     std::string workingDirectory;  // its physical working directory
     std::string pid, session;
-    std::string input, output, errors;  // what its descriptors 0, 1 and 2 are
-    std::string descriptor57;           // "open" when it inherited descriptor 57, else "closed"
+    std::string input, output, errors;   // what its descriptors 0, 1 and 2 are
+    std::string descriptor57;            // "open" when it inherited descriptor 57, else "closed"
     std::vector<std::string> arguments;  // after argv[0]
 };
 

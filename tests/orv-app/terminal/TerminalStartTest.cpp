@@ -136,7 +136,8 @@ struct StartFailure {
 void PrintTo(const StartFailure& test, std::ostream* out) { *out << test.name; }
 
 const StartFailure startFailures[] = {
-    {"interpreter_missing", [](const fs::path& program, const fs::path&) {
+    {"interpreter_missing",
+     [](const fs::path& program, const fs::path&) {
          std::ofstream(program, std::ios::trunc) << "#!/nonexistent/interpreter\n";
      }},
     {"program_removed_after_the_choice", [](const fs::path& program, const fs::path&) { fs::remove(program); }},

@@ -33,9 +33,13 @@ TEST(ConflictRuleTest, DecidesFromWhatIsThereAndTheAnswer) {
         {"onto itself, replace to all", {file, AtTarget::file, true}, replace, Placing::refuseItself},
         // "README" after "Readme" on a file system where case does not count.
         {"this transfer's own file: never asked", {file, AtTarget::file, false, true}, none, Placing::refuseFolded},
-        {"this transfer's own file, replace to all", {file, AtTarget::file, false, true}, replace,
+        {"this transfer's own file, replace to all",
+         {file, AtTarget::file, false, true},
+         replace,
          Placing::refuseFolded},
-        {"this transfer's own folder, keep both to all", {folder, AtTarget::folder, false, true}, keepBoth,
+        {"this transfer's own folder, keep both to all",
+         {folder, AtTarget::folder, false, true},
+         keepBoth,
          Placing::refuseFolded},
     };
     for (const auto& c : cases) EXPECT_EQ(placing(c.facts, c.answer), c.placing) << c.name;

@@ -7,9 +7,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,7 +92,8 @@ std::map<std::string, std::string> describe(const fs::path& root) {
         } else {
             line << std::oct << (st.st_mode & 07777) << std::dec;
             if (S_ISDIR(st.st_mode)) line << " folder";
-            else if (S_ISREG(st.st_mode)) line << " file " << st.st_size << ' ' << std::hash<std::string>()(readFile(path));
+            else if (S_ISREG(st.st_mode))
+                line << " file " << st.st_size << ' ' << std::hash<std::string>()(readFile(path));
             else line << " special";
             line << " mtime " << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec / 1000;
         }
@@ -221,7 +222,10 @@ TEST(TransferTest, CopiesAndMovesTreesWithModesTimesLinksAndOddNames) {
         ASSERT_FALSE(observer.reports.empty());
         const std::uint64_t bytes = 6 + 10 + 18 + 8;
         EXPECT_EQ(observer.reports.front().bytesDone, 0u);
-        EXPECT_EQ(observer.reports.front().bytesTotal, bytes + std::string("../a.txt" "empty" "nowhere").size());
+        EXPECT_EQ(observer.reports.front().bytesTotal, bytes + std::string("../a.txt"
+                                                                           "empty"
+                                                                           "nowhere")
+                                                                   .size());
         EXPECT_EQ(observer.reports.front().filesTotal, before.size());
         for (std::size_t i = 1; i < observer.reports.size(); ++i)
             EXPECT_GE(observer.reports[i].bytesDone, observer.reports[i - 1].bytesDone);
@@ -242,22 +246,41 @@ TEST(TransferTest, AnswersToTakenNamesDecideWhatArrives) {
     };
     // The destination holds a.txt and d/x already; the sources are a.txt and d with x and y.
     const std::vector<Case> cases{
-        {"replace, merging the folder", {replace, replace, replace}, 3,
+        {"replace, merging the folder",
+         {replace, replace, replace},
+         3,
          {{"a.txt", "new a"}, {"d", ""}, {"d/x", "new x"}, {"d/y", "new y"}},
          {SourceState::done, SourceState::done}},
-        {"skip", {skip, skip}, 2, {{"a.txt", "old a"}, {"d", ""}, {"d/x", "old x"}},
+        {"skip",
+         {skip, skip},
+         2,
+         {{"a.txt", "old a"}, {"d", ""}, {"d/x", "old x"}},
          {SourceState::skipped, SourceState::skipped}},
-        {"skip inside the merge", {replace, replace, skip}, 3,
+        {"skip inside the merge",
+         {replace, replace, skip},
+         3,
          {{"a.txt", "new a"}, {"d", ""}, {"d/x", "old x"}, {"d/y", "new y"}},
          {SourceState::done, SourceState::partlyDone}},
-        {"keep both", {keepBoth, keepBoth}, 2,
-         {{"a.txt", "old a"}, {"a 2.txt", "new a"}, {"d", ""}, {"d/x", "old x"}, {"d 2", ""}, {"d 2/x", "new x"},
+        {"keep both",
+         {keepBoth, keepBoth},
+         2,
+         {{"a.txt", "old a"},
+          {"a 2.txt", "new a"},
+          {"d", ""},
+          {"d/x", "old x"},
+          {"d 2", ""},
+          {"d 2/x", "new x"},
           {"d 2/y", "new y"}},
          {SourceState::done, SourceState::done}},
-        {"replace, to all", {{ConflictChoice::replace, true}}, 1,
+        {"replace, to all",
+         {{ConflictChoice::replace, true}},
+         1,
          {{"a.txt", "new a"}, {"d", ""}, {"d/x", "new x"}, {"d/y", "new y"}},
          {SourceState::done, SourceState::done}},
-        {"skip, to all", {{ConflictChoice::skip, true}}, 1, {{"a.txt", "old a"}, {"d", ""}, {"d/x", "old x"}},
+        {"skip, to all",
+         {{ConflictChoice::skip, true}},
+         1,
+         {{"a.txt", "old a"}, {"d", ""}, {"d/x", "old x"}},
          {SourceState::skipped, SourceState::skipped}},
     };
     for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
@@ -274,9 +297,9 @@ TEST(TransferTest, AnswersToTakenNamesDecideWhatArrives) {
             const auto sourceBefore = describe(tree.source());
 
             ScriptedObserver observer(c.answers);
-            const auto result = runTransfer(
-                requestFor(operation, {tree.source() / "a.txt", tree.source() / "d"}, tree.destination()), observer,
-                nullptr);
+            const auto result =
+                runTransfer(requestFor(operation, {tree.source() / "a.txt", tree.source() / "d"}, tree.destination()),
+                            observer, nullptr);
 
             EXPECT_EQ(errorsOf(result), "");
             EXPECT_EQ(statesOf(result), c.states);
@@ -288,7 +311,8 @@ TEST(TransferTest, AnswersToTakenNamesDecideWhatArrives) {
             if (c.questions > 1) { EXPECT_TRUE(observer.questions[1].merge()); }
             std::map<std::string, std::string> arrived;
             for (const auto& entry : fs::recursive_directory_iterator(tree.destination()))
-                arrived[entry.path().lexically_relative(tree.destination())] = entry.is_directory() ? "" : readFile(entry.path());
+                arrived[entry.path().lexically_relative(tree.destination())] =
+                    entry.is_directory() ? "" : readFile(entry.path());
             EXPECT_EQ(arrived, c.destination);
             EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
 
@@ -318,9 +342,9 @@ TEST(TransferTest, AFileNeverTakesTheNameOfAFolderNorAFolderThatOfAFile) {
     writeFile(tree.destination() / "b", "kept");
     const auto before = describe(tree.destination());
     ScriptedObserver observer({{ConflictChoice::replace, true}});
-    const auto result = runTransfer(
-        requestFor(TransferOperation::move, {tree.source() / "a", tree.source() / "b"}, tree.destination()), observer,
-        nullptr);
+    const auto result =
+        runTransfer(requestFor(TransferOperation::move, {tree.source() / "a", tree.source() / "b"}, tree.destination()),
+                    observer, nullptr);
     EXPECT_EQ(statesOf(result), std::vector<SourceState>(2, SourceState::notDone));
     ASSERT_EQ(result.errors.size(), 2u);
     EXPECT_NE(result.errors[0].message.find("“a” taşınamadı"), std::string::npos) << result.errors[0].message;
@@ -339,7 +363,8 @@ TEST(TransferTest, RefusesAFolderIntoItselfASourceOntoItselfAndGoesOnWithTheRest
         std::string message;
     };
     const std::vector<Case> cases{
-        {"a folder into itself", TransferOperation::move, "d", "source/d", "“d” taşınamadı: bir klasör kendi içine taşınamaz."},
+        {"a folder into itself", TransferOperation::move, "d", "source/d",
+         "“d” taşınamadı: bir klasör kendi içine taşınamaz."},
         {"a folder into its sub-folder", TransferOperation::copy, "d", "source/d/sub",
          "“d” kopyalanamadı: bir klasör kendi içine kopyalanamaz."},
         {"into its sub-folder through a link", TransferOperation::move, "d", "link-to-sub",
@@ -359,9 +384,9 @@ TEST(TransferTest, RefusesAFolderIntoItselfASourceOntoItselfAndGoesOnWithTheRest
         writeFile(tree.source() / "other.txt", "other");
         fs::create_symlink(tree.source() / "d" / "sub", tree.root() / "link-to-sub");
         ScriptedObserver observer;
-        const auto result = runTransfer(
-            requestFor(c.operation, {tree.source() / c.source, tree.source() / "other.txt"}, tree.root() / c.destination),
-            observer, nullptr);
+        const auto result = runTransfer(requestFor(c.operation, {tree.source() / c.source, tree.source() / "other.txt"},
+                                                   tree.root() / c.destination),
+                                        observer, nullptr);
         // The other source still goes, unless it is already there too.
         const bool alreadyThere = c.destination == "source";
         ASSERT_EQ(result.errors.size(), alreadyThere ? 2u : 1u) << errorsOf(result);
@@ -392,7 +417,8 @@ TEST(TransferTest, ATreeDeeperThanAPathCanNameArrivesWhole) {
     const fs::path deeper = tree.destination() / std::string(250, 'h');
     makeFolder(deeper);
     ScriptedObserver observer;
-    const auto result = runTransfer(requestFor(TransferOperation::copy, {tree.source() / "d"}, deeper), observer, nullptr);
+    const auto result =
+        runTransfer(requestFor(TransferOperation::copy, {tree.source() / "d"}, deeper), observer, nullptr);
     EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done}) << errorsOf(result);
     EXPECT_EQ(result.errors.size(), 0u) << errorsOf(result);
     EXPECT_EQ(result.filesDone, folders + 1);
@@ -405,8 +431,9 @@ TEST(TransferTest, ADestinationThatIsNoFolderStopsEverything) {
     writeFile(tree.root() / "plain", "p");
     for (const char* destination : {"missing", "plain"}) {
         ScriptedObserver observer;
-        const auto result = runTransfer(
-            requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.root() / destination), observer, nullptr);
+        const auto result =
+            runTransfer(requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.root() / destination),
+                        observer, nullptr);
         EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
         ASSERT_EQ(result.errors.size(), 1u);
         EXPECT_NE(result.errors[0].message.find(destination), std::string::npos) << result.errors[0].message;
@@ -443,20 +470,21 @@ void expectCancelledInside(const fs::path& sourceFolder, const fs::path& destina
     observer.onProgress = std::ref(cancel);
     const fs::path first = sourceFolder / "a.txt", large = inFolder ? sourceFolder / "folder" : fs::path(big),
                    last = sourceFolder / "c.txt";
-    const auto result = runTransfer(requestFor(operation, {first, large, last}, destination), observer, cancelledBy(cancellable));
+    const auto result =
+        runTransfer(requestFor(operation, {first, large, last}, destination), observer, cancelledBy(cancellable));
     g_object_unref(cancellable);
 
     EXPECT_TRUE(cancel.cancelled);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(errorsOf(result), "");
-    EXPECT_EQ(statesOf(result), (std::vector<SourceState>{SourceState::done, SourceState::notDone, SourceState::notDone}));
+    EXPECT_EQ(statesOf(result),
+              (std::vector<SourceState>{SourceState::done, SourceState::notDone, SourceState::notDone}));
     // Sources whole, nothing half-written, the finished first one in place.
     EXPECT_TRUE(readFile(big) == bigContent) << "the source of the large file changed";
     EXPECT_EQ(readFile(last), "c");
     EXPECT_EQ(fs::exists(first), operation == TransferOperation::copy);
     std::set<std::string> arrived;
-    for (const auto& entry : fs::recursive_directory_iterator(destination))
-        arrived.insert(entry.path().filename());
+    for (const auto& entry : fs::recursive_directory_iterator(destination)) arrived.insert(entry.path().filename());
     EXPECT_EQ(arrived, std::set<std::string>{"a.txt"});
     EXPECT_EQ(readFile(destination / "a.txt"), "a");
 }
@@ -519,8 +547,8 @@ TEST(TransferTest, ACancelBeforeTheStartDoesNothing) {
     GCancellable* cancellable = g_cancellable_new();
     g_cancellable_cancel(cancellable);
     ScriptedObserver observer;
-    const auto result =
-        runTransfer(requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.destination()), observer, cancelledBy(cancellable));
+    const auto result = runTransfer(requestFor(TransferOperation::move, {tree.source() / "a.txt"}, tree.destination()),
+                                    observer, cancelledBy(cancellable));
     g_object_unref(cancellable);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
@@ -538,8 +566,9 @@ constexpr int skipStatus = 77;
 // Runs `mount` and then `body` in a forked child, in a mount namespace of its own, so this process's
 // mounts are never touched and nothing stays mounted whatever the body does; `unmount` runs after the
 // body. Skips where the namespace or the file systems cannot be made.
-void inMountNamespace(const std::function<bool()>& mount, const std::function<void()>& body,
-                      const std::function<void()>& unmount = [] {}) {
+void inMountNamespace(
+    const std::function<bool()>& mount, const std::function<void()>& body,
+    const std::function<void()>& unmount = [] {}) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -554,7 +583,8 @@ void inMountNamespace(const std::function<bool()>& mount, const std::function<vo
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == skipStatus) GTEST_SKIP() << "no mount namespace with these file systems here (it needs root)";
+    if (WEXITSTATUS(status) == skipStatus)
+        GTEST_SKIP() << "no mount namespace with these file systems here (it needs root)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are above";
 }
 
@@ -607,8 +637,7 @@ void fromTmpfsToExfat(const std::function<void(const fs::path& first, const fs::
             run("losetup -d " + loop);
             return false;
         },
-        [&] { body(first, second); },
-        [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
+        [&] { body(first, second); }, [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
 }
 
 // A tmpfs on `first`, and on `second` a FAT file system, which keeps no modes, owners, links nor
@@ -623,8 +652,7 @@ void fromTmpfsToFat(const std::function<void(const fs::path& first, const fs::pa
             if (::mount(loop.c_str(), second.c_str(), "vfat", 0, nullptr) == 0) return true;
             return run("fusefat -o rw+ '" + image.string() + "' '" + second.string() + "'");
         },
-        [&] { body(first, second); },
-        [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
+        [&] { body(first, second); }, [&] { run("umount '" + second.string() + "'; losetup -d " + loop); });
 }
 
 // Two fresh ext4 file systems, with their ACLs and extended attributes, on `first` and `second`.
@@ -636,7 +664,8 @@ void inTwoExt4FileSystems(const std::function<void(const fs::path& first, const 
         [&] {
             for (int i = 0; i < 2; ++i) {
                 loops[i] = attachedImage(tree.root() / ("ext4-" + std::to_string(i) + ".img"), "mkfs.ext4 -q -F");
-                if (loops[i].empty() || ::mount(loops[i].c_str(), (i == 0 ? first : second).c_str(), "ext4", 0, nullptr) != 0)
+                if (loops[i].empty() ||
+                    ::mount(loops[i].c_str(), (i == 0 ? first : second).c_str(), "ext4", 0, nullptr) != 0)
                     return false;
             }
             return true;
@@ -692,10 +721,10 @@ void expectHolesAndLinksKept(const fs::path& from, const fs::path& to, TransferO
     }
     writeFile(d / "a" / "small.txt", "small");
     writeFile(d / "a" / "large.bin", largeContent(2));
-    for (const auto& [existing, name] : std::vector<std::pair<fs::path, fs::path>>{
-             {d / "a" / "small.txt", d / "a" / "small-too.txt"},
-             {d / "a" / "small.txt", d / "b" / "small-elsewhere.txt"},
-             {d / "a" / "large.bin", d / "b" / "large-elsewhere.bin"}})
+    for (const auto& [existing, name] :
+         std::vector<std::pair<fs::path, fs::path>>{{d / "a" / "small.txt", d / "a" / "small-too.txt"},
+                                                    {d / "a" / "small.txt", d / "b" / "small-elsewhere.txt"},
+                                                    {d / "a" / "large.bin", d / "b" / "large-elsewhere.bin"}})
         fs::create_hard_link(existing, name);
     const auto before = describe(d);
     ScriptedObserver observer;
@@ -775,21 +804,22 @@ TEST(TransferAcrossFileSystemsTest, AFolderIntoItsOwnSubFolderThroughABindMountI
         writeFile(d / "a.txt", "a");
         makeFolder(view);
         const fs::path mounted = ofTheSubFolder ? d / "sub" : d, destination = ofTheSubFolder ? view : view / "sub";
-        inMountNamespace([&] { return ::mount(mounted.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) == 0; },
-                         [&] {
-                             for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
-                                 ScriptedObserver observer;
-                                 const auto result = runTransfer(requestFor(operation, {d}, destination), observer, nullptr);
-                                 ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
-                                 EXPECT_EQ(result.errors[0].message,
-                                           "“d” " + std::string(operation == TransferOperation::copy
-                                                                    ? "kopyalanamadı: bir klasör kendi içine kopyalanamaz."
-                                                                    : "taşınamadı: bir klasör kendi içine taşınamaz."));
-                                 EXPECT_TRUE(fs::is_empty(d / "sub"));
-                                 EXPECT_EQ(readFile(d / "a.txt"), "a");
-                             }
-                         },
-                         [&] { ::umount(view.c_str()); });
+        inMountNamespace(
+            [&] { return ::mount(mounted.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) == 0; },
+            [&] {
+                for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
+                    ScriptedObserver observer;
+                    const auto result = runTransfer(requestFor(operation, {d}, destination), observer, nullptr);
+                    ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
+                    EXPECT_EQ(result.errors[0].message,
+                              "“d” " + std::string(operation == TransferOperation::copy
+                                                       ? "kopyalanamadı: bir klasör kendi içine kopyalanamaz."
+                                                       : "taşınamadı: bir klasör kendi içine taşınamaz."));
+                    EXPECT_TRUE(fs::is_empty(d / "sub"));
+                    EXPECT_EQ(readFile(d / "a.txt"), "a");
+                }
+            },
+            [&] { ::umount(view.c_str()); });
     }
 }
 
@@ -830,8 +860,9 @@ TEST(TransferAcrossFileSystemsTest, AMoveRemovesOnlyWhatItCopied) {
         EXPECT_EQ(result.errors[0].message,
                   "“big.bin” taşınamadı: kopyalandıktan sonra değişti; yeni hâli kaynakta duruyor, hedefteki kopya "
                   "değişiklikten önceki hâli.");
-        EXPECT_EQ(result.errors[1].message,
-                  "“" + name + "” taşınamadı: taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor.");
+        EXPECT_EQ(
+            result.errors[1].message,
+            "“" + name + "” taşınamadı: taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor.");
         // Every byte is somewhere: the changed file and the new one at the source, the copies at the
         // destination, the untouched folder moved.
         EXPECT_EQ(readFile(*changed / "important.txt"), "new");
@@ -885,8 +916,11 @@ TEST(TransferAcrossFileSystemsTest, NamesTheTargetFoldIntoOneLoseNothing) {
                 for (const auto& entry : fs::directory_iterator(second / "d"))
                     arrived[entry.path().filename()] = readFile(entry.path());
                 EXPECT_EQ(arrived.size(), merge ? 3u : 2u);
-                const std::map<std::string, std::string> contents{
-                    {"Readme", "first"}, {"README", "second"}, {"Big.bin", big}, {"BIG.bin", other}, {"kept.txt", "kept"}};
+                const std::map<std::string, std::string> contents{{"Readme", "first"},
+                                                                  {"README", "second"},
+                                                                  {"Big.bin", big},
+                                                                  {"BIG.bin", other},
+                                                                  {"kept.txt", "kept"}};
                 for (const auto& [name, content] : arrived) EXPECT_TRUE(content == contents.at(name)) << name;
                 // The sources of the files not copied are all still there; a move left the folder.
                 for (const char* pair : {"Readme", "Big.bin"}) {
@@ -937,15 +971,16 @@ void plantAclTree(const fs::path& at) {
 // What rsync would change to make `copy` what `reference` is, ACLs, attributes and hard links
 // included: nothing when the two trees hold the same.
 std::string differences(const fs::path& copy, const fs::path& reference) {
-    return outputOf("rsync -aAXH --dry-run --itemize-changes --delete '" + reference.string() + "/' '" +
-                    copy.string() + "/'");
+    return outputOf("rsync -aAXH --dry-run --itemize-changes --delete '" + reference.string() + "/' '" + copy.string() +
+                    "/'");
 }
 
 // Onto a folder whose default ACL every new entry takes, a copy and a move arrive as `cp -a` copies
 // the same tree: its ACLs, the folders' default ones, attributes, hard links, owners, modes and times,
 // and nothing of the destination's default ACL that the sources had not.
 TEST(TransferAcrossFileSystemsTest, ACopyAndAMoveKeepWhatCpKeepsAclsAndAttributesAmongIt) {
-    if (!run("command -v rsync && command -v setfacl && command -v setfattr")) GTEST_SKIP() << "no rsync, setfacl or setfattr here";
+    if (!run("command -v rsync && command -v setfacl && command -v setfattr"))
+        GTEST_SKIP() << "no rsync, setfacl or setfattr here";
     inTwoExt4FileSystems([](const fs::path& first, const fs::path& second) {
         for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
             SCOPED_TRACE(nameOf(operation));
@@ -1070,19 +1105,21 @@ TEST(TransferAcrossFileSystemsTest, AFullDiskLosesNothingAndSaysSo) {
                 const fs::path big = inFolder ? large / "big.bin" : large;
                 writeFile(big, content);
                 ScriptedObserver observer;
-                const auto result =
-                    runTransfer(requestFor(operation, {first / "a.txt", large, first / "c.txt"}, second), observer, nullptr);
+                const auto result = runTransfer(
+                    requestFor(operation, {first / "a.txt", large, first / "c.txt"}, second), observer, nullptr);
                 EXPECT_FALSE(result.cancelled);
                 EXPECT_EQ(statesOf(result),
                           (std::vector<SourceState>{SourceState::done, SourceState::notDone, SourceState::notDone}));
                 ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
                 const std::string verb = operation == TransferOperation::copy ? "kopyalanamadı" : "taşınamadı";
-                EXPECT_EQ(result.errors[0].message, "“big.bin” " + verb + ": hedefte yer kalmadı; kaynak yerinde duruyor.");
+                EXPECT_EQ(result.errors[0].message,
+                          "“big.bin” " + verb + ": hedefte yer kalmadı; kaynak yerinde duruyor.");
                 EXPECT_FALSE(result.errors[0].detail.empty());
                 EXPECT_TRUE(readFile(big) == content) << "the source of the large file changed";
                 EXPECT_EQ(readFile(first / "c.txt"), "c");
                 std::set<std::string> arrived;
-                for (const auto& entry : fs::recursive_directory_iterator(second)) arrived.insert(entry.path().filename());
+                for (const auto& entry : fs::recursive_directory_iterator(second))
+                    arrived.insert(entry.path().filename());
                 EXPECT_EQ(arrived, std::set<std::string>{"a.txt"});
             });
         }
@@ -1100,7 +1137,8 @@ void asUnprivilegedUser(const fs::path& root, const std::function<void()>& body)
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0) {
-            for (const auto& entry : fs::recursive_directory_iterator(root)) ::lchown(entry.path().c_str(), nobody, nobody);
+            for (const auto& entry : fs::recursive_directory_iterator(root))
+                ::lchown(entry.path().c_str(), nobody, nobody);
             if (::chown(root.c_str(), nobody, nobody) != 0 || ::chmod(root.c_str(), 0755) != 0 ||
                 ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(skipStatus);
@@ -1142,7 +1180,8 @@ TEST(TransferTest, SpecialFilesArriveAsCpMakesThemAndEachOneNotCopiedIsNamed) {
         expected.erase("device");
         expected.erase("unreadable.txt");
         ScriptedObserver observer;
-        const auto result = runTransfer(requestFor(TransferOperation::copy, {d}, tree.destination()), observer, nullptr);
+        const auto result =
+            runTransfer(requestFor(TransferOperation::copy, {d}, tree.destination()), observer, nullptr);
         EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::partlyDone});
         std::set<std::string> named;
         for (const auto& error : result.errors) named.insert(error.message);
@@ -1179,8 +1218,8 @@ TEST(TransferLeftoversTest, ALateCancelAmongReadOnlyFoldersLeavesNothingTheUserC
                     g_cancellable_cancel(cancellable);
                 });
             };
-            const auto result =
-                runTransfer(requestFor(TransferOperation::copy, {many}, tree.destination()), observer, cancelledBy(cancellable));
+            const auto result = runTransfer(requestFor(TransferOperation::copy, {many}, tree.destination()), observer,
+                                            cancelledBy(cancellable));
             if (canceller.joinable()) canceller.join();
             g_object_unref(cancellable);
 
@@ -1258,8 +1297,7 @@ void plantManyFiles(const fs::path& at, int folders, int files, std::size_t file
         makeFolder(dir);
         for (int file = 0; file < files; ++file) {
             const fs::path path = dir / (std::to_string(file) + ".txt");
-            writeFile(path, std::string(fileSize, static_cast<char>('a' + (folder + file) % 26)),
-                      modes[file % 4]);
+            writeFile(path, std::string(fileSize, static_cast<char>('a' + (folder + file) % 26)), modes[file % 4]);
             stamped.push_back(path);
         }
         stamped.push_back(dir);
@@ -1282,8 +1320,8 @@ TEST(TransferManySmallFilesTest, ArriveWithTheirModesAndTimesAndTheirFoldersToo)
     plantManyFiles(tree.source() / "many", 12, 150, 100);
     const auto before = describe(tree.source() / "many");
     ScriptedObserver observer;
-    const auto result =
-        runTransfer(requestFor(TransferOperation::copy, {tree.source() / "many"}, tree.destination()), observer, nullptr);
+    const auto result = runTransfer(requestFor(TransferOperation::copy, {tree.source() / "many"}, tree.destination()),
+                                    observer, nullptr);
 
     EXPECT_EQ(errorsOf(result), "");
     EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done});
@@ -1362,7 +1400,8 @@ TEST(TransferManySmallFilesTest, AFullDiskAmongThemLosesNothingAndSaysSoOnce) {
             EXPECT_EQ(statesOf(result), (std::vector<SourceState>{SourceState::notDone, SourceState::notDone}));
             ASSERT_EQ(result.errors.size(), 1u) << errorsOf(result);
             const std::string verb = operation == TransferOperation::copy ? "kopyalanamadı" : "taşınamadı";
-            EXPECT_TRUE(result.errors[0].message.ends_with("” " + verb + ": hedefte yer kalmadı; kaynak yerinde duruyor."))
+            EXPECT_TRUE(
+                result.errors[0].message.ends_with("” " + verb + ": hedefte yer kalmadı; kaynak yerinde duruyor."))
                 << result.errors[0].message;
             EXPECT_EQ(describe(first), before);
             EXPECT_TRUE(fs::is_empty(second));
@@ -1389,32 +1428,42 @@ TEST(TransferTest, TheSummarySaysWhatWasDoneAndWhatWasNot) {
         {{{outcome("/k/a.txt", SourceState::done)}}, TransferOperation::copy, "“a.txt” kopyalandı."},
         // A lone source that failed is named once, by its failure.
         {{{outcome("/k/d", SourceState::notDone)}, {{"“d” taşınamadı: hedef salt okunur.", "Read-only file system"}}},
-         TransferOperation::move, "“d” taşınamadı: hedef salt okunur."},
-        {{{outcome("/k/a", SourceState::done), outcome("/k/b", SourceState::done), outcome("/k/c", SourceState::skipped),
-           outcome("/k/d", SourceState::notDone)},
+         TransferOperation::move,
+         "“d” taşınamadı: hedef salt okunur."},
+        {{{outcome("/k/a", SourceState::done), outcome("/k/b", SourceState::done),
+           outcome("/k/c", SourceState::skipped), outcome("/k/d", SourceState::notDone)},
           {{"“d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}}},
          TransferOperation::move,
          "2 öğe taşındı, 1 öğe atlandı, 1 öğe taşınmadı. “d” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor."},
-        {{{outcome("/k/a", SourceState::done), outcome("/k/b", SourceState::notDone), outcome("/k/c", SourceState::notDone)},
+        {{{outcome("/k/a", SourceState::done), outcome("/k/b", SourceState::notDone),
+           outcome("/k/c", SourceState::notDone)},
           {{"“b” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}}},
          TransferOperation::move,
          "1 öğe taşındı, 2 öğe taşınmadı (“c”). “b” taşınamadı: hedefte yer kalmadı; kaynak yerinde duruyor."},
         // The sources that a cancel or a full disk left, each named once, up to five.
         {{{outcome("/k/a", SourceState::partlyDone), outcome("/k/b", SourceState::notDone)}, {}, 3, 0, true},
-         TransferOperation::copy, "1 öğe kısmen kopyalandı (“a”), 1 öğe kopyalanmadı (“b”). İşlem iptal edildi."},
-        {{{outcome("/k/a", SourceState::done), outcome("/k/1", SourceState::notDone), outcome("/k/2", SourceState::notDone),
-           outcome("/k/3", SourceState::notDone), outcome("/k/4", SourceState::notDone), outcome("/k/5", SourceState::notDone),
+         TransferOperation::copy,
+         "1 öğe kısmen kopyalandı (“a”), 1 öğe kopyalanmadı (“b”). İşlem iptal edildi."},
+        {{{outcome("/k/a", SourceState::done), outcome("/k/1", SourceState::notDone),
+           outcome("/k/2", SourceState::notDone), outcome("/k/3", SourceState::notDone),
+           outcome("/k/4", SourceState::notDone), outcome("/k/5", SourceState::notDone),
            outcome("/k/6", SourceState::notDone), outcome("/k/7", SourceState::notDone)},
-          {}, 1, 0, true},
-         TransferOperation::move, "1 öğe taşındı, 7 öğe taşınmadı (“1”, “2”, “3”, “4”, “5” ve 2 öğe daha). İşlem iptal edildi."},
+          {},
+          1,
+          0,
+          true},
+         TransferOperation::move,
+         "1 öğe taşındı, 7 öğe taşınmadı (“1”, “2”, “3”, “4”, “5” ve 2 öğe daha). İşlem iptal edildi."},
         // Each file not copied is named, up to five; the rest are counted, and their list is in the log.
         {{{outcome("/k/d", SourceState::partlyDone)}, manyFailures(3)},
-         TransferOperation::copy, "“d” kısmen kopyalandı. “1” kopyalanamadı: izin yok. “2” kopyalanamadı: izin yok. "
-                                  "“3” kopyalanamadı: izin yok."},
+         TransferOperation::copy,
+         "“d” kısmen kopyalandı. “1” kopyalanamadı: izin yok. “2” kopyalanamadı: izin yok. "
+         "“3” kopyalanamadı: izin yok."},
         {{{outcome("/k/d", SourceState::partlyDone)}, manyFailures(7)},
-         TransferOperation::copy, "“d” kısmen kopyalandı. “1” kopyalanamadı: izin yok. “2” kopyalanamadı: izin yok. "
-                                  "“3” kopyalanamadı: izin yok. “4” kopyalanamadı: izin yok. “5” kopyalanamadı: izin yok. "
-                                  "2 sorun daha var; hepsinin listesi Orv'un kaydında: /k/actions.log."},
+         TransferOperation::copy,
+         "“d” kısmen kopyalandı. “1” kopyalanamadı: izin yok. “2” kopyalanamadı: izin yok. "
+         "“3” kopyalanamadı: izin yok. “4” kopyalanamadı: izin yok. “5” kopyalanamadı: izin yok. "
+         "2 sorun daha var; hepsinin listesi Orv'un kaydında: /k/actions.log."},
     };
     for (const auto& c : cases) EXPECT_EQ(summary(c.result, c.operation, "/k/actions.log"), c.text);
 }
@@ -1455,12 +1504,12 @@ enum class Swap { folderForLink, fileForLink, folderForFolder };
 void swapEntry(Swap swap, const fs::path& at, const fs::path& elsewhere) {
     fs::rename(at, at.string() + "-away");
     switch (swap) {
-        case Swap::folderForLink: fs::create_directory_symlink(elsewhere, at); break;
-        case Swap::fileForLink: fs::create_symlink(elsewhere / at.filename(), at); break;
-        case Swap::folderForFolder:
-            makeFolder(at);
-            writeFile(at / "f", "another folder's");
-            break;
+    case Swap::folderForLink: fs::create_directory_symlink(elsewhere, at); break;
+    case Swap::fileForLink: fs::create_symlink(elsewhere / at.filename(), at); break;
+    case Swap::folderForFolder:
+        makeFolder(at);
+        writeFile(at / "f", "another folder's");
+        break;
     }
 }
 
@@ -1483,7 +1532,8 @@ void expectUntouched(const fs::path& elsewhere, const std::map<std::string, std:
 
 void expectNamedAsChanged(const TransferResult& result, const std::string& name) {
     const bool named = std::any_of(result.errors.begin(), result.errors.end(), [&](const ActionError& error) {
-        return error.message.find(changedMeanwhile) != std::string::npos && error.message.find(shown(name)) != std::string::npos;
+        return error.message.find(changedMeanwhile) != std::string::npos &&
+               error.message.find(shown(name)) != std::string::npos;
     });
     EXPECT_TRUE(named) << "“" << name << "” is not named as changed:\n" << errorsOf(result);
 }
@@ -1563,7 +1613,8 @@ TEST(TransferSwapsTest, AMoveAcrossFileSystemsTakesLinksAsLinksAndLeavesWhatThey
         fs::create_symlink(elsewhere / "f", first / "tree" / "to-file");
         const auto before = describe(elsewhere);
         SwappingObserver observer;
-        const auto result = runTransfer(requestFor(TransferOperation::move, {first / "tree"}, second), observer, nullptr);
+        const auto result =
+            runTransfer(requestFor(TransferOperation::move, {first / "tree"}, second), observer, nullptr);
         EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done}) << errorsOf(result);
         expectUntouched(elsewhere, before, second);
         EXPECT_EQ(fs::read_symlink(second / "tree" / "to-folder"), elsewhere);
@@ -1580,19 +1631,19 @@ struct SwapCase {
 
 const char* nameOf(TransferStep step) {
     switch (step) {
-        case TransferStep::walk: return "walk";
-        case TransferStep::copy: return "copy";
-        case TransferStep::question: return "question";
-        case TransferStep::removal: return "removal";
+    case TransferStep::walk: return "walk";
+    case TransferStep::copy: return "copy";
+    case TransferStep::question: return "question";
+    case TransferStep::removal: return "removal";
     }
     return "?";
 }
 
 const char* nameOf(Swap swap) {
     switch (swap) {
-        case Swap::folderForLink: return "folder → link to elsewhere";
-        case Swap::fileForLink: return "file → link to elsewhere";
-        case Swap::folderForFolder: return "folder → another folder";
+    case Swap::folderForLink: return "folder → link to elsewhere";
+    case Swap::fileForLink: return "file → link to elsewhere";
+    case Swap::folderForFolder: return "folder → another folder";
     }
     return "?";
 }
@@ -1633,14 +1684,16 @@ void expectSwapTold(const SwapCase& c, TransferOperation operation, const fs::pa
     ASSERT_TRUE(done) << "the engine never reached the point";
     expectUntouched(elsewhere, before, to);
     expectNamedAsChanged(result, c.swap == Swap::fileForLink ? "f" : "sub");
-    const fs::path away = c.swap == Swap::fileForLink ? side / "tree" / "sub" / "f-away" : side / "tree" / "sub-away" / "f";
+    const fs::path away =
+        c.swap == Swap::fileForLink ? side / "tree" / "sub" / "f-away" : side / "tree" / "sub-away" / "f";
     EXPECT_EQ(readFile(away), heldBefore) << "what the name held before stays whole";
 }
 
 std::vector<SwapCase> swapCases(std::initializer_list<TransferStep> steps) {
     std::vector<SwapCase> cases;
     for (const auto step : steps)
-        for (const auto swap : {Swap::folderForLink, Swap::fileForLink, Swap::folderForFolder}) cases.push_back({step, swap});
+        for (const auto swap : {Swap::folderForLink, Swap::fileForLink, Swap::folderForFolder})
+            cases.push_back({step, swap});
     return cases;
 }
 
@@ -1666,7 +1719,8 @@ TEST(TransferSwapsTest, APickedFolderSwappedAfterTheScanIsNamedAndNeverFollowed)
         const auto before = describe(elsewhere);
         SwappingObserver observer;
         observer.onStep = [&](TransferStep step, const std::string& path) {
-            if (step == TransferStep::walk && path == picked.string()) swapEntry(Swap::folderForLink, picked, elsewhere);
+            if (step == TransferStep::walk && path == picked.string())
+                swapEntry(Swap::folderForLink, picked, elsewhere);
         };
         const auto result = runTransfer(requestFor(operation, {picked}, tree.destination()), observer, nullptr);
         expectUntouched(elsewhere, before, tree.destination());
@@ -1680,7 +1734,8 @@ TEST(TransferSwapsTest, APickedFolderSwappedAfterTheScanIsNamedAndNeverFollowed)
 TEST(TransferSwapsTest, AMoveAcrossFileSystemsTellsEverySwapAndRemovesNothingElsewhere) {
     inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
         makeFolder(first / "shared", 01777);
-        for (const auto& c : swapCases({TransferStep::walk, TransferStep::copy, TransferStep::question, TransferStep::removal}))
+        for (const auto& c :
+             swapCases({TransferStep::walk, TransferStep::copy, TransferStep::question, TransferStep::removal}))
             expectSwapTold(c, TransferOperation::move, first / "shared", second, first / "elsewhere");
     });
 }
@@ -1707,8 +1762,8 @@ TEST(TransferAcrossFileSystemsTest, ACancelInAFolderBuiltInPlaceRemovesOnlyWhatT
             if (inPlace) std::ofstream(second / "e" / "theirs.txt") << "theirs";  // FAT keeps no mode to give it
             g_cancellable_cancel(cancellable);
         };
-        const auto result =
-            runTransfer(requestFor(TransferOperation::move, {first / "d", first / "e"}, second), observer, cancelledBy(cancellable));
+        const auto result = runTransfer(requestFor(TransferOperation::move, {first / "d", first / "e"}, second),
+                                        observer, cancelledBy(cancellable));
         g_object_unref(cancellable);
 
         EXPECT_TRUE(result.cancelled);

@@ -20,8 +20,7 @@ protected:
     }
     ~MainLoopObserverTest() override {
         observer_.reset();
-        while (g_main_context_iteration(context_, false)) {
-        }
+        while (g_main_context_iteration(context_, false)) {}
         g_main_context_pop_thread_default(context_);
         g_object_unref(cancellable_);
         g_main_context_unref(context_);
@@ -84,8 +83,7 @@ TEST_F(MainLoopObserverTest, aQuestionAfterTheCancelIsNotAsked) {
     g_cancellable_cancel(cancellable_);
     MainLoopObserver& bridge = observer();
     std::thread([&] { bridge.resolve(question()); }).join();
-    while (g_main_context_iteration(context_, false)) {
-    }
+    while (g_main_context_iteration(context_, false)) {}
     EXPECT_TRUE(questions_.empty());
 }
 
@@ -94,8 +92,7 @@ TEST_F(MainLoopObserverTest, progressReachesTheMainLoopAsItStands) {
     std::thread([&] {
         for (std::uint64_t done = 1; done <= 1000; ++done) bridge.progress({"/k/a.txt", done, 1000, 0, 1});
     }).join();
-    while (g_main_context_iteration(context_, false)) {
-    }
+    while (g_main_context_iteration(context_, false)) {}
     // Nothing was seen while the worker ran: the main loop gets the latest once.
     ASSERT_EQ(progress_.size(), 1u);
     EXPECT_EQ(progress_[0].bytesDone, 1000u);
@@ -105,8 +102,7 @@ TEST_F(MainLoopObserverTest, nothingReachesADestroyedObserver) {
     MainLoopObserver& bridge = observer();
     std::thread([&] { bridge.progress({"/k/a.txt", 1, 2, 0, 1}); }).join();
     observer_.reset();
-    while (g_main_context_iteration(context_, false)) {
-    }
+    while (g_main_context_iteration(context_, false)) {}
     EXPECT_TRUE(progress_.empty());
 }
 

@@ -28,8 +28,8 @@ TEST(WithoutADisplay, everyCallEndsWithAClearMessageAndNoWork) {
     while (!chosen || !pasted) g_main_context_iteration(nullptr, true);
 
     EXPECT_FALSE(ran);
-    for (const auto& [end, nothing] : {std::pair{*chosen, "Hiçbir şey kopyalanmadı."},
-                                       std::pair{*pasted, "Hiçbir şey taşınmadı."}}) {
+    for (const auto& [end, nothing] :
+         {std::pair{*chosen, "Hiçbir şey kopyalanmadı."}, std::pair{*pasted, "Hiçbir şey taşınmadı."}}) {
         EXPECT_FALSE(end.cancelled);
         ASSERT_TRUE(end.failure);
         EXPECT_EQ(end.failure->message.rfind("Pencere gösterilemiyor: bir ekran yok", 0), 0u) << end.failure->message;

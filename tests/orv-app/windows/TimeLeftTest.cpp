@@ -33,26 +33,28 @@ class TimeLeftEstimateTest : public testing::TestWithParam<EstimateCase> {};
 TEST_P(TimeLeftEstimateTest, estimatesFromTheLatestRate) {
     const auto start = TimeLeftEstimate::Clock::time_point{} + seconds(100);
     TimeLeftEstimate estimate;
-    for (const auto& sample : GetParam().samples) estimate.add(start + milliseconds(sample.atMs), sample.bytesDone, GetParam().total);
+    for (const auto& sample : GetParam().samples)
+        estimate.add(start + milliseconds(sample.atMs), sample.bytesDone, GetParam().total);
     EXPECT_EQ(estimate.timeLeft(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeLeftEstimateTest,
-    testing::Values(
-        EstimateCase{"noSample", {}, 100 * MB, std::nullopt},
-        EstimateCase{"lessThanASecondMeasured", {{0, 0}, {900, 9 * MB}}, 100 * MB, std::nullopt},
-        // 10 MB/s, 80 MB left.
-        EstimateCase{"steadyRate", {{0, 0}, {1000, 10 * MB}, {2000, 20 * MB}}, 100 * MB, seconds(8)},
-        // A part of a second left counts as a whole one: the work never runs past "0".
-        EstimateCase{"roundsUp", {{0, 0}, {1000, 10 * MB}}, 10 * MB + 1, seconds(1)},
-        // Nothing moved over the whole window: no rate to go by.
-        EstimateCase{"standingStill", {{0, 50 * MB}, {3000, 50 * MB}, {6000, 50 * MB}}, 100 * MB, std::nullopt},
-        // Slow at first (1 MB/s for 10 s), then fast (10 MB/s for 10 s): only the last seconds count.
-        EstimateCase{"followsTheLatestSeconds",
-                     {{0, 0}, {5000, 5 * MB}, {10000, 10 * MB}, {15000, 60 * MB}, {20000, 110 * MB}},
-                     210 * MB, seconds(10)},
-        EstimateCase{"doneBeyondTheScan", {{0, 0}, {1000, 12 * MB}}, 10 * MB, seconds(0)}),
+    testing::Values(EstimateCase{"noSample", {}, 100 * MB, std::nullopt},
+                    EstimateCase{"lessThanASecondMeasured", {{0, 0}, {900, 9 * MB}}, 100 * MB, std::nullopt},
+                    // 10 MB/s, 80 MB left.
+                    EstimateCase{"steadyRate", {{0, 0}, {1000, 10 * MB}, {2000, 20 * MB}}, 100 * MB, seconds(8)},
+                    // A part of a second left counts as a whole one: the work never runs past "0".
+                    EstimateCase{"roundsUp", {{0, 0}, {1000, 10 * MB}}, 10 * MB + 1, seconds(1)},
+                    // Nothing moved over the whole window: no rate to go by.
+                    EstimateCase{
+                        "standingStill", {{0, 50 * MB}, {3000, 50 * MB}, {6000, 50 * MB}}, 100 * MB, std::nullopt},
+                    // Slow at first (1 MB/s for 10 s), then fast (10 MB/s for 10 s): only the last seconds count.
+                    EstimateCase{"followsTheLatestSeconds",
+                                 {{0, 0}, {5000, 5 * MB}, {10000, 10 * MB}, {15000, 60 * MB}, {20000, 110 * MB}},
+                                 210 * MB,
+                                 seconds(10)},
+                    EstimateCase{"doneBeyondTheScan", {{0, 0}, {1000, 12 * MB}}, 10 * MB, seconds(0)}),
     [](const testing::TestParamInfo<EstimateCase>& tested) { return tested.param.name; });
 
 TEST(TimeLeftEstimate, forgetsTheRateWhenTheWorkStoodStill) {

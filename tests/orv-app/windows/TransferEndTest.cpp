@@ -47,9 +47,10 @@ TEST(TransferEnd, aFailureIsToldWithItsFileAndGioWords) {
     TransferResult result;
     result.sources = {outcome("/k/a.txt", SourceState::done), outcome("/k/b.txt", SourceState::notDone),
                       outcome("/k/c.txt", SourceState::notDone)};
-    result.errors = {{"“b.txt” kopyalanamadı: izin yok.", "Error opening file /k/b.txt: Permission denied"},
-                     {"“c.txt” kopyalanamadı: bir klasör kendi içine kopyalanamaz.", ""},
-                     {"“c.txt” kopyalanamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}};
+    result.errors = {
+        {"“b.txt” kopyalanamadı: izin yok.", "Error opening file /k/b.txt: Permission denied"},
+        {"“c.txt” kopyalanamadı: bir klasör kendi içine kopyalanamaz.", ""},
+        {"“c.txt” kopyalanamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}};
     const TransferEnd end = transferEnd(result, TransferOperation::copy);
     EXPECT_FALSE(end.cancelled);
     ASSERT_TRUE(end.failure);

@@ -30,16 +30,17 @@ TransferRequest request() { return {TransferOperation::move, {"/k/a.txt"}, "/h"}
 TEST(TransferJobTest, TheEndReachesTheMainLoopOnceTheWorkerIsDone) {
     std::optional<TransferEnd> ended;
     std::thread::id endedOn;
-    TransferJob job(request(),
-                    [](const TransferRequest& asked, TransferObserver&, GCancellable*) {
-                        TransferResult result;
-                        result.sources.push_back({asked.sources[0], "/h/a.txt", SourceState::done});
-                        return result;
-                    },
-                    [&](const TransferEnd& end) {
-                        ended = end;
-                        endedOn = std::this_thread::get_id();
-                    });
+    TransferJob job(
+        request(),
+        [](const TransferRequest& asked, TransferObserver&, GCancellable*) {
+            TransferResult result;
+            result.sources.push_back({asked.sources[0], "/h/a.txt", SourceState::done});
+            return result;
+        },
+        [&](const TransferEnd& end) {
+            ended = end;
+            endedOn = std::this_thread::get_id();
+        });
     job.start();
     ASSERT_TRUE(runUntil([&] { return ended.has_value(); }));
     EXPECT_EQ(endedOn, std::this_thread::get_id());
@@ -75,10 +76,12 @@ TEST(TransferJobTest, AJobDestroyedWhileItsEngineIsStuckWaitsForNothingAndTellsN
     giveUp.join();
     EXPECT_FALSE(stuck->isOpen()) << "the job's end waited for its stuck worker";
     bool answered = false;
-    g_idle_add([](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &answered);
+    g_idle_add(
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &answered);
     EXPECT_TRUE(runUntil([&] { return answered; })) << "the main loop answers while the worker is stuck";
     EXPECT_EQ(TransferJob::workersRunning(), 1u);
 

@@ -104,10 +104,8 @@ void onActivate(GApplication* application, Started* run) {
         printEnd(end);
         g_application_release(application);
     };
-    if (command.choose)
-        run->actions.chooseAndTransfer(command.operation, command.sources, command.folder, done);
-    else
-        run->actions.transfer(command.operation, command.sources, *command.folder, done);
+    if (command.choose) run->actions.chooseAndTransfer(command.operation, command.sources, command.folder, done);
+    else run->actions.transfer(command.operation, command.sources, *command.folder, done);
 }
 
 }  // namespace
@@ -119,10 +117,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     GApplication* application = g_application_new("app.orv.mac.windowtest", G_APPLICATION_NON_UNIQUE);
-    auto actions =
-        std::make_unique<WindowTransferActions>(command->hold ? TransferRunner(&runHeld) : TransferRunner([](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
-                      return runTransfer(request, observer, cancelledBy(cancellable));
-                  }));
+    auto actions = std::make_unique<WindowTransferActions>(
+        command->hold
+            ? TransferRunner(&runHeld)
+            : TransferRunner([](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+                  return runTransfer(request, observer, cancelledBy(cancellable));
+              }));
     Started started{*command, *actions};
     g_signal_connect(application, "activate", G_CALLBACK(&onActivate), &started);
     // The call holds the application until its end; then the run returns.

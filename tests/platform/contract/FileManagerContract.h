@@ -28,12 +28,12 @@ TYPED_TEST_SUITE_P(FileManagerContract);
 TYPED_TEST_P(FileManagerContract, ListsEveryEntryWhoseNameIsTextAndNoOther) {
     const std::vector<std::string> text{"ok.txt", ".hidden", "Şablon 😀.docx", "line\nfeed", "\xef\xbf\xbd.txt"};
     const std::vector<std::string> notText{
-        "\xff\xfe.txt",        // bytes no UTF-8 text holds
-        "cut\xc3",             // a sequence cut short
-        "\xc0\xaf.txt",        // an overlong form of "/"
-        "\xed\xa0\x80.txt",    // a surrogate
-        "\xf4\x90\x80\x80",   // above U+10FFFF
-        "latin1 \xe7.txt",     // ç in Latin-1
+        "\xff\xfe.txt",      // bytes no UTF-8 text holds
+        "cut\xc3",           // a sequence cut short
+        "\xc0\xaf.txt",      // an overlong form of "/"
+        "\xed\xa0\x80.txt",  // a surrogate
+        "\xf4\x90\x80\x80",  // above U+10FFFF
+        "latin1 \xe7.txt",   // ç in Latin-1
     };
     for (const auto& name : text) this->folder.addFile(name);
     for (const auto& name : notText) this->folder.addFile(name);

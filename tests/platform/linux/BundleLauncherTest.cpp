@@ -57,7 +57,10 @@ struct Outcome {
 // Runs the main context until every outcome has its completion; whether they all came.
 bool complete(const std::vector<std::shared_ptr<Outcome>>& outcomes, std::chrono::milliseconds limit = 20s) {
     return test::runMainContextUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->calls > 0; }); },
+        [&] {
+            return std::all_of(outcomes.begin(), outcomes.end(),
+                               [](const auto& outcome) { return outcome->calls > 0; });
+        },
         limit);
 }
 
@@ -131,10 +134,14 @@ protected:
     // until it is ended.
     std::string recordingApplication() const {
         const auto dir = folder.path().string();
-        return "echo $$ >> '" + dir + "/starts'\n"
+        return "echo $$ >> '" + dir +
+               "/starts'\n"
                "{ echo \"argv=$0 $#\"; echo \"stat=$(cat /proc/$$/stat)\"; echo \"marker=$ORV_LAUNCH_MARKER\"; } > '" +
-               dir + "/report.next'\n"
-               "mv '" + dir + "/report.next' '" + dir + "/report'\n"
+               dir +
+               "/report.next'\n"
+               "mv '" +
+               dir + "/report.next' '" + dir +
+               "/report'\n"
                "exec sleep 30\n";
     }
 
@@ -255,7 +262,8 @@ TEST_F(BundleLauncherTest, CompletesOnceOnTheMainContextWithTheErrorOfAURLThatIs
     std::ofstream(folder.path() / "Garbled.app/Contents/Info.plist") << "bplist00";
     fs::create_directories(folder.path() / "Unnamed.app/Contents");
     std::ofstream(folder.path() / "Unnamed.app/Contents/Info.plist")
-        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>app.orv.test</string>"
+        << "<?xml version=\"1.0\"?><plist "
+           "version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>app.orv.test</string>"
            "</dict></plist>\n";
     const Case cases[] = {
         {"nothing there", folder.path() / "Missing.app", std::errc::no_such_file_or_directory},
@@ -266,7 +274,8 @@ TEST_F(BundleLauncherTest, CompletesOnceOnTheMainContextWithTheErrorOfAURLThatIs
         // A runnable application lies where the name leads: only the launcher's check keeps it from running.
         {"executable outside the bundle", addBundle("Escape.app", "../../../Outside", recordingApplication()),
          std::errc::executable_format_error},
-        {"executable not runnable", addBundle("NotRunnable.app", "Orv", "exit 0\n", false), std::errc::permission_denied},
+        {"executable not runnable", addBundle("NotRunnable.app", "Orv", "exit 0\n", false),
+         std::errc::permission_denied},
     };
     ASSERT_TRUE(fs::exists(folder.path() / "Outside"));
 
@@ -337,7 +346,8 @@ protected:
         return "#!/usr/bin/python3\nimport os, time\nopen('" + (folder.path() / "starts").string() +
                "', 'a').write(f'{os.getpid()}\\n')\ntime.sleep(" + delay +
                ")\nfrom gi.repository import Gio, GLib\n"
-               "Gio.bus_own_name(Gio.BusType.SESSION, 'app.orv.test', Gio.BusNameOwnerFlags.DO_NOT_QUEUE, None, None, None)\n"
+               "Gio.bus_own_name(Gio.BusType.SESSION, 'app.orv.test', Gio.BusNameOwnerFlags.DO_NOT_QUEUE, None, None, "
+               "None)\n"
                "GLib.MainLoop().run()\n";
     }
 
@@ -362,7 +372,8 @@ TEST_F(BundleLauncherOnABusTest, StartsNothingWhenAnApplicationOwnsTheNameAlread
     bool owned = false;
     const guint owner = g_bus_own_name_on_connection(
         other.get(), "app.orv.test", G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer data) { *static_cast<bool*>(data) = true; }, nullptr, &owned, nullptr);
+        [](GDBusConnection*, const gchar*, gpointer data) { *static_cast<bool*>(data) = true; }, nullptr, &owned,
+        nullptr);
     ASSERT_TRUE(test::runMainContextUntil([&] { return owned; }));
     const auto bundle = addBundle("Orv.app", "Orv", owningApplication("0"));
     BundleLauncher launcher(busNames, nullptr);

@@ -46,11 +46,10 @@ class BusNameOwnersTest : public testing::Test {
 protected:
     // Takes the name on a connection of its own; the daemon has made the change when this returns.
     void takeName() {
-        ASSERT_EQ(callDaemon(owner.get(), "RequestName", g_variant_new("(su)", watchedName, 4u /* do not queue */)), 1u);
+        ASSERT_EQ(callDaemon(owner.get(), "RequestName", g_variant_new("(su)", watchedName, 4u /* do not queue */)),
+                  1u);
     }
-    void releaseName() {
-        ASSERT_EQ(callDaemon(owner.get(), "ReleaseName", g_variant_new("(s)", watchedName)), 1u);
-    }
+    void releaseName() { ASSERT_EQ(callDaemon(owner.get(), "ReleaseName", g_variant_new("(s)", watchedName)), 1u); }
 
     test::PrivateSessionBus bus;
     GObjectPtr<GDBusConnection> owner = bus.connect();

@@ -24,16 +24,18 @@ void runMainContextFor(std::chrono::milliseconds duration) {
     runMainContextUntil([&] { return std::chrono::steady_clock::now() >= end; }, duration * 2);
 }
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input, std::chrono::milliseconds limit) {
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input,
+                         std::chrono::milliseconds limit) {
     std::vector<const gchar*> arguments;
     for (const auto& argument : argv) arguments.push_back(argument.c_str());
     arguments.push_back(nullptr);
     ProcessResult result;
     GError* error = nullptr;
-    GSubprocess* process = g_subprocess_newv(
-        arguments.data(),
-        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-        &error);
+    GSubprocess* process =
+        g_subprocess_newv(arguments.data(),
+                          static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                        G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                          &error);
     if (process == nullptr) {
         result.errors = error->message;
         g_error_free(error);

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
-#include <set>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/sysmacros.h>
@@ -104,7 +104,8 @@ TEST(MappedFilesTest, ReadsEachFileOfAProcessMapsOnceByDeviceAndInode) {
         {"a module, twice, and libc",
          "55d0c1a00000-55d0c1a02000 r--p 00000000 fe:01 1234567                    /usr/lib/orv/liborv-nemo.so\n"
          "55d0c1a02000-55d0c1a09000 r-xp 00002000 fe:01 1234567                    /usr/lib/orv/liborv-nemo.so\n"
-         "7f1c2e000000-7f1c2e028000 r--p 00000000 103:2a 42                        /usr/lib/x86_64-linux-gnu/libc.so.6\n",
+         "7f1c2e000000-7f1c2e028000 r--p 00000000 103:2a 42                        "
+         "/usr/lib/x86_64-linux-gnu/libc.so.6\n",
          {module, libc}},
         {"anonymous mappings, the heap and the stack",
          "7f1c2e200000-7f1c2e300000 rw-p 00000000 00:00 0 \n"
@@ -112,7 +113,8 @@ TEST(MappedFilesTest, ReadsEachFileOfAProcessMapsOnceByDeviceAndInode) {
          "7ffd1a000000-7ffd1a021000 rw-p 00000000 00:00 0                          [stack]",
          {}},
         {"a deleted file, a name with spaces, no final line feed",
-         "7f1c2e000000-7f1c2e028000 r-xp 00000000 fe:01 1234567 /tmp/a b/liborv-nemo.so (deleted)", {module}},
+         "7f1c2e000000-7f1c2e028000 r-xp 00000000 fe:01 1234567 /tmp/a b/liborv-nemo.so (deleted)",
+         {module}},
         {"lines that are not of that form",
          "\nnot a mapping\n7f1c2e000000-7f1c2e028000 r--p 00000000 fe01 42 /x\n"
          "7f1c2e000000-7f1c2e028000 r--p 00000000 fe:zz 42 /x\n7f1c2e000000-7f1c2e028000 r--p 00000000 fe:01 4x2 /x\n",
@@ -131,8 +133,9 @@ TEST(MappedFilesTest, FindsTheFilesThisProcessHasMappedAmongTheFilesOfTheirFolde
     const auto& mapped = *read;
     const auto executableFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const auto ofFolder = filesIn(executableFolder.string());
-    EXPECT_TRUE(std::ranges::any_of(ofFolder, [&](const FileIdentity& file) { return std::ranges::find(mapped, file) != mapped.end(); }))
-        << "this test's executable is mapped, by the identity its folder's listing has";
+    EXPECT_TRUE(std::ranges::any_of(ofFolder, [&](const FileIdentity& file) {
+        return std::ranges::find(mapped, file) != mapped.end();
+    })) << "this test's executable is mapped, by the identity its folder's listing has";
     EXPECT_TRUE(filesIn((executableFolder / "no such folder").string()).empty());
 }
 
@@ -162,10 +165,11 @@ TEST(XdgApplicationSupportTest, OfThisProcessReadsTheEnvironment) {
     ScopedEnvironment environment;
     environment.set("XDG_DATA_HOME", "/srv/veri/ayse");
     const auto home = std::string(g_get_home_dir());
-    EXPECT_EQ(paths(XdgApplicationSupport::ofThisProcess()),
-              (std::vector<std::string>{"/srv/veri/ayse", FileURL::fileURLWithPath(home, true)
-                                                               .appendingPathComponent("Library/Application Support", true)
-                                                               .path()}));
+    EXPECT_EQ(
+        paths(XdgApplicationSupport::ofThisProcess()),
+        (std::vector<std::string>{
+            "/srv/veri/ayse",
+            FileURL::fileURLWithPath(home, true).appendingPathComponent("Library/Application Support", true).path()}));
 }
 
 // Every image that the menus and the toolbar ask for, as the extension builds them on a platform
@@ -192,7 +196,8 @@ TEST(FreedesktopSymbolsTest, KnowsEachSymbolOfTheMenusAndToolbarAndNothingElse) 
         EXPECT_TRUE(symbols.hasSystemSymbol(name)) << name;
         EXPECT_TRUE(FreedesktopSymbols::iconName(name).has_value()) << name;
     }
-    for (const char* name : {"", "gear", "Scissors", "folder.fill"}) EXPECT_FALSE(symbols.hasSystemSymbol(name)) << name;
+    for (const char* name : {"", "gear", "Scissors", "folder.fill"})
+        EXPECT_FALSE(symbols.hasSystemSymbol(name)) << name;
 }
 
 // A folder of stand-in clipboard tools that append their arguments and standard input to a file.

@@ -33,17 +33,19 @@ public:
 class CountingWorkspace final : public Workspace {
 public:
     explicit CountingWorkspace(Workspace& workspace) : workspace_(workspace) {}
-    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector, WorkspaceNotification name) override {
+    void addObserver(std::weak_ptr<const void> observer, std::function<void()> selector,
+                     WorkspaceNotification name) override {
         workspace_.addObserver(std::move(observer), std::move(selector), name);
     }
     std::size_t runningApplicationCount(std::string_view bundleIdentifier) const override {
         return workspace_.runningApplicationCount(bundleIdentifier);
     }
     void openApplication(const FileURL& url, OpenConfiguration configuration, LaunchCompletion completion) override {
-        workspace_.openApplication(url, configuration, [this, completion = std::move(completion)](std::error_code error) {
-            ++completions;
-            completion(error);
-        });
+        workspace_.openApplication(url, configuration,
+                                   [this, completion = std::move(completion)](std::error_code error) {
+                                       ++completions;
+                                       completion(error);
+                                   });
     }
     int completions = 0;
 
@@ -77,10 +79,10 @@ TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithALaunchOrA
         << "<key>CFBundleExecutable</key><string>Orv</string>"
         << "<key>CFBundleIdentifier</key><string>app.orv.mac</string></dict></plist>\n";
     // A main application that owns its name on the bus until it is ended.
-    std::ofstream(application / "Contents/MacOS/Orv")
-        << "#!/usr/bin/python3\nfrom gi.repository import Gio, GLib\n"
-           "Gio.bus_own_name(Gio.BusType.SESSION, 'app.orv.mac', Gio.BusNameOwnerFlags.DO_NOT_QUEUE, None, None, None)\n"
-           "GLib.MainLoop().run()\n";
+    std::ofstream(application / "Contents/MacOS/Orv") << "#!/usr/bin/python3\nfrom gi.repository import Gio, GLib\n"
+                                                         "Gio.bus_own_name(Gio.BusType.SESSION, 'app.orv.mac', "
+                                                         "Gio.BusNameOwnerFlags.DO_NOT_QUEUE, None, None, None)\n"
+                                                         "GLib.MainLoop().run()\n";
     fs::permissions(application / "Contents/MacOS/Orv", fs::perms::owner_all);
 
     const test::MountTableFile mounts(folder.path() / "mounts");
@@ -96,9 +98,16 @@ TEST(PlatformTeardownTest, LeavesNothingThatReachesWhatItDestroyedWithALaunchOrA
             NoHost host;
             auto workspace = std::make_unique<CountingWorkspace>(linuxPlatform.workspace());
             auto notifications = std::make_unique<CountingNotifications>(linuxPlatform.notifications());
-            const Platform platform{host, *workspace, *notifications, linuxPlatform.pasteboard(), linuxPlatform.fileManager(),
-                                    linuxPlatform.applicationSupport(), linuxPlatform.bundle(), linuxPlatform.mainQueue(),
-                                    linuxPlatform.collator(), linuxPlatform.symbols()};
+            const Platform platform{host,
+                                    *workspace,
+                                    *notifications,
+                                    linuxPlatform.pasteboard(),
+                                    linuxPlatform.fileManager(),
+                                    linuxPlatform.applicationSupport(),
+                                    linuxPlatform.bundle(),
+                                    linuxPlatform.mainQueue(),
+                                    linuxPlatform.collator(),
+                                    linuxPlatform.symbols()};
 
             sendAction(platform, OrvAction{.kind = OrvAction::Kind::terminal, .path = folder.path().string()});
             if (launched) {

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -30,7 +30,9 @@ bool refusesExclusive(int error) { return error == ENOTSUP || error == EINVAL ||
 
 }  // namespace
 
-Seen seenIn(const struct stat& status) { return {status.st_dev, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT)}; }
+Seen seenIn(const struct stat& status) {
+    return {status.st_dev, status.st_ino, static_cast<mode_t>(status.st_mode & S_IFMT)};
+}
 
 timespec accessedAt(const struct stat& status) { return status.st_atimespec; }
 timespec modifiedAt(const struct stat& status) { return status.st_mtimespec; }
@@ -51,7 +53,8 @@ std::variant<Descriptor, StepFailure> openFolder(int parentFd, const std::string
     int error = errno;
     // O_NOFOLLOW refuses a link with ELOOP; a file that is no folder is told as such.
     struct stat status = {};
-    if (error == ELOOP || ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{error, call("openat", name)};
+    if (error == ELOOP || ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return StepFailure{error, call("openat", name)};
     if (S_ISLNK(status.st_mode)) error = ELOOP;
     else if (!S_ISDIR(status.st_mode)) error = ENOTDIR;
     return StepFailure{error, call("openat", name)};
@@ -65,14 +68,16 @@ std::variant<Descriptor, StepFailure> openParent(int folderFd) {
 
 std::variant<struct stat, StepFailure> statusAt(int folderFd, const std::string& name) {
     struct stat status = {};
-    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return StepFailure{errno, call("fstatat", name)};
     return status;
 }
 
 std::variant<OpenFile, StepFailure> openFileAt(int folderFd, const std::string& name) {
     OpenFile file{};
     // Looked at before it is opened, so that a FIFO or a device is never opened.
-    if (::fstatat(folderFd, name.c_str(), &file.status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
+    if (::fstatat(folderFd, name.c_str(), &file.status, AT_SYMLINK_NOFOLLOW) != 0)
+        return StepFailure{errno, call("fstatat", name)};
     if (S_ISLNK(file.status.st_mode)) return StepFailure{ELOOP, call("fstatat", name)};
     if (!S_ISREG(file.status.st_mode)) return StepFailure{EINVAL, call("fstatat", name)};
     file.fd = Descriptor(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -97,7 +102,8 @@ std::variant<std::vector<std::string>, StepFailure> namesIn(int folderFd) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr) break;
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
     }
     const int error = errno;
     ::closedir(dir);
@@ -146,18 +152,21 @@ StepResult writeOutFile(int fd, const std::string& name) {
     // fsync leaves the bytes in the drive's own cache; F_FULLFSYNC has the drive write them. A file
     // system that does not take it (some network ones) gets fsync's promise.
     if (::fcntl(fd, F_FULLFSYNC) == 0) return std::nullopt;
-    if (errno != ENOTSUP && errno != EINVAL && errno != ENOTTY) return StepFailure{errno, call("fcntl(F_FULLFSYNC)", name)};
+    if (errno != ENOTSUP && errno != EINVAL && errno != ENOTTY)
+        return StepFailure{errno, call("fcntl(F_FULLFSYNC)", name)};
     if (::fsync(fd) != 0) return StepFailure{errno, call("fsync", name)};
     return std::nullopt;
 }
 
 StepResult writeOutFileSystem(int fd) {
-    if (::fsync_volume_np(fd, SYNC_VOLUME_FULLSYNC | SYNC_VOLUME_WAIT) != 0) return StepFailure{errno, "fsync_volume_np"};
+    if (::fsync_volume_np(fd, SYNC_VOLUME_FULLSYNC | SYNC_VOLUME_WAIT) != 0)
+        return StepFailure{errno, "fsync_volume_np"};
     return std::nullopt;
 }
 
 StepResult removeAt(int folderFd, const std::string& name, bool folder) {
-    if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0) return StepFailure{errno, call("unlinkat", name)};
+    if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0)
+        return StepFailure{errno, call("unlinkat", name)};
     return std::nullopt;
 }
 
@@ -175,7 +184,8 @@ void allowManyOpenFiles() {
 
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {
     struct stat now = {};
-    if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return changedMeanwhile(errno, call("fstatat", name));
+    if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return changedMeanwhile(errno, call("fstatat", name));
     if (seenIn(now) != seen) return changedMeanwhile(0, call("fstatat", name));
     return std::nullopt;
 }

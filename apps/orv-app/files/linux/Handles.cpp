@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <stdio.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,7 +64,8 @@ std::variant<Descriptor, StepFailure> openFolder(int parentFd, const std::string
     int error = errno;
     // O_PATH with O_NOFOLLOW would take the link itself, which O_DIRECTORY then refuses: told as a link.
     struct stat status = {};
-    if (error == ENOTDIR && ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+    if (error == ENOTDIR && ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(status.st_mode))
         error = ELOOP;
     return StepFailure{error, call("openat", name)};
 }
@@ -77,14 +78,16 @@ std::variant<Descriptor, StepFailure> openParent(int folderFd) {
 
 std::variant<struct stat, StepFailure> statusAt(int folderFd, const std::string& name) {
     struct stat status = {};
-    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return StepFailure{errno, call("fstatat", name)};
     return status;
 }
 
 std::variant<OpenFile, StepFailure> openFileAt(int folderFd, const std::string& name) {
     OpenFile file{};
     // Looked at before it is opened, so that a FIFO or a device is never opened.
-    if (::fstatat(folderFd, name.c_str(), &file.status, AT_SYMLINK_NOFOLLOW) != 0) return StepFailure{errno, call("fstatat", name)};
+    if (::fstatat(folderFd, name.c_str(), &file.status, AT_SYMLINK_NOFOLLOW) != 0)
+        return StepFailure{errno, call("fstatat", name)};
     if (S_ISLNK(file.status.st_mode)) return StepFailure{ELOOP, call("fstatat", name)};
     if (!S_ISREG(file.status.st_mode)) return StepFailure{EINVAL, call("fstatat", name)};
     file.fd = Descriptor(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -109,7 +112,8 @@ std::variant<std::vector<std::string>, StepFailure> namesIn(int folderFd) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr) break;
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
     }
     const int error = errno;
     ::closedir(dir);
@@ -170,7 +174,8 @@ StepResult writeOutFileSystem(int fd) {
 }
 
 StepResult removeAt(int folderFd, const std::string& name, bool folder) {
-    if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0) return StepFailure{errno, call("unlinkat", name)};
+    if (::unlinkat(folderFd, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0)
+        return StepFailure{errno, call("unlinkat", name)};
     return std::nullopt;
 }
 
@@ -186,7 +191,8 @@ void allowManyOpenFiles() {
 
 StepResult stillHolds(int folderFd, const std::string& name, const Seen& seen) {
     struct stat now = {};
-    if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return changedMeanwhile(errno, call("fstatat", name));
+    if (::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return changedMeanwhile(errno, call("fstatat", name));
     if (seenIn(now) != seen) return changedMeanwhile(0, call("fstatat", name));
     return std::nullopt;
 }

@@ -34,7 +34,9 @@ bool kernelCopyRefused(int error) {
            error == EBADF || error == ETXTBSY || error == EPERM;
 }
 
-void startWriteBack(int target, off_t from, off_t length) { ::sync_file_range(target, from, length, SYNC_FILE_RANGE_WRITE); }
+void startWriteBack(int target, off_t from, off_t length) {
+    ::sync_file_range(target, from, length, SYNC_FILE_RANGE_WRITE);
+}
 
 void willReadSequentially(int source) { ::posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL); }
 

@@ -52,7 +52,9 @@ void keepAcls(Keeping& keeping, int source, int target, bool folder) {
 }
 
 ssize_t listAttributes(int fd, char* names, std::size_t size) { return ::flistxattr(fd, names, size); }
-ssize_t readAttribute(int fd, const char* name, void* value, std::size_t size) { return ::fgetxattr(fd, name, value, size); }
+ssize_t readAttribute(int fd, const char* name, void* value, std::size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
 int writeAttribute(int fd, const char* name, const void* value, std::size_t size) {
     return ::fsetxattr(fd, name, value, size, 0);
 }

@@ -33,18 +33,19 @@ void removeAbandonedMeanwhile(std::shared_ptr<TemporariesJournal> journal, GCanc
         std::vector<InterruptedMove> interrupted;  // under handOver
     };
     auto* handed = new Work{std::move(journal), std::move(found), {}};
-    GTask* task = g_task_new(nullptr, cancellable,
-                             [](GObject*, GAsyncResult* result, gpointer data) {
-                                 const std::unique_ptr<Work> work(static_cast<Work*>(data));
-                                 std::vector<InterruptedMove> interrupted;
-                                 {
-                                     const std::lock_guard lock(handOver);
-                                     interrupted.swap(work->interrupted);
-                                 }
-                                 // False after a cancel: whoever gave `found` may be gone.
-                                 if (g_task_propagate_boolean(G_TASK(result), nullptr)) work->found(std::move(interrupted));
-                             },
-                             handed);
+    GTask* task = g_task_new(
+        nullptr, cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<Work> work(static_cast<Work*>(data));
+            std::vector<InterruptedMove> interrupted;
+            {
+                const std::lock_guard lock(handOver);
+                interrupted.swap(work->interrupted);
+            }
+            // False after a cancel: whoever gave `found` may be gone.
+            if (g_task_propagate_boolean(G_TASK(result), nullptr)) work->found(std::move(interrupted));
+        },
+        handed);
     g_task_set_task_data(task, handed, nullptr);
     { const std::lock_guard published(handOver); }
     g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {

@@ -26,17 +26,17 @@ NS_ASSUME_NONNULL_BEGIN
 - (instancetype)initWithTitle:(NSString*)string
                        action:(nullable SEL)selector
                 keyEquivalent:(NSString*)charCode NS_DESIGNATED_INITIALIZER;
-@property (copy) NSString* title;
+@property(copy) NSString* title;
 @property NSInteger tag;
-@property (nullable, strong) NSImage* image;
-@property (nullable, strong) NSMenu* submenu;
+@property(nullable, strong) NSImage* image;
+@property(nullable, strong) NSMenu* submenu;
 @end
 
 typedef NSString* NSPasteboardType;
 APPKIT_EXTERN NSPasteboardType const NSPasteboardTypeString;
 
 @interface NSPasteboard : NSObject
-@property (class, readonly, strong) NSPasteboard* generalPasteboard;
+@property(class, readonly, strong) NSPasteboard* generalPasteboard;
 - (NSInteger)clearContents;
 - (BOOL)setString:(NSString*)string forType:(NSPasteboardType)dataType;
 @end
@@ -51,18 +51,18 @@ APPKIT_EXTERN NSPasteboardType const NSPasteboardTypeString;
 @end
 
 @interface NSWorkspace : NSObject
-@property (class, readonly, strong) NSWorkspace* sharedWorkspace;
-@property (readonly, strong) NSNotificationCenter* notificationCenter;
+@property(class, readonly, strong) NSWorkspace* sharedWorkspace;
+@property(readonly, strong) NSNotificationCenter* notificationCenter;
 - (void)openApplicationAtURL:(NSURL*)applicationURL
                configuration:(NSWorkspaceOpenConfiguration*)configuration
-           completionHandler:(void (^_Nullable)(NSRunningApplication* _Nullable app,
-                                                 NSError* _Nullable error))completionHandler;
+           completionHandler:
+               (void (^_Nullable)(NSRunningApplication* _Nullable app, NSError* _Nullable error))completionHandler;
 - (nullable NSURL*)URLForApplicationWithBundleIdentifier:(NSString*)bundleIdentifier;
 - (void)openURLs:(NSArray<NSURL*>*)urls
     withApplicationAtURL:(NSURL*)applicationURL
            configuration:(NSWorkspaceOpenConfiguration*)configuration
-       completionHandler:(void (^_Nullable)(NSRunningApplication* _Nullable app,
-                                             NSError* _Nullable error))completionHandler;
+       completionHandler:
+           (void (^_Nullable)(NSRunningApplication* _Nullable app, NSError* _Nullable error))completionHandler;
 - (BOOL)openURL:(NSURL*)url;
 - (void)activateFileViewerSelectingURLs:(NSArray<NSURL*>*)fileURLs;
 @end
@@ -81,8 +81,8 @@ APPKIT_EXTERN NSNotificationName NSWorkspaceDidUnmountNotification;
 @end
 
 @interface NSApplication : NSObject
-@property (class, readonly, strong) NSApplication* sharedApplication;
-@property (nullable, weak) id<NSApplicationDelegate> delegate;
+@property(class, readonly, strong) NSApplication* sharedApplication;
+@property(nullable, weak) id<NSApplicationDelegate> delegate;
 - (void)run;
 - (void)activate;
 @end
@@ -119,7 +119,7 @@ static inline NSEdgeInsets NSEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat b
 @end
 
 @interface NSControl : NSView
-@property (copy) NSString* stringValue;
+@property(copy) NSString* stringValue;
 @end
 
 @interface NSTextField : NSControl
@@ -131,12 +131,12 @@ static inline NSEdgeInsets NSEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat b
 + (instancetype)buttonWithTitle:(NSString*)title target:(nullable id)target action:(nullable SEL)action;
 @end
 
-typedef NS_ENUM(NSInteger, NSUserInterfaceLayoutOrientation){
+typedef NS_ENUM(NSInteger, NSUserInterfaceLayoutOrientation) {
     NSUserInterfaceLayoutOrientationHorizontal = 0,
     NSUserInterfaceLayoutOrientationVertical = 1,
 };
 
-typedef NS_ENUM(NSInteger, NSLayoutAttribute){
+typedef NS_ENUM(NSInteger, NSLayoutAttribute) {
     NSLayoutAttributeLeading = 5,
 };
 
@@ -147,12 +147,12 @@ typedef NS_ENUM(NSInteger, NSLayoutAttribute){
 @property NSEdgeInsets edgeInsets;
 @end
 
-typedef NS_OPTIONS(NSUInteger, NSWindowStyleMask){
+typedef NS_OPTIONS(NSUInteger, NSWindowStyleMask) {
     NSWindowStyleMaskTitled = 1 << 0,
     NSWindowStyleMaskClosable = 1 << 1,
 };
 
-typedef NS_ENUM(NSUInteger, NSBackingStoreType){
+typedef NS_ENUM(NSUInteger, NSBackingStoreType) {
     NSBackingStoreBuffered = 2,
 };
 
@@ -161,9 +161,9 @@ typedef NS_ENUM(NSUInteger, NSBackingStoreType){
                           styleMask:(NSWindowStyleMask)style
                             backing:(NSBackingStoreType)backingStoreType
                               defer:(BOOL)flag;
-@property (copy) NSString* title;
-@property (getter=isReleasedWhenClosed) BOOL releasedWhenClosed;
-@property (nullable, strong) __kindof NSView* contentView;
+@property(copy) NSString* title;
+@property(getter=isReleasedWhenClosed) BOOL releasedWhenClosed;
+@property(nullable, strong) __kindof NSView* contentView;
 - (void)center;
 - (void)makeKeyAndOrderFront:(nullable id)sender;
 @end

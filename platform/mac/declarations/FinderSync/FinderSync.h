@@ -6,7 +6,7 @@
 
 NS_ASSUME_NONNULL_BEGIN
 
-typedef NS_ENUM(NSUInteger, FIMenuKind){
+typedef NS_ENUM(NSUInteger, FIMenuKind) {
     FIMenuKindContextualMenuForItems = 0,
     FIMenuKindContextualMenuForContainer = 1,
     FIMenuKindContextualMenuForSidebar = 2,
@@ -16,9 +16,9 @@ typedef NS_ENUM(NSUInteger, FIMenuKind){
 @protocol FIFinderSync
 @optional
 - (nullable NSMenu*)menuForMenuKind:(FIMenuKind)menuKind;
-@property (copy, readonly) NSString* toolbarItemName;
-@property (copy, readonly) NSImage* toolbarItemImage;
-@property (copy, readonly) NSString* toolbarItemToolTip;
+@property(copy, readonly) NSString* toolbarItemName;
+@property(copy, readonly) NSImage* toolbarItemImage;
+@property(copy, readonly) NSString* toolbarItemToolTip;
 @end
 
 @interface FIFinderSync : NSObject <FIFinderSync, NSExtensionRequestHandling>
@@ -26,10 +26,10 @@ typedef NS_ENUM(NSUInteger, FIMenuKind){
 
 @interface FIFinderSyncController : NSExtensionContext
 + (instancetype)defaultController;
-@property (copy, null_resettable) NSSet<NSURL*>* directoryURLs;
+@property(copy, null_resettable) NSSet<NSURL*>* directoryURLs;
 - (nullable NSURL*)targetedURL;
 - (nullable NSArray<NSURL*>*)selectedItemURLs;
-@property (class, readonly, getter=isExtensionEnabled) BOOL extensionEnabled;
+@property(class, readonly, getter=isExtensionEnabled) BOOL extensionEnabled;
 + (void)showExtensionManagementInterface;
 @end
 

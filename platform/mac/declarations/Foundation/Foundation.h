@@ -13,7 +13,7 @@ NS_ASSUME_NONNULL_BEGIN
 
 @class NSError, NSURL;
 
-typedef NS_ENUM(NSInteger, NSComparisonResult){
+typedef NS_ENUM(NSInteger, NSComparisonResult) {
     NSOrderedAscending = -1L,
     NSOrderedSame,
     NSOrderedDescending,
@@ -23,25 +23,23 @@ typedef NSUInteger NSStringEncoding;
 enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 
 @interface NSString : NSObject
-- (nullable instancetype)initWithBytes:(const void*)bytes
-                                length:(NSUInteger)len
-                              encoding:(NSStringEncoding)encoding;
-@property (nullable, readonly) const char* UTF8String NS_RETURNS_INNER_POINTER;
-@property (readonly) NSUInteger length;
+- (nullable instancetype)initWithBytes:(const void*)bytes length:(NSUInteger)len encoding:(NSStringEncoding)encoding;
+@property(nullable, readonly) const char* UTF8String NS_RETURNS_INNER_POINTER;
+@property(readonly) NSUInteger length;
 - (NSComparisonResult)localizedStandardCompare:(NSString*)string;
 @end
 
 @interface NSNumber : NSObject
-@property (readonly) BOOL boolValue;
+@property(readonly) BOOL boolValue;
 @end
 
 @interface NSError : NSObject
-@property (readonly, copy) NSString* localizedDescription;
+@property(readonly, copy) NSString* localizedDescription;
 @end
 
 @interface NSUUID : NSObject
 + (instancetype)UUID;
-@property (readonly, copy) NSString* UUIDString;
+@property(readonly, copy) NSString* UUIDString;
 @end
 
 FOUNDATION_EXPORT void NSLog(NSString* format, ...) NS_FORMAT_FUNCTION(1, 2);
@@ -62,7 +60,7 @@ typedef struct {
 @interface NSArray<__covariant ObjectType> : NSObject <NSFastEnumeration>
 + (instancetype)arrayWithObject:(ObjectType)anObject;
 + (instancetype)arrayWithObjects:(ObjectType)firstObj, ... NS_REQUIRES_NIL_TERMINATION;
-@property (readonly) NSUInteger count;
+@property(readonly) NSUInteger count;
 @end
 
 @interface NSDictionary<__covariant KeyType, __covariant ObjectType> : NSObject
@@ -71,7 +69,7 @@ typedef struct {
 @interface NSSet<__covariant ObjectType> : NSObject
 @end
 
-@interface NSMutableSet<ObjectType> : NSSet<ObjectType>
+@interface NSMutableSet<ObjectType> : NSSet <ObjectType>
 + (instancetype)setWithCapacity:(NSUInteger)numItems;
 - (void)addObject:(ObjectType)object;
 @end
@@ -82,8 +80,8 @@ FOUNDATION_EXPORT NSURLResourceKey const NSURLIsDirectoryKey;
 @interface NSURL : NSObject
 + (NSURL*)fileURLWithPath:(NSString*)path isDirectory:(BOOL)isDir;
 + (NSURL*)fileURLWithPath:(NSString*)path;
-@property (nullable, readonly, copy) NSString* path;
-@property (readonly) BOOL hasDirectoryPath;
+@property(nullable, readonly, copy) NSString* path;
+@property(readonly) BOOL hasDirectoryPath;
 - (BOOL)getResourceValue:(out id _Nullable* _Nonnull)value
                   forKey:(NSURLResourceKey)key
                    error:(out NSError** _Nullable)error;
@@ -92,7 +90,7 @@ FOUNDATION_EXPORT NSURLResourceKey const NSURLIsDirectoryKey;
 typedef NSString* NSNotificationName;
 
 @interface NSNotification : NSObject
-@property (nullable, readonly, strong) id object;
+@property(nullable, readonly, strong) id object;
 @end
 
 @interface NSNotificationCenter : NSObject
@@ -102,7 +100,7 @@ typedef NSString* NSNotificationName;
              object:(nullable id)anObject;
 @end
 
-typedef NS_ENUM(NSUInteger, NSNotificationSuspensionBehavior){
+typedef NS_ENUM(NSUInteger, NSNotificationSuspensionBehavior) {
     NSNotificationSuspensionBehaviorDrop = 1,
     NSNotificationSuspensionBehaviorCoalesce = 2,
     NSNotificationSuspensionBehaviorHold = 3,
@@ -122,26 +120,27 @@ typedef NS_ENUM(NSUInteger, NSNotificationSuspensionBehavior){
           deliverImmediately:(BOOL)deliverImmediately;
 @end
 
-typedef NS_OPTIONS(NSUInteger, NSVolumeEnumerationOptions){
+typedef NS_OPTIONS(NSUInteger, NSVolumeEnumerationOptions) {
     NSVolumeEnumerationSkipHiddenVolumes = 1UL << 1,
 };
 
 @interface NSFileManager : NSObject
-@property (class, readonly, strong) NSFileManager* defaultManager;
-- (nullable NSArray<NSURL*>*)mountedVolumeURLsIncludingResourceValuesForKeys:(nullable NSArray<NSURLResourceKey>*)propertyKeys
+@property(class, readonly, strong) NSFileManager* defaultManager;
+- (nullable NSArray<NSURL*>*)mountedVolumeURLsIncludingResourceValuesForKeys:
+                                 (nullable NSArray<NSURLResourceKey>*)propertyKeys
                                                                      options:(NSVolumeEnumerationOptions)options;
 - (nullable NSArray<NSString*>*)contentsOfDirectoryAtPath:(NSString*)path error:(NSError**)error;
 @end
 
 @interface NSBundle : NSObject
-@property (class, readonly, strong) NSBundle* mainBundle;
-@property (readonly, copy) NSURL* bundleURL;
+@property(class, readonly, strong) NSBundle* mainBundle;
+@property(readonly, copy) NSURL* bundleURL;
 @end
 
 FOUNDATION_EXPORT NSString* NSHomeDirectory(void);
 
 @interface NSUserDefaults : NSObject
-@property (class, readonly, strong) NSUserDefaults* standardUserDefaults;
+@property(class, readonly, strong) NSUserDefaults* standardUserDefaults;
 - (nullable NSString*)stringForKey:(NSString*)defaultName;
 @end
 

@@ -10,8 +10,8 @@ NS_ASSUME_NONNULL_BEGIN
 @end
 
 @interface UNMutableNotificationContent : UNNotificationContent
-@property (copy) NSString* title;
-@property (copy) NSString* body;
+@property(copy) NSString* title;
+@property(copy) NSString* body;
 @end
 
 @interface UNNotificationTrigger : NSObject
@@ -26,13 +26,13 @@ NS_ASSUME_NONNULL_BEGIN
 @interface UNNotification : NSObject
 @end
 
-typedef NS_OPTIONS(NSUInteger, UNAuthorizationOptions){
+typedef NS_OPTIONS(NSUInteger, UNAuthorizationOptions) {
     UNAuthorizationOptionBadge = 1 << 0,
     UNAuthorizationOptionSound = 1 << 1,
     UNAuthorizationOptionAlert = 1 << 2,
 };
 
-typedef NS_OPTIONS(NSUInteger, UNNotificationPresentationOptions){
+typedef NS_OPTIONS(NSUInteger, UNNotificationPresentationOptions) {
     UNNotificationPresentationOptionList = 1 << 3,
     UNNotificationPresentationOptionBanner = 1 << 4,
 };
@@ -48,7 +48,7 @@ typedef NS_OPTIONS(NSUInteger, UNNotificationPresentationOptions){
 
 @interface UNUserNotificationCenter : NSObject
 + (UNUserNotificationCenter*)currentNotificationCenter;
-@property (nullable, weak) id<UNUserNotificationCenterDelegate> delegate;
+@property(nullable, weak) id<UNUserNotificationCenterDelegate> delegate;
 - (void)requestAuthorizationWithOptions:(UNAuthorizationOptions)options
                       completionHandler:(void (^)(BOOL granted, NSError* _Nullable error))completionHandler;
 - (void)addNotificationRequest:(UNNotificationRequest*)request
