@@ -975,33 +975,35 @@ std::string differences(const fs::path& copy, const fs::path& reference) {
                     "/'");
 }
 
-// Onto a folder whose default ACL every new entry takes, a copy and a move arrive as `cp -a` copies
-// the same tree: its ACLs, the folders' default ones, attributes, hard links, owners, modes and times,
-// and nothing of the destination's default ACL that the sources had not.
-TEST(TransferAcrossFileSystemsTest, ACopyAndAMoveKeepWhatCpKeepsAclsAndAttributesAmongIt) {
+// Onto a folder whose default ACL every new entry takes, a copy and a move arrive as the source is:
+// its ACLs, the folders' default ones, attributes, hard links, owners, modes and times, and nothing of
+// the destination's default ACL that the sources had not.
+TEST(TransferAcrossFileSystemsTest, ACopyAndAMoveKeepTheAclsAndAttributesTheSourceHas) {
     if (!run("command -v rsync && command -v setfacl && command -v setfattr"))
         GTEST_SKIP() << "no rsync, setfacl or setfattr here";
     inTwoExt4FileSystems([](const fs::path& first, const fs::path& second) {
         for (const auto operation : {TransferOperation::copy, TransferOperation::move}) {
             SCOPED_TRACE(nameOf(operation));
             const fs::path source = first / nameOf(operation) / "tree", orv = second / nameOf(operation) / "orv",
-                           cp = second / nameOf(operation) / "cp";
+                           exact = second / nameOf(operation) / "exact";
             makeFolder(source.parent_path());
             plantAclTree(source);
-            for (const fs::path& folder : {orv, cp}) {
+            for (const fs::path& folder : {orv, exact}) {
                 fs::create_directories(folder);
                 ASSERT_TRUE(run("setfacl -d -m u:daemon:rwx '" + folder.string() + "'"));
             }
-            ASSERT_TRUE(run("cp -a '" + source.string() + "' '" + cp.string() + "'"));
+            // rsync's own copy is the source exactly, as Debian 12's `cp -a` makes it: Debian 13's keeps in
+            // a file of no ACL the entries the target folder's default ACL gave it.
+            ASSERT_TRUE(run("rsync -aAXH '" + source.string() + "' '" + exact.string() + "/'"));
             ScriptedObserver observer;
             const auto result = runTransfer(requestFor(operation, {source}, orv), observer, nullptr);
             EXPECT_EQ(errorsOf(result), "");
             EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::done});
             EXPECT_TRUE(result.unkept.empty());
-            EXPECT_EQ(differences(orv / "tree", cp / "tree"), "");
+            EXPECT_EQ(differences(orv / "tree", exact / "tree"), "");
             // The comparison sees what a copy that keeps no ACL loses.
-            ASSERT_TRUE(run("setfacl -b '" + (cp / "tree" / "a.txt").string() + "'"));
-            EXPECT_NE(differences(orv / "tree", cp / "tree"), "");
+            ASSERT_TRUE(run("setfacl -b '" + (exact / "tree" / "a.txt").string() + "'"));
+            EXPECT_NE(differences(orv / "tree", exact / "tree"), "");
             EXPECT_EQ(fs::exists(source), operation == TransferOperation::copy);
         }
     });
