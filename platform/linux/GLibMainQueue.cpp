@@ -64,8 +64,11 @@ void GLibMainQueue::arm(Task* task) {
         const MutexLock lock(mutex_);
         sources_.insert(source);  // keeps the creation reference
     }
+    // Nothing of this queue is read once the task is published: the task may run at once on the main
+    // loop and end the queue's owner, a hand-over that the thread sanitizer sees only through the task.
+    GMainContext* const context = context_;
     task->queue.store(this, std::memory_order_release);
-    g_source_attach(source, context_);
+    g_source_attach(source, context);
 }
 
 gboolean GLibMainQueue::fire(gpointer data) {
