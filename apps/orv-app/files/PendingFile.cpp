@@ -148,14 +148,23 @@ StepResult PendingFile::renameRefusingToReplace(const std::string& name) {
         if (!hasNoHardLinks(errno)) return StepFailure{errno, "linkat(" + temporary_ + ", " + name + ")"};
         noReplace_ = NoReplace::reserve;
     }
-    const int reserved = ::openat(folderFd_, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (reserved < 0) return StepFailure{errno, "openat(" + name + ")"};
-    ::close(reserved);
-    if (::renameat(folderFd_, from, folderFd_, to) != 0) {
+    if (noReplace_ == NoReplace::reserve) {
+        const int reserved = ::openat(folderFd_, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (reserved < 0) return StepFailure{errno, "openat(" + name + ")"};
+        ::close(reserved);
+        if (::renameat(folderFd_, from, folderFd_, to) == 0) {
+            placed_ = true;
+            return std::nullopt;
+        }
         const int error = errno;
         ::unlinkat(folderFd_, to, 0);  // the empty file made just now, Orv's own
-        return StepFailure{error, "renameat(" + temporary_ + ", " + name + ")"};
+        if (error != EEXIST) return StepFailure{error, "renameat(" + temporary_ + ", " + name + ")"};
+        // Not even over Orv's own empty file: this file system never replaces by a rename (Debian 13's
+        // fusefat), so there the plain rename is the one that refuses a taken name.
+        noReplace_ = NoReplace::plainRename;
     }
+    if (::renameat(folderFd_, from, folderFd_, to) != 0)
+        return StepFailure{errno, "renameat(" + temporary_ + ", " + name + ")"};
     placed_ = true;
     return std::nullopt;
 }

@@ -8,7 +8,8 @@
 // flag (NFS, some FUSE ones: EINVAL) gets a hard link to the name and the
 // temporary's removal, which never replace either; one without hard links (vfat through FUSE, …) gets
 // the name made first as an empty file of Orv's own (O_EXCL, which refuses a taken name) and the
-// rename over that empty file.
+// rename over that empty file; one that refuses even that rename (Debian 13's fusefat: EEXIST) never
+// replaces by a rename at all, and gets the plain rename.
 //
 // A copy goes: PendingFile::create in the target's folder, copyFileBytes from the source into fd(),
 // the mode, owner and times set on it, then place (or replace, for the person's "replace"); where place
@@ -80,7 +81,7 @@ private:
     StepResult flush();
     StepResult renameRefusingToReplace(const std::string& name);
 
-    enum class NoReplace { rename, link, reserve };  // the file system's way, learnt by the first refusal
+    enum class NoReplace { rename, link, reserve, plainRename };  // the file system's way, learnt by the first refusal
 
     int folderFd_;
     std::string temporary_;
