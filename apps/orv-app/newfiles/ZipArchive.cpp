@@ -1,4 +1,4 @@
-// The zip format as its specification (PKWARE's APPNOTE) lays it out: for each file a local header
+// The zip format as PKWARE's APPNOTE lays it out: for each file a local header
 // and its deflated bytes, then the central directory that names them all, then its end record. Every
 // number is little-endian; nothing here needs ZIP64 (a part is far below 4 GiB).
 #include "apps/orv-app/newfiles/ZipArchive.h"
