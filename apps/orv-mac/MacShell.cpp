@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "apps/orv-app/shell/Pieces.h"
 #include "templates/Templates.h"
 
 namespace orv::mac_app {
@@ -16,27 +17,23 @@ using Kind = OrvAction::Kind;
 
 std::string inQuotes(std::string_view text) { return "“" + std::string(text) + "”"; }
 
-// The command as the Finder's menu names it.
-std::string_view commandTitle(Kind kind) {
-    switch (kind) {
-    case Kind::newFile:
-    case Kind::newFromTemplate: return "Yeni dosya";
-    case Kind::terminal: return "Burada terminal aç";
-    case Kind::cut: return "Kes";
-    case Kind::paste: return "Yapıştır";
-    case Kind::moveTo: return "Şuraya taşı…";
-    case Kind::copyTo: return "Şuraya kopyala…";
-    case Kind::debugAddress:
-    case Kind::debug: break;
-    }
-    return rawValue(kind);
-}
-
 ActionError terminalFailure(const std::string& folder, const std::string& reason, std::string detail) {
     return {inQuotes(folder) + " klasöründe terminal açılamadı: " + reason, std::move(detail)};
 }
 
 }  // namespace
+
+Shell::Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier, FileWork& files,
+             app::TransferActions& transfers, app::Desktop& desktop, std::string templatesFolder)
+    : log_(log),
+      terminals_(terminals),
+      notifier_(notifier),
+      files_(files),
+      templatesFolder_(std::move(templatesFolder)),
+      transfers_(app::makeTransferPiece(transfers)),
+      // The Finder's desktop believes every post: nothing is ever refused.
+      cutAndPaste_(
+          app::makeCutPastePiece(desktop, transfers, [](OrvAction::Kind, const ActionPost&, const std::string&) {})) {}
 
 void Shell::receive(std::string_view object) {
     // Logged before anything is done with it.
@@ -51,9 +48,9 @@ void Shell::carryOut(const OrvAction& action) {
     case Kind::newFile:
     case Kind::newFromTemplate: return makeNewFile(action);
     case Kind::cut:
-    case Kind::paste:
+    case Kind::paste: return cutAndPaste_->carryOut(action, ActionPost{}, toldIfFailed(action));
     case Kind::moveTo:
-    case Kind::copyTo: return tell(action, notOnTheMacYet(action.kind));
+    case Kind::copyTo: return transfers_->carryOut(action, ActionPost{}, toldIfFailed(action));
     case Kind::debugAddress:
     case Kind::debug: return tell(action, {"Orv bu eylemi yapmaz: " + std::string(rawValue(action.kind)) + ".", {}});
     }
@@ -96,16 +93,30 @@ void Shell::makeNewFile(const OrvAction& action) {
         });
 }
 
+app::ActionPiece::Finished Shell::toldIfFailed(const OrvAction& action) {
+    return [this, action](std::optional<ActionError> failure) {
+        if (failure) tell(action, *failure);
+    };
+}
+
+void Shell::tellInterrupted(const std::vector<app::InterruptedMove>& moves) {
+    for (const auto& move : moves) app::tellInterruptedMove(*this, move);
+}
+
 void Shell::tell(const OrvAction& action, const ActionError& failure) {
+    if (failure.notice) {
+        log_.append(app::describeNotice(action.kind, failure.message));
+        return notifier_.notify(app::noticeTitle(action.kind), failure.message);
+    }
     log_.append(app::describeFailure(action.kind, failure.message, failure.detail));
     notifier_.notify(app::failureTitle(action.kind), failure.message);
 }
 
-ActionError notOnTheMacYet(Kind kind) {
-    return {inQuotes(commandTitle(kind)) + " komutu Orv'un Mac sürümünde henüz yok; hiçbir şey yapılmadı.", {}};
-}
-
 std::string actionLogPath(std::string_view home) { return std::string(home) + "/Library/Logs/Orv/actions.log"; }
+
+std::string journalFolderPath(std::string_view home) {
+    return std::string(home) + "/Library/Application Support/Orv/Transfers";
+}
 
 std::string templatesFolderPath(std::string_view home) {
     return std::string(home) + "/Library/Application Support/" + std::string(templatesSubfolder);

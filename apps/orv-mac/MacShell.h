@@ -1,11 +1,14 @@
 // Orv for the Mac without Cocoa: what it does with the object of each "app.orv.mac.action"
-// notification, what it tells the person, and where it keeps its log and the templates. The Cocoa
-// side (the .mm files beside it) gives it a terminal opener, a notifier and a queue for its file work
-// with the Finder that shows what it made, and calls it on the main thread; Linux's tests reach all
-// of it. New files are made by the same makers as on Linux (apps/orv-app/newfiles).
+// notification, what it tells the person, and where it keeps its log, its journal and the templates.
+// The Cocoa side (the .mm files beside it) gives it a terminal opener, a notifier, a queue for its
+// file work with the Finder that shows what it made, the copy and move windows (Transfers.h) and the
+// Finder's answer to what a cut or a paste concerns (Finder.h), and calls it on the main thread;
+// Linux's tests reach all of it. New files are made by the same makers as on Linux
+// (apps/orv-app/newfiles); copy, move, cut and paste by the same pieces (apps/orv-app/shell).
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +17,11 @@
 #include "apps/orv-app/ActionError.h"
 #include "apps/orv-app/ActionLog.h"
 #include "apps/orv-app/newfiles/NewFiles.h"
+#include "apps/orv-app/shell/ActionPiece.h"
+#include "apps/orv-app/shell/Desktop.h"
+#include "apps/orv-app/shell/Dispatcher.h"
+#include "apps/orv-app/shell/TransferActions.h"
+#include "apps/orv-app/transfer/Leftovers.h"
 #include "link/OrvAction.h"
 
 namespace orv::mac_app {
@@ -63,41 +71,44 @@ public:
     virtual void reveal(const std::string& path) = 0;
 };
 
-// On the main thread, for the whole life of the process: the log, the opener, the notifier and the
-// file work outlive it, and an opening's or a job's end may come back to it at any time. New files
-// from a template are copied from `templatesFolder` (templatesFolderPath).
-class Shell {
+// On the main thread, for the whole life of the process: the log, the opener, the notifier, the file
+// work, the transfers and the desktop outlive it, and an opening's or a job's end may come back to it
+// at any time. New files from a template are copied from `templatesFolder` (templatesFolderPath).
+class Shell final : public app::Teller {
 public:
     Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier, FileWork& files,
-          std::string templatesFolder)
-        : log_(log),
-          terminals_(terminals),
-          notifier_(notifier),
-          files_(files),
-          templatesFolder_(std::move(templatesFolder)) {}
+          app::TransferActions& transfers, app::Desktop& desktop, std::string templatesFolder);
 
     // Logs the object as it arrived (ActionLog.h); a record it cannot read goes no further. Each
     // action read is carried out, or told as not done, in one notification and one more line.
     void receive(std::string_view object);
 
+    // Tells each move that an earlier Orv did not see to its end, as a failed "Şuraya taşı…".
+    void tellInterrupted(const std::vector<app::InterruptedMove>& moves);
+
+    // A failure, or a notice, of `action`: a line in the log and a notification.
+    void tell(const OrvAction& action, const app::ActionError& failure) override;
+
 private:
     void carryOut(const OrvAction& action);
     void makeNewFile(const OrvAction& action);
-    void tell(const OrvAction& action, const app::ActionError& failure);
+    app::ActionPiece::Finished toldIfFailed(const OrvAction& action);
 
     app::ActionLog& log_;
     TerminalOpener& terminals_;
     Notifier& notifier_;
     FileWork& files_;
     const std::string templatesFolder_;
+    const std::unique_ptr<app::ActionPiece> transfers_;
+    const std::unique_ptr<app::ActionPiece> cutAndPaste_;
 };
-
-// What the person is told of a command that Orv for the Mac does not carry out yet: that it is not
-// there, and that nothing was done.
-app::ActionError notOnTheMacYet(OrvAction::Kind kind);
 
 // ~/Library/Logs/Orv/actions.log below `home`.
 std::string actionLogPath(std::string_view home);
+
+// ~/Library/Application Support/Orv/Transfers below `home`: the journal of the copies and moves in
+// flight, which the next Orv reads after a crash.
+std::string journalFolderPath(std::string_view home);
 
 // ~/Library/Application Support/Orv/Templates below `home`, where the extension lists the templates.
 std::string templatesFolderPath(std::string_view home);

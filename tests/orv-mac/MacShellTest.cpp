@@ -1,5 +1,8 @@
 #include "apps/orv-mac/MacShell.h"
 
+#include "apps/orv-mac/Finder.h"
+#include "tests/orv-mac/MacFakes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,18 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "orv-mac-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using app::ActionError;
+using test::TemporaryFolder;
 
 struct Opening {
     std::string application;
@@ -74,6 +67,39 @@ public:
     std::vector<std::string> revealed;
 };
 
+class FakeTransferActions final : public app::TransferActions {
+public:
+    struct Call {
+        bool chooser;
+        app::TransferOperation operation;
+        std::vector<std::string> sources;
+        std::optional<std::string> folder;  // the chooser's first folder, or the destination
+        Done done;
+    };
+    void chooseAndTransfer(app::TransferOperation operation, std::vector<std::string> sources,
+                           std::optional<std::string> chooserFolder, Done done) override {
+        calls.push_back({true, operation, std::move(sources), std::move(chooserFolder), std::move(done)});
+    }
+    void transfer(app::TransferOperation operation, std::vector<std::string> sources, std::string destinationFolder,
+                  Done done) override {
+        calls.push_back({false, operation, std::move(sources), std::move(destinationFolder), std::move(done)});
+    }
+    std::vector<Call> calls;
+};
+
+// Holds each run of the script until the test gives the Finder's answer.
+class FakeFinderScript final : public FinderScript {
+public:
+    void run(Ran ran) override { runs.push_back(std::move(ran)); }
+    void answer(ScriptResult result) {
+        ASSERT_FALSE(runs.empty());
+        Ran ran = std::move(runs.front());
+        runs.erase(runs.begin());
+        std::move(ran)(std::move(result));
+    }
+    std::vector<Ran> runs;
+};
+
 class MacShellTest : public testing::Test {
 protected:
     std::vector<std::string> logLines() const {
@@ -90,7 +116,10 @@ protected:
     FakeNotifier notifier;
     FakeFileWork files;
     std::string templates = templatesFolderPath(home.path().string());
-    Shell shell{log, terminals, notifier, files, templates};
+    FakeTransferActions transfers;
+    FakeFinderScript finder;
+    FinderDesktop desktop{finder, files};
+    Shell shell{log, terminals, notifier, files, transfers, desktop, templates};
 };
 
 TEST_F(MacShellTest, LogsInLibraryLogsAFolderOfThePersonsAlone) {
@@ -156,32 +185,74 @@ TEST_F(MacShellTest, RefusesATerminalWithoutAnAbsoluteFolder) {
     EXPECT_EQ(notifier.notifications[1].body, "Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.");
 }
 
-TEST_F(MacShellTest, TellsEachCommandNotOnTheMacYetInOneNotificationNeverAsDone) {
-    const struct {
-        const char* record;
-        const char* title;
-        const char* command;
-    } cases[] = {
-        {R"({"kind":"moveTo","paths":["/tmp/a"]})", "Taşıma tamamlanamadı", "“Şuraya taşı…”"},
-        {R"({"kind":"copyTo","paths":["/tmp/a"]})", "Kopyalama tamamlanamadı", "“Şuraya kopyala…”"},
-        {R"({"kind":"cut"})", "Kesilemedi", "“Kes”"},
-        {R"({"kind":"paste"})", "Yapıştırılamadı", "“Yapıştır”"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.record);
-        notifier.notifications.clear();
-        const auto before = logLines().size();
-        shell.receive(c.record);
-        ASSERT_EQ(notifier.notifications.size(), 1u);
-        EXPECT_EQ(notifier.notifications[0].title, c.title);
-        EXPECT_EQ(notifier.notifications[0].body,
-                  std::string(c.command) + " komutu Orv'un Mac sürümünde henüz yok; hiçbir şey yapılmadı.");
-        const auto lines = logLines();
-        ASSERT_EQ(lines.size(), before + 2);
-        EXPECT_EQ(lines[before], c.record);
-        EXPECT_EQ(lines[before + 1].rfind("failed: ", 0), 0u);
-    }
-    EXPECT_TRUE(terminals.openings.empty());
+TEST_F(MacShellTest, HandsCopiesAndMovesToItsTransfersAndTellsHowTheyEnded) {
+    shell.receive(R"({"kind":"moveTo","path":"/Users/ayse","paths":["/Users/ayse/a.txt","/Users/ayse/b"]})");
+    shell.receive(R"({"kind":"copyTo","paths":["/Users/ayse/a.txt"]})");
+    shell.receive(R"({"kind":"copyTo","paths":[]})");
+    ASSERT_EQ(transfers.calls.size(), 2u);
+    EXPECT_TRUE(transfers.calls[0].chooser);
+    EXPECT_EQ(transfers.calls[0].operation, app::TransferOperation::move);
+    EXPECT_EQ(transfers.calls[0].sources, (std::vector<std::string>{"/Users/ayse/a.txt", "/Users/ayse/b"}));
+    EXPECT_EQ(transfers.calls[0].folder, "/Users/ayse");
+    EXPECT_EQ(transfers.calls[1].operation, app::TransferOperation::copy);
+    ASSERT_EQ(notifier.notifications.size(), 1u);
+    EXPECT_EQ(notifier.notifications[0].body, "Kopyalanacak öğe belirtilmedi.");
+
+    std::move(transfers.calls[0].done)({false, ActionError{"“b” taşınamadı: izin yok.", "Permission denied"}, {}});
+    std::move(transfers.calls[1].done)({false, ActionError{"“a.txt” kopyalandı. İzinler korunamadı.", "", true}, {}});
+    ASSERT_EQ(notifier.notifications.size(), 3u);
+    EXPECT_EQ(notifier.notifications[1].title, "Taşıma tamamlanamadı");
+    EXPECT_EQ(notifier.notifications[2].title, "Kopyalandı");
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4].rfind("failed: moveTo: ", 0), 0u) << lines[4];
+    EXPECT_NE(lines[4].find("Permission denied"), std::string::npos);
+    EXPECT_EQ(lines[5].rfind("told: copyTo: ", 0), 0u) << lines[5];
+}
+
+TEST_F(MacShellTest, CutTakesTheFindersSelectionAndItsPasteMovesItIntoTheFindersFolderOnce) {
+    shell.receive(R"({"kind":"cut"})");
+    ASSERT_EQ(finder.runs.size(), 1u);
+    finder.answer(
+        std::vector<std::string>{"/Users/ayse/Belgeler/", "/Users/ayse/Belgeler/a.txt", "/Users/ayse/Belgeler/Proje/"});
+    shell.receive(R"({"kind":"paste"})");
+    finder.answer(std::vector<std::string>{"/Users/ayse/Desktop/"});
+    ASSERT_EQ(transfers.calls.size(), 1u);
+    EXPECT_FALSE(transfers.calls[0].chooser);
+    EXPECT_EQ(transfers.calls[0].operation, app::TransferOperation::move);
+    EXPECT_EQ(transfers.calls[0].sources,
+              (std::vector<std::string>{"/Users/ayse/Belgeler/a.txt", "/Users/ayse/Belgeler/Proje"}));
+    EXPECT_EQ(transfers.calls[0].folder, "/Users/ayse/Desktop");
+    EXPECT_TRUE(notifier.notifications.empty());
+
+    // A paste while the first one moves finds nothing cut, and asks the Finder nothing.
+    shell.receive(R"({"kind":"paste"})");
+    EXPECT_TRUE(finder.runs.empty());
+    ASSERT_EQ(notifier.notifications.size(), 1u);
+    EXPECT_EQ(notifier.notifications[0].title, "Yapıştırılamadı");
+
+    // A cancelled move gives back what it did not move, for the next paste.
+    std::move(transfers.calls[0].done)({true, std::nullopt, {"/Users/ayse/Belgeler/a.txt"}});
+    shell.receive(R"({"kind":"paste"})");
+    finder.answer(std::vector<std::string>{"/Users/ayse/Desktop/"});
+    ASSERT_EQ(transfers.calls.size(), 2u);
+    EXPECT_EQ(transfers.calls[1].sources, std::vector<std::string>{"/Users/ayse/Belgeler/Proje"});
+}
+
+TEST_F(MacShellTest, AFinderOrvMayNotControlIsToldWithTheWayToAllowIt) {
+    shell.receive(R"({"kind":"cut"})");
+    finder.answer(ScriptError{notPermittedError, "Not authorized to send Apple events to Finder."});
+    ASSERT_EQ(notifier.notifications.size(), 1u);
+    EXPECT_EQ(notifier.notifications[0].title, "Kesilemedi");
+    EXPECT_NE(notifier.notifications[0].body.find("Otomasyon"), std::string::npos);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("AppleScript error -1743"), std::string::npos) << lines[1];
+
+    // Nothing was cut: a paste has nothing to move.
+    shell.receive(R"({"kind":"paste"})");
+    EXPECT_TRUE(finder.runs.empty());
+    EXPECT_TRUE(transfers.calls.empty());
 }
 
 std::string bytesOf(const fs::path& path) {

@@ -1,6 +1,7 @@
 // The copy and move actions as the person meets them: the folder chooser, then the work with its
 // progress window and conflict dialog. The application hands them over and goes on; the windows
-// (apps/orv-app/windows) carry them out with the engine of apps/orv-app/transfer.
+// (apps/orv-app/windows on Linux, apps/orv-mac on the Mac) carry them out with the engine of
+// apps/orv-app/transfer.
 #pragma once
 
 #include <optional>
@@ -23,6 +24,13 @@ struct TransferEnd {
     // The sources that arrived whole (for a move: no longer at their place), in the request's order.
     std::vector<std::string> done;
 };
+
+// How the engine's result is told: nothing when every source is done (or left out by the person's
+// own answers), but for a notice of what the target could not keep; otherwise `summary` (which names
+// the files not done, or that their whole list is in the file `wholeListIn`, the action log) and, for
+// the log, every failure with the system's words for it. A cancel in the middle is told too, with
+// what was done before it.
+TransferEnd transferEnd(const TransferResult& result, TransferOperation operation, const std::string& wholeListIn);
 
 // On the main thread only. Each call returns at once; `done` is called on the main thread when the
 // work and its windows are over.

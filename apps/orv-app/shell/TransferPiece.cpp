@@ -3,8 +3,6 @@
 // also tells the moves that an earlier Orv did not see to their end.
 #include <utility>
 
-#include <glib.h>
-
 #include "apps/orv-app/shell/Dispatcher.h"
 #include "apps/orv-app/shell/Pieces.h"
 #include "apps/orv-app/shell/TransferActions.h"
@@ -25,7 +23,7 @@ public:
             return std::move(finished)(
                 ActionError{copy ? "Kopyalanacak öğe belirtilmedi." : "Taşınacak öğe belirtilmedi.", {}});
         for (const auto& path : *action.paths)
-            if (!g_path_is_absolute(path.c_str()))
+            if (!path.starts_with('/'))
                 return std::move(finished)(ActionError{
                     "\"" + path + "\" tam bir yol değil; hiçbir şey " + (copy ? "kopyalanmadı." : "taşınmadı."), {}});
         transfers_.chooseAndTransfer(copy ? TransferOperation::copy : TransferOperation::move, *action.paths,

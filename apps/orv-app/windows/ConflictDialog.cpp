@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "apps/orv-app/transfer/WindowTexts.h"
 #include "apps/orv-app/windows/WindowParts.h"
 
 namespace orv::app {
@@ -23,47 +24,28 @@ void addSide(GtkGrid* grid, int row, const char* title, const ConflictSide& side
     gtk_grid_attach(grid, value, 1, row, 1, 1);
 }
 
-// What the question says, in the words of the two kinds of name.
-std::string heading(const ConflictQuestion& question) {
-    const std::string name = "“" + displayName(question.target.path) + "”";
-    const std::string path = question.target.path;
-    const std::string folder = "“" + displayName(path.substr(0, path.find_last_of('/') + 1)) + "”";
-    return folder + " klasöründe " + name + " adında bir " + (question.target.isFolder ? "klasör" : "dosya") +
-           " zaten var.";
-}
-
-std::string explanation(const ConflictQuestion& question, bool copy) {
-    if (question.merge())
-        return "Birleştirilirse klasörün içindekiler var olan klasöre konur; aynı adlı her öğe ayrıca sorulur.";
-    if (question.source.isFolder != question.target.isFolder)
-        return "Bir dosya ile bir klasör birbirinin yerine konamaz: atlanabilir ya da ikisi de tutulabilir.";
-    return std::string("Değiştirilirse var olan dosyanın yerine ") + (copy ? "kopyalanan" : "taşınan") +
-           " konur; eski dosya geri gelmez.";
-}
-
 }  // namespace
 
 ConflictDialog::ConflictDialog(TransferOperation operation, const ConflictQuestion& question, GtkWindow* parent,
                                std::function<void(std::optional<Conflict>)> answered)
     : answered_(std::move(answered)) {
-    const bool copy = operation == TransferOperation::copy;
     merge_ = question.merge();
     GtkWidget* box = verticalBox(10);
-    window_ = newWindow("Bu ad kullanılıyor", 500, box);
+    window_ = newWindow(texts::conflictTitle, 500, box);
     if (parent) {
         gtk_window_set_transient_for(window_, parent);
         gtk_window_set_modal(window_, true);
     }
 
-    gtk_box_append(GTK_BOX(box), boldLabel(heading(question)));
-    gtk_box_append(GTK_BOX(box), dimLabel(explanation(question, copy)));
+    gtk_box_append(GTK_BOX(box), boldLabel(texts::conflictHeading(question)));
+    gtk_box_append(GTK_BOX(box), dimLabel(texts::conflictExplanation(operation, question)));
 
     GtkGrid* sides = GTK_GRID(gtk_grid_new());
     gtk_grid_set_row_spacing(sides, 4);
     gtk_grid_set_column_spacing(sides, 12);
     gtk_widget_set_margin_top(GTK_WIDGET(sides), 4);
-    addSide(sides, 0, "Var olan:", question.target);
-    addSide(sides, 1, copy ? "Kopyalanan:" : "Taşınan:", question.source);
+    addSide(sides, 0, texts::existingSide, question.target);
+    addSide(sides, 1, texts::arrivingSide(operation).c_str(), question.source);
     gtk_box_append(GTK_BOX(box), GTK_WIDGET(sides));
 
     applyToAll_ = GTK_CHECK_BUTTON(gtk_check_button_new_with_mnemonic("_Tümüne uygula"));

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include "apps/orv-app/transfer/WindowTexts.h"
 #include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
@@ -39,11 +40,10 @@ struct FolderChooser::Dialog {
 FolderChooser::FolderChooser(TransferOperation operation, const std::optional<std::string>& startFolder,
                              std::function<void(GFile*)> chosen)
     : dialog_(std::make_unique<Dialog>()) {
-    const bool copy = operation == TransferOperation::copy;
     dialog_->asking->chosen = std::move(chosen);
     GtkFileDialog* dialog = dialog_->dialog.get();
-    gtk_file_dialog_set_title(dialog, copy ? "Şuraya kopyala" : "Şuraya taşı");
-    gtk_file_dialog_set_accept_label(dialog, copy ? "Kopyala" : "Taşı");
+    gtk_file_dialog_set_title(dialog, texts::chooserTitle(operation).c_str());
+    gtk_file_dialog_set_accept_label(dialog, texts::chooserAccept(operation).c_str());
     gtk_file_dialog_set_modal(dialog, true);
     if (startFolder) {
         // A folder that is gone leaves the chooser where it starts by itself.

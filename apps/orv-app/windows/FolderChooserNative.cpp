@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include "apps/orv-app/transfer/WindowTexts.h"
 #include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
@@ -30,11 +31,10 @@ struct FolderChooser::Dialog {
 FolderChooser::FolderChooser(TransferOperation operation, const std::optional<std::string>& startFolder,
                              std::function<void(GFile*)> chosen)
     : dialog_(std::make_unique<Dialog>()) {
-    const bool copy = operation == TransferOperation::copy;
     dialog_->chosen = std::move(chosen);
-    dialog_->chooser.reset(gtk_file_chooser_native_new(copy ? "Şuraya kopyala" : "Şuraya taşı", nullptr,
-                                                       GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, copy ? "Kopyala" : "Taşı",
-                                                       "İptal"));
+    dialog_->chooser.reset(gtk_file_chooser_native_new(texts::chooserTitle(operation).c_str(), nullptr,
+                                                       GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                       texts::chooserAccept(operation).c_str(), "İptal"));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_->chooser.get()), true);
     if (startFolder) {
         const GObjectPtr<GFile> folder(g_file_new_for_path(startFolder->c_str()));

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "apps/orv-app/windows/TimeLeft.h"
+#include "apps/orv-app/transfer/TimeLeft.h"
+#include "apps/orv-app/transfer/WindowTexts.h"
 #include "apps/orv-app/windows/WindowParts.h"
 
 namespace orv::app {
@@ -10,11 +11,9 @@ namespace orv::app {
 ProgressWindow::ProgressWindow(TransferOperation operation, const std::string& destinationFolder,
                                std::function<void()> cancel)
     : cancel_(std::move(cancel)) {
-    const bool copy = operation == TransferOperation::copy;
     GtkWidget* box = verticalBox(8);
-    window_ = newWindow(copy ? "Kopyalanıyor" : "Taşınıyor", 460, box);
-    GtkWidget* heading =
-        boldLabel("“" + displayName(destinationFolder) + "” klasörüne " + (copy ? "kopyalanıyor" : "taşınıyor"));
+    window_ = newWindow(texts::progressTitle(operation).c_str(), 460, box);
+    GtkWidget* heading = boldLabel(texts::progressHeading(operation, destinationFolder));
     gtk_box_append(GTK_BOX(box), heading);
     file_ = GTK_LABEL(plainLabel(""));
     gtk_label_set_ellipsize(file_, PANGO_ELLIPSIZE_MIDDLE);
@@ -61,7 +60,7 @@ void ProgressWindow::show(const TransferProgress& progress, std::optional<std::c
 }
 
 void ProgressWindow::showCancelling() {
-    gtk_label_set_text(timeLeft_, "İptal ediliyor…");
+    gtk_label_set_text(timeLeft_, texts::cancelling);
     gtk_widget_set_sensitive(cancelButton_, false);
 }
 

@@ -1,11 +1,9 @@
 #include "apps/orv-app/windows/TransferJob.h"
 
-#include <algorithm>
 #include <mutex>
 #include <utility>
 
 #include "apps/orv-app/ActionLog.h"
-#include "apps/orv-app/transfer/Messages.h"
 #include "apps/orv-app/windows/ConflictDialog.h"
 #include "apps/orv-app/windows/MainLoopObserver.h"
 #include "apps/orv-app/windows/ProgressWindow.h"
@@ -22,32 +20,6 @@ constexpr guint progressDelayMs = 1000;
 std::mutex handOver;
 
 }  // namespace
-
-TransferEnd transferEnd(const TransferResult& result, TransferOperation operation) {
-    TransferEnd end;
-    end.cancelled = result.cancelled;
-    for (const auto& outcome : result.sources)
-        if (outcome.state == SourceState::done) end.done.push_back(outcome.source);
-    const bool untold = std::all_of(result.sources.begin(), result.sources.end(), [&](const SourceOutcome& outcome) {
-        // A folder is partly done after names the person skipped, or after a cancel inside it.
-        return outcome.state == SourceState::done || outcome.state == SourceState::skipped ||
-               (outcome.state == SourceState::partlyDone && !result.cancelled);
-    });
-    if (untold && result.errors.empty()) {
-        // Every source arrived: what the target could not keep of them is told, and is no failure.
-        if (!result.unkept.empty()) end.failure = ActionError{summary(result, operation, actionLogPath()), "", true};
-        return end;
-    }
-    // The log keeps the whole list, each failure with the system's words for it.
-    std::string detail;
-    for (const auto& error : result.errors) {
-        if (!detail.empty()) detail += "\n";
-        detail += error.message;
-        if (!error.detail.empty()) detail += " (" + error.detail + ")";
-    }
-    end.failure = ActionError{summary(result, operation, actionLogPath()), detail};
-    return end;
-}
 
 // What the GTask's thread works with: its own copies and its own bridge to the main loop, freed by
 // the task's callback on the main thread once the thread is done, whether or not the job is still
@@ -215,7 +187,7 @@ void TransferJob::onEnded(const TransferResult& result) {
     }
     conflictDialog_.reset();
     progressWindow_.reset();
-    const TransferEnd end = transferEnd(result, request_.operation);
+    const TransferEnd end = transferEnd(result, request_.operation, actionLogPath());
     auto finished = std::move(finished_);
     finished(end);
 }

@@ -11,8 +11,8 @@
 #include <gio/gio.h>
 
 #include "apps/orv-app/shell/TransferActions.h"
+#include "apps/orv-app/transfer/TimeLeft.h"
 #include "apps/orv-app/transfer/Transfer.h"
-#include "apps/orv-app/windows/TimeLeft.h"
 #include "platform/linux/GObjectPtr.h"
 
 namespace orv::app {
@@ -23,13 +23,6 @@ class ProgressWindow;
 
 // What carries out a request: runTransfer, or in the window tests a stand-in that holds it up.
 using TransferRunner = std::function<TransferResult(const TransferRequest&, TransferObserver&, GCancellable*)>;
-
-// How the engine's result is told: nothing when every source is done (or left out by the person's
-// own answers), but for a notice of what the target could not keep; otherwise `summary` (which names
-// the files not done, or where their list is) and, for the log, every failure with the system's words
-// for it.
-// A cancel in the middle is told too, with what was done before it.
-TransferEnd transferEnd(const TransferResult& result, TransferOperation operation);
 
 // On the main thread only, once GTK is initialised.
 class TransferJob {

@@ -1,4 +1,4 @@
-#include "apps/orv-app/windows/TimeLeft.h"
+#include "apps/orv-app/transfer/TimeLeft.h"
 
 #include <cmath>
 

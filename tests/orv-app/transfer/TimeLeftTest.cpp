@@ -1,5 +1,5 @@
 // The time left of a copy: estimated from the rate of the last few seconds, and said in Turkish.
-#include "apps/orv-app/windows/TimeLeft.h"
+#include "apps/orv-app/transfer/TimeLeft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The time left of a copy or move, estimated from the rate of the last few seconds, and said as a
-// person reads it. Apart from the progress window so that it is tested without a display.
+// person reads it. Apart from the progress windows (Linux's and the Mac's) so that it is tested without a display.
 #pragma once
 
 #include <chrono>

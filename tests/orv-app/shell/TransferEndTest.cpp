@@ -1,8 +1,7 @@
 // How a copy or move's end is told: nothing when everything asked for was done, otherwise the
-// engine's summary (naming the first failure's file) and GIO's words for the log.
-#include "apps/orv-app/windows/TransferJob.h"
+// engine's summary (naming the first failure's file) and the system.s words for the log.
+#include "apps/orv-app/shell/TransferActions.h"
 
-#include "apps/orv-app/ActionLog.h"
 #include "apps/orv-app/transfer/Messages.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,7 @@ TEST(TransferEnd, nothingToTellWhenEverySourceIsDoneOrLeftOutByThePerson) {
     result.sources = {outcome("/k/a.txt", SourceState::done), outcome("/k/b.txt", SourceState::skipped),
                       // a folder in which the person skipped names
                       outcome("/k/Proje", SourceState::partlyDone)};
-    const TransferEnd end = transferEnd(result, TransferOperation::copy);
+    const TransferEnd end = transferEnd(result, TransferOperation::copy, "/k/actions.log");
     EXPECT_FALSE(end.cancelled);
     EXPECT_FALSE(end.failure);
 }
@@ -27,7 +26,7 @@ TEST(TransferEnd, whatTheTargetCouldNotKeepIsANoticeNotAFailure) {
     TransferResult result;
     result.sources = {outcome("/k/a.txt", SourceState::done)};
     result.unkept = {files::MetadataPiece::permissions, files::MetadataPiece::owner};
-    const TransferEnd end = transferEnd(result, TransferOperation::move);
+    const TransferEnd end = transferEnd(result, TransferOperation::move, "/k/actions.log");
     ASSERT_TRUE(end.failure);
     EXPECT_TRUE(end.failure->notice);
     EXPECT_EQ(end.failure->message, "“a.txt” taşındı. İzinler ve sahipler hedefteki dosya sisteminde korunamadı.");
@@ -35,7 +34,7 @@ TEST(TransferEnd, whatTheTargetCouldNotKeepIsANoticeNotAFailure) {
     // With a failure, it is a line of the failure's summary.
     result.sources.push_back(outcome("/k/b.txt", SourceState::notDone));
     result.errors = {{"“b.txt” taşınamadı: izin yok.", "Permission denied"}};
-    const TransferEnd failed = transferEnd(result, TransferOperation::move);
+    const TransferEnd failed = transferEnd(result, TransferOperation::move, "/k/actions.log");
     ASSERT_TRUE(failed.failure);
     EXPECT_FALSE(failed.failure->notice);
     EXPECT_EQ(failed.failure->message,
@@ -51,10 +50,10 @@ TEST(TransferEnd, aFailureIsToldWithItsFileAndGioWords) {
         {"“b.txt” kopyalanamadı: izin yok.", "Error opening file /k/b.txt: Permission denied"},
         {"“c.txt” kopyalanamadı: bir klasör kendi içine kopyalanamaz.", ""},
         {"“c.txt” kopyalanamadı: hedefte yer kalmadı; kaynak yerinde duruyor.", "No space left on device"}};
-    const TransferEnd end = transferEnd(result, TransferOperation::copy);
+    const TransferEnd end = transferEnd(result, TransferOperation::copy, "/k/actions.log");
     EXPECT_FALSE(end.cancelled);
     ASSERT_TRUE(end.failure);
-    EXPECT_EQ(end.failure->message, summary(result, TransferOperation::copy, actionLogPath()));
+    EXPECT_EQ(end.failure->message, summary(result, TransferOperation::copy, "/k/actions.log"));
     EXPECT_NE(end.failure->message.find("“b.txt” kopyalanamadı: izin yok."), std::string::npos) << end.failure->message;
     // The log gets each failure, with the system's words where there are some (Orv's own refusals
     // have none).
@@ -68,7 +67,7 @@ TEST(TransferEnd, aCancelInTheMiddleSaysWhatWasDoneBeforeIt) {
     TransferResult result;
     result.cancelled = true;
     result.sources = {outcome("/k/a.txt", SourceState::done), outcome("/k/Proje", SourceState::partlyDone)};
-    const TransferEnd end = transferEnd(result, TransferOperation::move);
+    const TransferEnd end = transferEnd(result, TransferOperation::move, "/k/actions.log");
     EXPECT_TRUE(end.cancelled);
     ASSERT_TRUE(end.failure);
     EXPECT_EQ(end.failure->message, "1 öğe taşındı, 1 öğe kısmen taşındı (“Proje”). İşlem iptal edildi.");
@@ -80,7 +79,7 @@ TEST(TransferEnd, aCancelAfterTheLastFileHasNothingToTell) {
     TransferResult result;
     result.cancelled = true;
     result.sources = {outcome("/k/a.txt", SourceState::done)};
-    const TransferEnd end = transferEnd(result, TransferOperation::copy);
+    const TransferEnd end = transferEnd(result, TransferOperation::copy, "/k/actions.log");
     EXPECT_TRUE(end.cancelled);
     EXPECT_FALSE(end.failure);
 }
