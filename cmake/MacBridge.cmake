@@ -18,7 +18,9 @@ set(orv_mac_objcxx_options -fobjc-arc -fapplication-extension -Wundeclared-selec
 set(orv_mac_app_sources
   main.mm
   AppDelegate.mm
+  CocoaFinder.mm
   CocoaShell.mm
+  CocoaTransfers.mm
   FirstRunWindow.mm)
 # ARC, and a misspelt selector an error; an application, so all of AppKit is allowed.
 set(orv_mac_app_objcxx_options -fobjc-arc -Wundeclared-selector)

@@ -3,9 +3,13 @@
 #include <memory>
 #include <string>
 
+#import "apps/orv-mac/CocoaFinder.h"
 #import "apps/orv-mac/CocoaShell.h"
+#import "apps/orv-mac/CocoaTransfers.h"
+#include "apps/orv-mac/Finder.h"
 #import "apps/orv-mac/FirstRunWindow.h"
 #include "apps/orv-mac/MacShell.h"
+#include "apps/orv-mac/Transfers.h"
 #include "link/ActionDelivery.h"
 #import "platform/mac/Conversions.h"
 
@@ -17,6 +21,11 @@ using orv::mac::toUTF8;
     std::unique_ptr<orv::mac_app::TerminalOpener> _terminals;
     std::unique_ptr<orv::mac_app::Notifier> _notifier;
     std::unique_ptr<orv::mac_app::FileWork> _files;
+    std::unique_ptr<orv::mac_app::Queues> _queues;
+    std::unique_ptr<orv::mac_app::TransferWindows> _transferWindows;
+    std::unique_ptr<orv::mac_app::QueuedTransfers> _transfers;
+    std::unique_ptr<orv::mac_app::FinderScript> _finder;
+    std::unique_ptr<orv::mac_app::FinderDesktop> _desktop;
     std::unique_ptr<orv::mac_app::Shell> _shell;
     OrvFirstRunWindow* _window;
 }
@@ -33,8 +42,20 @@ using orv::mac::toUTF8;
     _terminals = orv::mac_app::workspaceTerminalOpener();
     _notifier = orv::mac_app::userNotifier();
     _files = orv::mac_app::queuedFileWork();
-    _shell = std::make_unique<orv::mac_app::Shell>(*_log, *_terminals, *_notifier, *_files,
+    _queues = orv::mac_app::dispatchQueues();
+    _transferWindows = orv::mac_app::appKitTransferWindows();
+    auto journal = std::make_shared<orv::app::TemporariesJournal>(orv::mac_app::journalFolderPath(home));
+    _transfers = std::make_unique<orv::mac_app::QueuedTransfers>(*_transferWindows, *_queues,
+                                                                 orv::mac_app::journaledEngine(journal), logPath);
+    _finder = orv::mac_app::appleScriptFinder();
+    _desktop = std::make_unique<orv::mac_app::FinderDesktop>(*_finder, *_files);
+    _shell = std::make_unique<orv::mac_app::Shell>(*_log, *_terminals, *_notifier, *_files, *_transfers, *_desktop,
                                                    orv::mac_app::templatesFolderPath(home));
+    // What an Orv that ended in the middle of a copy or move left: its temporaries go, and a move it
+    // did not see to its end is told. The shell lives as long as the process.
+    orv::mac_app::Shell* shell = _shell.get();
+    orv::mac_app::removeAbandoned(
+        journal, *_queues, [shell](std::vector<orv::app::InterruptedMove> moves) { shell->tellInterrupted(moves); });
     _window = [[OrvFirstRunWindow alloc] initWithTemplatesFolder:orv::mac_app::templatesFolderPath(home)
                                                         notifier:*_notifier];
     // AppKit suspends distributed notifications while an application is not active, as Orv in the

@@ -39,12 +39,12 @@ app::ActionError finderFailure(const ScriptError& error) {
     std::string detail = "AppleScript error " + std::to_string(error.number) + ": " + error.message;
     switch (error.number) {
     case notPermittedError:
-        return {"Orv'un Finder'ı yönetmesine izin verilmemiş, bu yüzden Finder'da seçilenler okunamadı; hiçbir "
-                "şey yapılmadı. İzin vermek için Sistem Ayarları › Gizlilik ve Güvenlik › Otomasyon'da Orv'un "
-                "altındaki “Finder”ı açın.",
-                std::move(detail)};
-    case timedOutError:
-        return {"Finder zamanında yanıt vermedi; hiçbir şey yapılmadı.", std::move(detail)};
+        return {
+            "Orv'un Finder'ı yönetmesine izin verilmemiş, bu yüzden Finder'da seçilenler okunamadı; hiçbir "
+            "şey yapılmadı. İzin vermek için Sistem Ayarları › Gizlilik ve Güvenlik › Otomasyon'da Orv'un "
+            "altındaki “Finder”ı açın.",
+            std::move(detail)};
+    case timedOutError: return {"Finder zamanında yanıt vermedi; hiçbir şey yapılmadı.", std::move(detail)};
     case notRunningError: return {"Finder çalışmıyor; hiçbir şey yapılmadı.", std::move(detail)};
     default: return {"Finder'da seçilenler okunamadı; hiçbir şey yapılmadı.", std::move(detail)};
     }
@@ -58,7 +58,8 @@ std::variant<PickedContext, app::ActionError> pickedContext(const ScriptResult& 
     if (texts.empty()) return finderFailure({0, "the script gave no list"});
     PickedContext context;
     if (!texts.front().empty()) context.targeted = withoutTrailingSlash(texts.front());
-    for (auto item = texts.begin() + 1; item != texts.end(); ++item) context.selected.push_back(withoutTrailingSlash(*item));
+    for (auto item = texts.begin() + 1; item != texts.end(); ++item)
+        context.selected.push_back(withoutTrailingSlash(*item));
     return context;
 }
 

@@ -32,10 +32,9 @@ public:
     }
 
     void start() {
-        window_ = owner_.windows_.open(request_.operation, request_.destinationFolder,
-                                       [weak = weak_from_this()] {
-                                           if (auto job = weak.lock()) job->cancel();
-                                       });
+        window_ = owner_.windows_.open(request_.operation, request_.destinationFolder, [weak = weak_from_this()] {
+            if (auto job = weak.lock()) job->cancel();
+        });
         bridge_->job = weak_from_this();
         owner_.queues_.apart([bridge = bridge_, request = request_, run = owner_.run_] {
             // The engine's end, handed back with the bridge, which the main thread reads then.

@@ -58,8 +58,7 @@ public:
                               Chosen chosen) = 0;
     // The window of a copy or move into `destinationFolder`; `cancel` is called each time the person
     // asks to stop it (its button, its close button, Escape).
-    virtual std::unique_ptr<TransferWindow> open(app::TransferOperation operation,
-                                                 const std::string& destinationFolder,
+    virtual std::unique_ptr<TransferWindow> open(app::TransferOperation operation, const std::string& destinationFolder,
                                                  std::function<void()> cancel) = 0;
 };
 

@@ -234,6 +234,12 @@ def objc_classes(bundle, arch):
     return classes
 
 
+# macOS 13's mkfifoat and mknodat, which the copy engine makes FIFOs and devices with: an SDK whose
+# libSystem stubs lack them (a subset, as Linux cross-builds against) leaves them to be found when the
+# program loads, from the libSystem of every system the build is for (apps/orv-app/files/CMakeLists.txt).
+LEFT_TO_LOAD_TIME = r"external _(mkfifoat|mknodat) \(dynamically looked up\)$"
+
+
 class Nesting(unittest.TestCase):
     def test_the_extension_is_the_one_plug_in_three_levels_below_the_application(self):
         self.assertEqual(os.listdir(os.path.join(APP, "Contents", "PlugIns")), [EXTENSION])
@@ -296,6 +302,8 @@ class Linking(unittest.TestCase):
                     unbound = []
                     for line in undefined:
                         bound = re.search(r"\(from ([^)]+)\)", line)
+                        if bound is None and re.search(LEFT_TO_LOAD_TIME, line):
+                            continue
                         if bound is None or bound.group(1) not in allowed:
                             unbound.append(line.strip())
                     self.assertEqual(unbound, [])

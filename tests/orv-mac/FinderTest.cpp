@@ -7,8 +7,8 @@ namespace orv::mac_app {
 namespace {
 
 TEST(FinderContext, IsTheInsertionLocationThenTheSelectionEachWithoutItsLastSlash) {
-    const auto context = pickedContext(std::vector<std::string>{
-        "/Users/ayşe/Belgeler/", "/Users/ayşe/Belgeler/a.txt", "/Users/ayşe/Belgeler/Proje $(x)/", "/"});
+    const auto context = pickedContext(std::vector<std::string>{"/Users/ayşe/Belgeler/", "/Users/ayşe/Belgeler/a.txt",
+                                                                "/Users/ayşe/Belgeler/Proje $(x)/", "/"});
     ASSERT_TRUE(std::holds_alternative<PickedContext>(context));
     EXPECT_EQ(std::get<PickedContext>(context),
               (PickedContext{"/Users/ayşe/Belgeler",

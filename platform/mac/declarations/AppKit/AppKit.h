@@ -87,6 +87,8 @@ APPKIT_EXTERN NSNotificationName NSWorkspaceDidUnmountNotification;
 - (void)activate;
 @end
 
+APPKIT_EXTERN __kindof NSApplication* _Null_unspecified NSApp;
+
 typedef double CGFloat;
 typedef struct CGPoint {
     CGFloat x;
@@ -112,23 +114,74 @@ static inline NSEdgeInsets NSEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat b
     return NSEdgeInsets{top, left, bottom, right};
 }
 
+@interface NSFont : NSObject
++ (NSFont*)boldSystemFontOfSize:(CGFloat)fontSize;
+@end
+
+@interface NSColor : NSObject
+@property(class, strong, readonly) NSColor* secondaryLabelColor;
+@end
+
+@interface NSLayoutConstraint : NSObject
+@property(getter=isActive) BOOL active;
+@end
+
+@class NSLayoutDimension;
+
+@interface NSLayoutAnchor<AnchorType> : NSObject
+- (NSLayoutConstraint*)constraintEqualToAnchor:(NSLayoutAnchor<AnchorType>*)anchor;
+@end
+
+@interface NSLayoutDimension : NSLayoutAnchor <NSLayoutDimension*>
+- (NSLayoutConstraint*)constraintEqualToConstant:(CGFloat)c;
+@end
+
 @interface NSResponder : NSObject
 @end
 
 @interface NSView : NSResponder
+@property(readonly, strong) NSLayoutDimension* widthAnchor;
 @end
+
+typedef NS_ENUM(NSUInteger, NSLineBreakMode) {
+    NSLineBreakByTruncatingMiddle = 5,
+};
 
 @interface NSControl : NSView
 @property(copy) NSString* stringValue;
+@property(getter=isEnabled) BOOL enabled;
+@property(nullable, copy) NSFont* font;
+@property NSLineBreakMode lineBreakMode;
 @end
 
 @interface NSTextField : NSControl
 + (instancetype)wrappingLabelWithString:(NSString*)stringValue;
++ (instancetype)labelWithString:(NSString*)stringValue;
 @property CGFloat preferredMaxLayoutWidth;
+@property(nullable, copy) NSColor* textColor;
 @end
+
+typedef NSInteger NSControlStateValue;
+static const NSControlStateValue NSControlStateValueOn = 1;
 
 @interface NSButton : NSControl
 + (instancetype)buttonWithTitle:(NSString*)title target:(nullable id)target action:(nullable SEL)action;
+@property(copy) NSString* title;
+@property(copy) NSString* keyEquivalent;
+@property NSControlStateValue state;
+@property BOOL hasDestructiveAction;
+@end
+
+typedef NS_ENUM(NSUInteger, NSProgressIndicatorStyle) {
+    NSProgressIndicatorStyleBar = 0,
+};
+
+@interface NSProgressIndicator : NSView
+@property NSProgressIndicatorStyle style;
+@property(getter=isIndeterminate) BOOL indeterminate;
+@property double minValue;
+@property double maxValue;
+@property double doubleValue;
 @end
 
 typedef NS_ENUM(NSInteger, NSUserInterfaceLayoutOrientation) {
@@ -140,8 +193,14 @@ typedef NS_ENUM(NSInteger, NSLayoutAttribute) {
     NSLayoutAttributeLeading = 5,
 };
 
+typedef NS_ENUM(NSInteger, NSStackViewGravity) {
+    NSStackViewGravityTrailing = 3,
+};
+
 @interface NSStackView : NSView
 + (instancetype)stackViewWithViews:(NSArray<NSView*>*)views;
+- (void)addView:(NSView*)view inGravity:(NSStackViewGravity)gravity;
+- (void)setCustomSpacing:(CGFloat)spacing afterView:(NSView*)view;
 @property NSUserInterfaceLayoutOrientation orientation;
 @property NSLayoutAttribute alignment;
 @property NSEdgeInsets edgeInsets;
@@ -156,6 +215,13 @@ typedef NS_ENUM(NSUInteger, NSBackingStoreType) {
     NSBackingStoreBuffered = 2,
 };
 
+@class NSWindow;
+
+@protocol NSWindowDelegate <NSObject>
+@optional
+- (BOOL)windowShouldClose:(NSWindow*)sender;
+@end
+
 @interface NSWindow : NSResponder
 - (instancetype)initWithContentRect:(NSRect)contentRect
                           styleMask:(NSWindowStyleMask)style
@@ -164,8 +230,44 @@ typedef NS_ENUM(NSUInteger, NSBackingStoreType) {
 @property(copy) NSString* title;
 @property(getter=isReleasedWhenClosed) BOOL releasedWhenClosed;
 @property(nullable, strong) __kindof NSView* contentView;
+@property(nullable, weak) id<NSWindowDelegate> delegate;
+@property(getter=isVisible, readonly) BOOL visible;
 - (void)center;
 - (void)makeKeyAndOrderFront:(nullable id)sender;
+- (void)orderFrontRegardless;
+- (void)orderOut:(nullable id)sender;
+- (void)endSheet:(NSWindow*)sheetWindow;
+@end
+
+typedef NSInteger NSModalResponse;
+static const NSModalResponse NSModalResponseOK = 1;
+static const NSModalResponse NSAlertFirstButtonReturn = 1000;
+
+@interface NSAlert : NSObject
+@property(copy) NSString* messageText;
+@property(copy) NSString* informativeText;
+- (NSButton*)addButtonWithTitle:(NSString*)title;
+@property BOOL showsSuppressionButton;
+@property(nullable, readonly, strong) NSButton* suppressionButton;
+@property(readonly, strong) NSWindow* window;
+- (void)beginSheetModalForWindow:(NSWindow*)sheetWindow
+               completionHandler:(void (^_Nullable)(NSModalResponse returnCode))handler;
+@end
+
+@interface NSSavePanel : NSWindow
+@property(nullable, readonly, copy) NSURL* URL;
+@property(nullable, copy) NSURL* directoryURL;
+@property BOOL canCreateDirectories;
+@property(null_resettable, copy) NSString* prompt;
+@property(null_resettable, copy) NSString* message;
+- (void)beginWithCompletionHandler:(void (^)(NSModalResponse result))handler;
+@end
+
+@interface NSOpenPanel : NSSavePanel
++ (NSOpenPanel*)openPanel;
+@property BOOL canChooseFiles;
+@property BOOL canChooseDirectories;
+@property BOOL allowsMultipleSelection;
 @end
 
 NS_ASSUME_NONNULL_END

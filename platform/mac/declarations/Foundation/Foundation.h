@@ -23,6 +23,7 @@ typedef NSUInteger NSStringEncoding;
 enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 
 @interface NSString : NSObject
++ (instancetype)stringWithFormat:(NSString*)format, ... NS_FORMAT_FUNCTION(1, 2);
 - (nullable instancetype)initWithBytes:(const void*)bytes length:(NSUInteger)len encoding:(NSStringEncoding)encoding;
 @property(nullable, readonly) const char* UTF8String NS_RETURNS_INNER_POINTER;
 @property(readonly) NSUInteger length;
@@ -31,6 +32,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 
 @interface NSNumber : NSObject
 @property(readonly) BOOL boolValue;
+@property(readonly) NSInteger integerValue;
 @end
 
 @interface NSError : NSObject
@@ -64,6 +66,7 @@ typedef struct {
 @end
 
 @interface NSDictionary<__covariant KeyType, __covariant ObjectType> : NSObject
+- (nullable ObjectType)objectForKeyedSubscript:(KeyType)key;
 @end
 
 @interface NSSet<__covariant ObjectType> : NSObject
@@ -149,6 +152,53 @@ FOUNDATION_EXPORT NSString* NSHomeDirectory(void);
 
 @protocol NSExtensionRequestHandling <NSObject>
 - (void)beginRequestWithExtensionContext:(NSExtensionContext*)context;
+@end
+
+@interface NSAppleEventDescriptor : NSObject
+@property(readonly) NSInteger numberOfItems;
+- (nullable NSAppleEventDescriptor*)descriptorAtIndex:(NSInteger)index;
+@property(nullable, readonly, copy) NSString* stringValue;
+@end
+
+FOUNDATION_EXPORT NSString* const NSAppleScriptErrorMessage;
+FOUNDATION_EXPORT NSString* const NSAppleScriptErrorNumber;
+
+@interface NSAppleScript : NSObject
+- (nullable instancetype)initWithSource:(NSString*)source NS_DESIGNATED_INITIALIZER;
+- (NSAppleEventDescriptor*)executeAndReturnError:(NSDictionary<NSString*, id>* _Nullable* _Nullable)errorInfo;
+@end
+
+typedef double NSTimeInterval;
+
+@interface NSDate : NSObject
++ (instancetype)dateWithTimeIntervalSince1970:(NSTimeInterval)secs;
+@end
+
+@interface NSLocale : NSObject
++ (instancetype)localeWithLocaleIdentifier:(NSString*)ident;
+@end
+
+@interface NSFormatter : NSObject
+@end
+
+typedef NS_ENUM(NSInteger, NSByteCountFormatterCountStyle) {
+    NSByteCountFormatterCountStyleFile = 0,
+};
+
+@interface NSByteCountFormatter : NSFormatter
++ (NSString*)stringFromByteCount:(long long)byteCount countStyle:(NSByteCountFormatterCountStyle)countStyle;
+@end
+
+typedef NS_ENUM(NSUInteger, NSDateFormatterStyle) {
+    NSDateFormatterShortStyle = 1,
+    NSDateFormatterLongStyle = 3,
+};
+
+@interface NSDateFormatter : NSFormatter
+@property(null_resettable, copy) NSLocale* locale;
+@property NSDateFormatterStyle dateStyle;
+@property NSDateFormatterStyle timeStyle;
+- (NSString*)stringFromDate:(NSDate*)date;
 @end
 
 NS_ASSUME_NONNULL_END
