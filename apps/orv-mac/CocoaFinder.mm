@@ -19,12 +19,10 @@ namespace {
 
 ScriptResult resultOf(NSAppleEventDescriptor* result, NSDictionary<NSString*, id>* error) {
     if (result == nil) {
-        NSNumber* number = [error[NSAppleScriptErrorNumber] isKindOfClass:[NSNumber class]]
-                               ? error[NSAppleScriptErrorNumber]
-                               : nil;
-        NSString* message = [error[NSAppleScriptErrorMessage] isKindOfClass:[NSString class]]
-                                ? error[NSAppleScriptErrorMessage]
-                                : nil;
+        NSNumber* number =
+            [error[NSAppleScriptErrorNumber] isKindOfClass:[NSNumber class]] ? error[NSAppleScriptErrorNumber] : nil;
+        NSString* message =
+            [error[NSAppleScriptErrorMessage] isKindOfClass:[NSString class]] ? error[NSAppleScriptErrorMessage] : nil;
         return ScriptError{static_cast<int>(number.integerValue), toUTF8(message).value_or(std::string())};
     }
     // A list's items are counted from 1.
@@ -47,7 +45,7 @@ public:
         dispatch_async(dispatch_get_main_queue(), ^{
           NSDictionary<NSString*, id>* error = nil;
           NSAppleEventDescriptor* result = [script executeAndReturnError:&error];
-          std::move(*held)(resultOf(result, error));
+          std::move (*held)(resultOf(result, error));
         });
     }
 

@@ -141,9 +141,10 @@ class PanelWindow final : public TransferWindow {
 public:
     PanelWindow(app::TransferOperation operation, const std::string& destinationFolder, std::function<void()> cancel)
         : operation_(operation),
-          panel_([[OrvTransferPanel alloc] initWithTitle:toNSString(texts::progressTitle(operation))
-                                                 heading:toNSString(texts::progressHeading(operation, destinationFolder))
-                                                  cancel:std::move(cancel)]) {}
+          panel_([[OrvTransferPanel alloc]
+              initWithTitle:toNSString(texts::progressTitle(operation))
+                    heading:toNSString(texts::progressHeading(operation, destinationFolder))
+                     cancel:std::move(cancel)]) {}
 
     ~PanelWindow() override {
         // An open question ends unanswered: the work it was for is over.
@@ -156,8 +157,8 @@ public:
         const double fraction = progress.bytesTotal == 0 ? 0.0
                                                          : static_cast<double>(progress.bytesDone) /
                                                                static_cast<double>(progress.bytesTotal);
-        NSString* bytes = [NSString stringWithFormat:@"%@ / %@", sizeText(progress.bytesDone),
-                                                     sizeText(progress.bytesTotal)];
+        NSString* bytes =
+            [NSString stringWithFormat:@"%@ / %@", sizeText(progress.bytesDone), sizeText(progress.bytesTotal)];
         [panel_ showFile:toNSString(app::files::shownBaseName(progress.currentFile))
                 fraction:fraction
                    bytes:bytes
@@ -239,7 +240,7 @@ public:
         [panel beginWithCompletionHandler:^(NSModalResponse response) {
           std::optional<std::string> folder;
           if (response == NSModalResponseOK && panel.URL != nil) folder = toUTF8(panel.URL.path);
-          std::move(*held)(std::move(folder));
+          std::move (*held)(std::move(folder));
         }];
     }
 
@@ -253,15 +254,11 @@ class DispatchQueues final : public Queues {
 public:
     void apart(Task work) override {
         // A transfer's queue of its own: one that waits for the person holds up no other.
-        dispatch_async(dispatch_queue_create("app.orv.mac.transfer", DISPATCH_QUEUE_SERIAL), ^{
-          work();
-        });
+        dispatch_async(dispatch_queue_create("app.orv.mac.transfer", DISPATCH_QUEUE_SERIAL), ^{ work(); });
     }
 
     void onMain(Task task, std::chrono::milliseconds delay) override {
-        dispatch_block_t run = ^{
-          task();
-        };
+        dispatch_block_t run = ^{ task(); };
         if (delay.count() == 0) {
             dispatch_async(dispatch_get_main_queue(), run);
         } else {

@@ -70,6 +70,12 @@ std::string notDoneMessage(const std::string& path, TransferOperation operation,
     return shown(path) + " " + (copying(operation) ? "kopyalanamadı" : "taşınamadı") + ": " + why + ".";
 }
 
+std::string contentsMovedMessage(const std::string& folder) {
+    return shown(folder) +
+           " klasörünün içindekiler taşındı; klasör işlem sırasında değiştirildiği için kaynakta "
+           "bırakıldı.";
+}
+
 std::string reasonFor(const files::StepFailure& failure, const std::string& path) {
     using files::Cause;
     switch (failure.cause()) {

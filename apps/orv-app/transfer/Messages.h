@@ -16,6 +16,11 @@ std::string shown(const std::string& path);
 // "“a.txt” kopyalanamadı: izin yok." — `why` is one of the reasons below, or reasonFor's.
 std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why);
 
+// A moved folder whose contents all reached the destination and went from the source, but that was
+// changed before it could go itself: "“sub” klasörünün içindekiler taşındı; klasör işlem sırasında
+// değiştirildiği için kaynakta bırakıldı."
+std::string contentsMovedMessage(const std::string& folder);
+
 // A failure of a step on `path`, in the person's words: made from its cause, never from the system's
 // text. A failure that concerns another entry than `path` (a folder on its way that changed) names it.
 std::string reasonFor(const files::StepFailure& failure, const std::string& path);

@@ -103,7 +103,8 @@ std::vector<MovedSources::Kept> MovedSources::remove(int destinationFd,
         if (!inPlace(noted)) continue;
         if (const auto changed = files::stillHolds(entry.folder.get(), entry.name, files::seenIn(entry.seen))) {
             if (changed->error == ENOENT) continue;  // gone already
-            if (swapped.insert(entry.path()).second) kept.push_back({entry.path(), reason::changedMeanwhile(), ""});
+            if (swapped.insert(entry.path()).second)
+                kept.push_back({entry.path(), reason::changedMeanwhile(), "", keptIn[entry.path()] == 0});
             ++keptIn[entry.folder.path];
             continue;
         }

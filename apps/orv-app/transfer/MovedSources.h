@@ -24,6 +24,8 @@ public:
         std::string path;
         std::string why;     // for the person (Turkish)
         std::string detail;  // the system's words, where it failed
+        // A folder whose contents all went, found changed only then: only the folder itself stays.
+        bool contentsMoved = false;
     };
 
     // A file or link whose copy is whole, as it was before the copy.

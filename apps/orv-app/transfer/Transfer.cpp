@@ -924,7 +924,9 @@ void Transfer::keptFolder(const std::variant<files::MetadataPieces, StepFailure>
 void Transfer::removeMovedSources(SourceOutcome& outcome) {
     const auto removing = [this](const std::string& path) { reached(TransferStep::removal, path); };
     for (const auto& kept : moved_.remove(destination_->get(), removing)) {
-        result_.errors.push_back({notDoneMessage(kept.path, request_.operation, kept.why), kept.detail});
+        result_.errors.push_back({kept.contentsMoved ? contentsMovedMessage(kept.path)
+                                                     : notDoneMessage(kept.path, request_.operation, kept.why),
+                                  kept.detail});
         if (outcome.state == SourceState::done) outcome.state = SourceState::partlyDone;
     }
 }

@@ -1742,6 +1742,35 @@ TEST(TransferSwapsTest, AMoveAcrossFileSystemsTellsEverySwapAndRemovesNothingEls
     });
 }
 
+// The folder swapped once everything in it has gone, just before it goes itself: its contents are told
+// as moved, and only the folder as left.
+TEST(TransferSwapsTest, AFolderSwappedAfterItsContentsWentIsToldAsLeftWithItsContentsMoved) {
+    inTwoFileSystems("16m", "16m", [](const fs::path& first, const fs::path& second) {
+        makeFolder(first / "tree");
+        makeFolder(first / "tree" / "sub");
+        writeFile(first / "tree" / "sub" / "f", "source f");
+        plantElsewhere(first / "elsewhere");
+        const auto before = describe(first / "elsewhere");
+        const fs::path sub = first / "tree" / "sub";
+        SwappingObserver observer;
+        observer.onStep = [&](TransferStep step, const std::string& path) {
+            if (step == TransferStep::removal && path == sub.string())
+                swapEntry(Swap::folderForLink, sub, first / "elsewhere");
+        };
+        const auto result =
+            runTransfer(requestFor(TransferOperation::move, {first / "tree"}, second), observer, nullptr);
+        expectUntouched(first / "elsewhere", before, second);
+        EXPECT_EQ(readFile(second / "tree" / "sub" / "f"), "source f");
+        EXPECT_TRUE(fs::is_empty(first / "tree" / "sub-away"));
+        // "tree" is told as well: the swap's "sub-away" is new in it.
+        ASSERT_EQ(result.errors.size(), 2u) << errorsOf(result);
+        EXPECT_EQ(
+            result.errors[0].message,
+            "“sub” klasörünün içindekiler taşındı; klasör işlem sırasında değiştirildiği için kaynakta bırakıldı.");
+        EXPECT_EQ(result.errors[1].message.rfind("“tree” taşınamadı: taşınırken içine yeni öğeler kondu", 0), 0u);
+    });
+}
+
 // A move onto FAT cancelled inside a folder that is built under its own name (fusefat's, where a
 // folder renamed loses what it holds: every folder after the first): what the move put in that folder
 // goes, what another program put there stays with the folder, and the source is whole. On the
