@@ -51,6 +51,20 @@ std::pair<std::string, std::string> splitPath(std::string path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// The name under which the folder `folderFd` holds what was found there by `name`: where the file
+// system ignores case it is another ("README.txt" for "Readme.txt"), and a question names what the
+// person will find in the folder. Such a folder holds one name of each folded spelling (and fusefat
+// gives an entry another inode number at each lookup): the one listed is it.
+std::string nameHolding(int folderFd, const std::string& name) {
+    const auto listed = files::namesIn(folderFd);
+    const auto* names = std::get_if<std::vector<std::string>>(&listed);
+    if (names == nullptr || std::ranges::binary_search(*names, name)) return name;
+    const std::string folded = files::foldedCase(name);
+    const auto found =
+        std::ranges::find_if(*names, [&](const std::string& other) { return files::foldedCase(other) == folded; });
+    return found == names->end() ? name : *found;
+}
+
 // How an item ended; a folder's is gathered from its children's.
 enum class Outcome { done, partly, skipped, failed };
 
@@ -349,11 +363,12 @@ Transfer::Placement Transfer::place(const Entry& source, const Folder& folder, c
     if (decided == Placing::ask) {
         // The window shows where the work stands while the question waits, not a moment before.
         report(true);
+        const std::string existingPath = folder.pathOf(nameHolding(folder.get(), name));
         const Conflict answer = observer_.resolve(
             {{sourcePath, isFolder(source.seen), sizeOf(source.seen), files::modifiedAt(source.seen).tv_sec},
-             {targetPath, isFolder(*existing), sizeOf(*existing), files::modifiedAt(*existing).tv_sec}});
+             {existingPath, isFolder(*existing), sizeOf(*existing), files::modifiedAt(*existing).tv_sec}});
         if (stopped()) return {How::refuse, {}};
-        reached(TransferStep::question, targetPath);
+        reached(TransferStep::question, existingPath);
         if (answer.applyToAll) remembered_ = answer;
         decided = placing(facts, answer);
     }

@@ -1771,6 +1771,23 @@ TEST(TransferSwapsTest, AFolderSwappedAfterItsContentsWentIsToldAsLeftWithItsCon
     });
 }
 
+// Where case does not count, the question names the file that is there as it is named there, and
+// "keep both" gives the new one the next free name of its own.
+TEST(TransferAcrossFileSystemsTest, OntoFatAQuestionNamesTheTakenFileByItsOwnName) {
+    fromTmpfsToFat([](const fs::path& first, const fs::path& second) {
+        writeFile(first / "Readme.txt", "yeni");
+        std::ofstream(second / "README.txt") << "eski";  // FAT keeps no modes to set
+        ScriptedObserver observer({{ConflictChoice::keepBoth}});
+        const auto result =
+            runTransfer(requestFor(TransferOperation::copy, {first / "Readme.txt"}, second), observer, nullptr);
+        ASSERT_EQ(observer.questions.size(), 1u);
+        EXPECT_EQ(observer.questions[0].target.path, (second / "README.txt").string());
+        EXPECT_EQ(readFile(second / "README.txt"), "eski");
+        EXPECT_EQ(readFile(second / "Readme 2.txt"), "yeni");
+        EXPECT_TRUE(result.errors.empty()) << errorsOf(result);
+    });
+}
+
 // A move onto FAT cancelled inside a folder that is built under its own name (fusefat's, where a
 // folder renamed loses what it holds: every folder after the first): what the move put in that folder
 // goes, what another program put there stays with the folder, and the source is whole. On the
