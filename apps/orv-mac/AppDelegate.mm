@@ -16,6 +16,26 @@
 using orv::mac::toNSString;
 using orv::mac::toUTF8;
 
+static NSMenu* editingMenu() {
+    NSMenu* editing = [[NSMenu alloc] initWithTitle:@"Düzen"];
+    const struct {
+        NSString* title;
+        SEL action;
+        NSString* key;
+    } items[] = {{@"Kes", @selector(cut:), @"x"},
+                 {@"Kopyala", @selector(copy:), @"c"},
+                 {@"Yapıştır", @selector(paste:), @"v"},
+                 {@"Tümünü seç", @selector(selectAll:), @"a"}};
+    // No target: each goes to the field being typed in.
+    for (const auto& item : items)
+        [editing addItem:[[NSMenuItem alloc] initWithTitle:item.title action:item.action keyEquivalent:item.key]];
+    NSMenuItem* holder = [[NSMenuItem alloc] initWithTitle:@"Düzen" action:nil keyEquivalent:@""];
+    holder.submenu = editing;
+    NSMenu* menu = [[NSMenu alloc] initWithTitle:@""];
+    [menu addItem:holder];
+    return menu;
+}
+
 @implementation OrvAppDelegate {
     std::unique_ptr<orv::app::ActionLog> _log;
     std::unique_ptr<orv::mac_app::TerminalOpener> _terminals;
@@ -39,6 +59,9 @@ using orv::mac::toUTF8;
     _log = std::make_unique<orv::app::ActionLog>(logPath);
     if (!_log->error().empty())
         NSLog(@"Orv cannot write its log %@: %@", toNSString(logPath), toNSString(_log->error()));
+    // The keys of text editing, for the fields of Orv's windows and of its folder panel ("Go to
+    // Folder"): an agent shows no menu bar, but its key equivalents are its main menu's.
+    NSApp.mainMenu = editingMenu();
     _terminals = orv::mac_app::workspaceTerminalOpener();
     _notifier = orv::mac_app::userNotifier();
     _files = orv::mac_app::queuedFileWork();
@@ -77,8 +100,11 @@ using orv::mac::toUTF8;
 
 // The extension launches Orv without activating it (link/ActionDelivery.cpp), so a background launch
 // never makes Orv active; the person opening it (from the Finder, Launchpad, Spotlight or `open`),
-// the first time or while it runs, does.
+// the first time or while it runs, does. So do Orv's own folder panel and questions, and a click in a
+// copy's window: the window is not shown over them.
 - (void)applicationDidBecomeActive:(NSNotification*)notification {
+    for (NSWindow* window in NSApp.windows)
+        if (window.visible && ![_window ownsWindow:window]) return;
     [_window show];
 }
 

@@ -235,13 +235,15 @@ public:
         // A folder that is gone leaves the panel where it starts by itself.
         if (startIn) panel.directoryURL = [NSURL fileURLWithPath:toNSString(*startIn) isDirectory:YES];
         auto held = std::make_shared<Chosen>(std::move(chosen));
-        // Orv was in the background: the panel is the person's to answer.
+        // Orv was in the background: the panel is the person's to answer. The system may keep the Finder
+        // active, as macOS 14 asks only to be activated; the panel is in front all the same.
         [NSApp activate];
         [panel beginWithCompletionHandler:^(NSModalResponse response) {
           std::optional<std::string> folder;
           if (response == NSModalResponseOK && panel.URL != nil) folder = toUTF8(panel.URL.path);
           std::move (*held)(std::move(folder));
         }];
+        [panel orderFrontRegardless];
     }
 
     std::unique_ptr<TransferWindow> open(app::TransferOperation operation, const std::string& destinationFolder,

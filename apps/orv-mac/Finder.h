@@ -15,8 +15,8 @@
 
 namespace orv::mac_app {
 
-// The script. Its result is a list of text: the Finder's insertion location first ("" when it has
-// none), then each selected item's POSIX path.
+// The script. Its result is a list of text: the URL of the Finder's insertion location first ("" when
+// it has none), then each selected item's URL.
 extern const char* const finderContextScript;
 
 // Why the script gave no result: AppleScript's error number and its own words.
@@ -39,7 +39,8 @@ public:
     virtual void run(Ran ran) = 0;
 };
 
-// What the script's end is: the context (folders without their last "/"), or what the person is told.
+// What the script's end is: the context, as paths, or what the person is told. A selected item that is
+// in none of this Mac's file systems (a server of the Network window) is refused, with all the rest.
 std::variant<PickedContext, app::ActionError> pickedContext(const ScriptResult& result);
 
 // Orv for the Mac's desktop: the Finder, asked through `script`, and shown new items by `files`.

@@ -13,6 +13,8 @@
 - (instancetype)initWithTemplatesFolder:(const std::string&)folder notifier:(orv::mac_app::Notifier&)notifier;
 // Brings the window to the front with the extension's state read anew.
 - (void)show;
+// Whether `window` is this one (which is made only when first shown).
+- (BOOL)ownsWindow:(NSWindow*)window;
 - (void)openExtensionSettings:(id)sender;
 - (void)openTemplatesFolder:(id)sender;
 @end

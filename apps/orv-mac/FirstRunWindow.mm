@@ -56,6 +56,10 @@ using orv::mac::toNSString;
     [window makeKeyAndOrderFront:nil];
 }
 
+- (BOOL)ownsWindow:(NSWindow*)window {
+    return _window != nil && window == _window;
+}
+
 - (void)openExtensionSettings:(id)sender {
     [FIFinderSyncController showExtensionManagementInterface];
 }

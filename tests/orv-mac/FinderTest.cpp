@@ -6,15 +6,26 @@
 namespace orv::mac_app {
 namespace {
 
-TEST(FinderContext, IsTheInsertionLocationThenTheSelectionEachWithoutItsLastSlash) {
-    const auto context = pickedContext(std::vector<std::string>{"/Users/ayşe/Belgeler/", "/Users/ayşe/Belgeler/a.txt",
-                                                                "/Users/ayşe/Belgeler/Proje $(x)/", "/"});
+TEST(FinderContext, IsTheInsertionLocationThenTheSelectionEachAPathOfThisMac) {
+    const auto context = pickedContext(std::vector<std::string>{
+        "file:///Users/ay%C5%9Fe/Belgeler/", "file:///Users/ay%C5%9Fe/Belgeler/a.txt",
+        "file://localhost/Users/ay%C5%9Fe/Belgeler/Proje%20$(x)%2525/", "file:///Volumes/Yedek/"});
     ASSERT_TRUE(std::holds_alternative<PickedContext>(context));
     EXPECT_EQ(std::get<PickedContext>(context),
               (PickedContext{"/Users/ayşe/Belgeler",
-                             {"/Users/ayşe/Belgeler/a.txt", "/Users/ayşe/Belgeler/Proje $(x)", "/"}}));
+                             {"/Users/ayşe/Belgeler/a.txt", "/Users/ayşe/Belgeler/Proje $(x)%25", "/Volumes/Yedek"}}));
     // No window, no desktop, nothing selected.
     EXPECT_EQ(std::get<PickedContext>(pickedContext(std::vector<std::string>{""})), PickedContext{});
+    // A front window that shows no folder of this Mac's.
+    EXPECT_EQ(std::get<PickedContext>(pickedContext(std::vector<std::string>{"afp://sunucu/Ortak/"})), PickedContext{});
+}
+
+TEST(FinderContext, RefusesASelectionWithAnItemOfNoFileSystemOfThisMac) {
+    for (const char* url : {"afp://sunucu/Ortak/", "file:///a%00b", "file:///a%2", "file:///a%zz", "/Users/a"}) {
+        const auto context = pickedContext(std::vector<std::string>{"file:///Users/a/", "file:///Users/a/b", url});
+        ASSERT_TRUE(std::holds_alternative<app::ActionError>(context)) << url;
+        EXPECT_NE(std::get<app::ActionError>(context).message.find(url), std::string::npos);
+    }
 }
 
 TEST(FinderContext, AFailureIsToldInThePersonsWordsWithAppleScriptsForTheLog) {

@@ -213,10 +213,10 @@ TEST_F(MacShellTest, HandsCopiesAndMovesToItsTransfersAndTellsHowTheyEnded) {
 TEST_F(MacShellTest, CutTakesTheFindersSelectionAndItsPasteMovesItIntoTheFindersFolderOnce) {
     shell.receive(R"({"kind":"cut"})");
     ASSERT_EQ(finder.runs.size(), 1u);
-    finder.answer(
-        std::vector<std::string>{"/Users/ayse/Belgeler/", "/Users/ayse/Belgeler/a.txt", "/Users/ayse/Belgeler/Proje/"});
+    finder.answer(std::vector<std::string>{"file:///Users/ayse/Belgeler/", "file:///Users/ayse/Belgeler/a.txt",
+                                           "file:///Users/ayse/Belgeler/Proje/"});
     shell.receive(R"({"kind":"paste"})");
-    finder.answer(std::vector<std::string>{"/Users/ayse/Desktop/"});
+    finder.answer(std::vector<std::string>{"file:///Users/ayse/Desktop/"});
     ASSERT_EQ(transfers.calls.size(), 1u);
     EXPECT_FALSE(transfers.calls[0].chooser);
     EXPECT_EQ(transfers.calls[0].operation, app::TransferOperation::move);
@@ -234,7 +234,7 @@ TEST_F(MacShellTest, CutTakesTheFindersSelectionAndItsPasteMovesItIntoTheFinders
     // A cancelled move gives back what it did not move, for the next paste.
     std::move(transfers.calls[0].done)({true, std::nullopt, {"/Users/ayse/Belgeler/a.txt"}});
     shell.receive(R"({"kind":"paste"})");
-    finder.answer(std::vector<std::string>{"/Users/ayse/Desktop/"});
+    finder.answer(std::vector<std::string>{"file:///Users/ayse/Desktop/"});
     ASSERT_EQ(transfers.calls.size(), 2u);
     EXPECT_EQ(transfers.calls[1].sources, std::vector<std::string>{"/Users/ayse/Belgeler/Proje"});
 }

@@ -80,9 +80,13 @@ APPKIT_EXTERN NSNotificationName NSWorkspaceDidUnmountNotification;
 - (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag;
 @end
 
+@class NSWindow;
+
 @interface NSApplication : NSObject
 @property(class, readonly, strong) NSApplication* sharedApplication;
 @property(nullable, weak) id<NSApplicationDelegate> delegate;
+@property(nullable, strong) NSMenu* mainMenu;
+@property(readonly, copy) NSArray<NSWindow*>* windows;
 - (void)run;
 - (void)activate;
 @end
@@ -146,6 +150,15 @@ static inline NSEdgeInsets NSEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat b
 typedef NS_ENUM(NSUInteger, NSLineBreakMode) {
     NSLineBreakByTruncatingMiddle = 5,
 };
+
+// The standard actions of text editing, which a menu item without a target sends to the field being
+// typed in.
+@interface NSText : NSView
+- (void)cut:(nullable id)sender;
+- (void)copy:(nullable id)sender;
+- (void)paste:(nullable id)sender;
+- (void)selectAll:(nullable id)sender;
+@end
 
 @interface NSControl : NSView
 @property(copy) NSString* stringValue;
