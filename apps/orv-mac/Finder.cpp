@@ -18,7 +18,7 @@ const char* const finderContextScript = R"(with timeout of 10 seconds
 		end try
 		try
 			repeat with pickedItem in (get selection)
-				set end of foundURLs to URL of pickedItem
+				set end of foundURLs to URL of (contents of pickedItem)
 			end repeat
 		on error
 			set foundURLs to {item 1 of foundURLs}
