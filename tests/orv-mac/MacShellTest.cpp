@@ -1,6 +1,7 @@
 #include "apps/orv-mac/MacShell.h"
 
 #include "apps/orv-mac/Finder.h"
+#include "tests/orv-app/shell/ShellFakes.h"
 #include "tests/orv-mac/MacFakes.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using app::ActionError;
+using orv::test::FakeTransferActions;
 using test::TemporaryFolder;
 
 struct Opening {
@@ -65,26 +67,6 @@ public:
 
     std::vector<std::pair<Job, Done>> jobs;
     std::vector<std::string> revealed;
-};
-
-class FakeTransferActions final : public app::TransferActions {
-public:
-    struct Call {
-        bool chooser;
-        app::TransferOperation operation;
-        std::vector<std::string> sources;
-        std::optional<std::string> folder;  // the chooser's first folder, or the destination
-        Done done;
-    };
-    void chooseAndTransfer(app::TransferOperation operation, std::vector<std::string> sources,
-                           std::optional<std::string> chooserFolder, Done done) override {
-        calls.push_back({true, operation, std::move(sources), std::move(chooserFolder), std::move(done)});
-    }
-    void transfer(app::TransferOperation operation, std::vector<std::string> sources, std::string destinationFolder,
-                  Done done) override {
-        calls.push_back({false, operation, std::move(sources), std::move(destinationFolder), std::move(done)});
-    }
-    std::vector<Call> calls;
 };
 
 // Holds each run of the script until the test gives the Finder's answer.

@@ -13,26 +13,6 @@ using Kind = OrvAction::Kind;
 using app::TransferEnd;
 using app::TransferOperation;
 
-class FakeTransferActions final : public app::TransferActions {
-public:
-    struct Call {
-        bool chooser;
-        app::TransferOperation operation;
-        std::vector<std::string> sources;
-        std::optional<std::string> folder;  // the chooser's first folder, or the destination
-        Done done;
-    };
-    void chooseAndTransfer(app::TransferOperation operation, std::vector<std::string> sources,
-                           std::optional<std::string> chooserFolder, Done done) override {
-        calls.push_back({true, operation, std::move(sources), std::move(chooserFolder), std::move(done)});
-    }
-    void transfer(app::TransferOperation operation, std::vector<std::string> sources, std::string destinationFolder,
-                  Done done) override {
-        calls.push_back({false, operation, std::move(sources), std::move(destinationFolder), std::move(done)});
-    }
-    std::vector<Call> calls;
-};
-
 // What a piece finished with, once it has.
 struct Outcome {
     bool finished = false;

@@ -1,5 +1,6 @@
-// Doubles for the shell's tests: a desktop whose answers the test gives, and a lifetime and a teller
-// that note what they get.
+// Doubles for the shell's tests (and Orv for the Mac's): a desktop whose answers the test gives,
+// copy and move actions that note each call for the test to end, and a lifetime and a teller that
+// note what they get.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "apps/orv-app/shell/Desktop.h"
 #include "apps/orv-app/shell/Dispatcher.h"
+#include "apps/orv-app/shell/TransferActions.h"
 
 namespace orv::app {
 
@@ -24,6 +26,26 @@ inline bool operator==(const ActionError& a, const ActionError& b) {
 namespace orv::test {
 
 using app::ActionError;
+
+class FakeTransferActions final : public app::TransferActions {
+public:
+    struct Call {
+        bool chooser;
+        app::TransferOperation operation;
+        std::vector<std::string> sources;
+        std::optional<std::string> folder;  // the chooser's first folder, or the destination
+        Done done;
+    };
+    void chooseAndTransfer(app::TransferOperation operation, std::vector<std::string> sources,
+                           std::optional<std::string> chooserFolder, Done done) override {
+        calls.push_back({true, operation, std::move(sources), std::move(chooserFolder), std::move(done)});
+    }
+    void transfer(app::TransferOperation operation, std::vector<std::string> sources, std::string destinationFolder,
+                  Done done) override {
+        calls.push_back({false, operation, std::move(sources), std::move(destinationFolder), std::move(done)});
+    }
+    std::vector<Call> calls;
+};
 
 class FakeDesktop final : public app::Desktop {
 public:
