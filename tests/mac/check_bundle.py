@@ -6,7 +6,7 @@ holds both slices for macOS 14.2, built against a 14.2 SDK or a later one, loads
 libraries (the extension only those an app extension may use) and binds every symbol it imports to
 one of them; the extension's Objective-C metadata holds the principal class with every host entry and
 the workspace's observer class with the selector the notification centre calls, the application's
-its delegate with the selectors that receive the actions; and the property lists built into the
+its delegate with the selectors that receive the actions and its transfer window with its cancel; and the property lists built into the
 bundles, with the entitlements beside Orv.app, pass the packaging checks and agree with the
 executables. Given the engine's tests built for the Mac as well, it checks that executable the same
 way: both slices for macOS 14.2, and only system libraries.
@@ -92,6 +92,10 @@ APP_DELEGATE_ENTRIES = {
     "actionDidArrive:": "v@:@",
     "applicationDidBecomeActive:": "v@:@",
 }
+
+# What the "İptal" button of a copy's or move's window sends its target, by selector.
+TRANSFER_PANEL = "OrvTransferPanel"
+TRANSFER_PANEL_ENTRIES = {"cancelWork:": "v@:@"}
 
 
 def find_tool(name):
@@ -331,6 +335,9 @@ class ObjectiveCClasses(unittest.TestCase):
 
     def test_application_delegate_receives_the_actions(self):
         self.assert_class(APP, APP_DELEGATE, "_OBJC_CLASS_$_NSObject", APP_DELEGATE_ENTRIES)
+
+    def test_transfer_window_answers_its_cancel_button(self):
+        self.assert_class(APP, TRANSFER_PANEL, "_OBJC_CLASS_$_NSObject", TRANSFER_PANEL_ENTRIES)
 
 
 class BuiltInfoPlist(check_packaging.InfoPlist):
