@@ -135,6 +135,9 @@ TEST_F(MacTransfersTest, CancelInTheQuestionStopsTheMoveAndLosesNothing) {
                         target.string(), ending.recorder());
     WindowSeen& window = *windows.windows[0];
     ASSERT_TRUE(queues.runUntil([&] { return !window.questions.empty(); }));
+    const auto journaled = names(journalFolder);
+    EXPECT_TRUE(std::ranges::any_of(journaled, [](const std::string& name) { return name.ends_with(".move"); }))
+        << "the move is on the record while it works, for a kill in the middle";
     FakeTransferWindows::answer(window, std::nullopt);
     EXPECT_TRUE(window.cancelling);
     ASSERT_TRUE(finish(ending));
@@ -146,6 +149,7 @@ TEST_F(MacTransfersTest, CancelInTheQuestionStopsTheMoveAndLosesNothing) {
     EXPECT_EQ(names(target), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(read(target / "a.txt"), "eski a");
     EXPECT_FALSE(window.open);
+    EXPECT_EQ(names(journalFolder), std::vector<std::string>{});
 }
 
 // A stand-in for the engine that tells where it stands and then works until it is cancelled.

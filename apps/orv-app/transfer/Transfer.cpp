@@ -1015,6 +1015,9 @@ TransferResult runTransfer(const TransferRequest& request, TransferObserver& obs
 
 TransferResult runJournaledTransfer(const TransferRequest& request, TransferObserver& observer,
                                     const Cancelled& cancelled, TemporariesJournal& journal) {
+    // On the disk before the engine touches a source, so that a kill in the middle is told.
+    const TemporariesJournal::Move record(request.operation == TransferOperation::move ? &journal : nullptr,
+                                          request.sources, request.destinationFolder);
     return transfer::Transfer(request, observer, cancelled, &journal).run();
 }
 

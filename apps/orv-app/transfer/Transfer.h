@@ -170,7 +170,8 @@ using Cancelled = std::function<bool()>;
 // failure on one of them is reported as if it had happened on the calling thread.
 TransferResult runTransfer(const TransferRequest& request, TransferObserver& observer, const Cancelled& cancelled);
 // The same, each temporary it makes noted in a list of `journal`'s before anything is written into
-// it, so that an Orv that starts after a crash removes what this one left.
+// it, and a move's record (its sources and destination) written there before any source is touched,
+// so that an Orv that starts after a crash removes what this one left and tells the move cut short.
 TransferResult runJournaledTransfer(const TransferRequest& request, TransferObserver& observer,
                                     const Cancelled& cancelled, TemporariesJournal& journal);
 

@@ -47,13 +47,10 @@ struct WindowTransferActions::Call {
 };
 
 std::unique_ptr<TransferActions> makeWindowTransferActions(std::shared_ptr<TemporariesJournal> journal) {
-    return std::make_unique<WindowTransferActions>([journal](const TransferRequest& request, TransferObserver& observer,
-                                                             GCancellable* cancellable) {
-        // On the disk before the engine touches a source, so that a kill in the middle is told.
-        const TemporariesJournal::Move record(request.operation == TransferOperation::move ? journal.get() : nullptr,
-                                              request.sources, request.destinationFolder);
-        return runJournaledTransfer(request, observer, cancelledBy(cancellable), *journal);
-    });
+    return std::make_unique<WindowTransferActions>(
+        [journal](const TransferRequest& request, TransferObserver& observer, GCancellable* cancellable) {
+            return runJournaledTransfer(request, observer, cancelledBy(cancellable), *journal);
+        });
 }
 
 WindowTransferActions::WindowTransferActions(TransferRunner run)
