@@ -82,7 +82,8 @@ std::variant<std::string, StepFailure> linkTargetAt(int folderFd, const std::str
 enum class Renaming { refusingToReplace, replacing };
 StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::string& to, Renaming how);
 // The rename that refuses to replace in one step, with no look before for file systems that cannot:
-// they refuse it (EINVAL, ENOSYS or EOPNOTSUPP), for the caller to choose another way.
+// they refuse it with an error of their own (each kernel's usual ones: renameIfFreeUnsupported in
+// KernelHandles.h), for the caller to choose another way.
 StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std::string& to);
 
 // Writes the file open as `fd` out to the disk, its bytes and its metadata, so that a crash cannot

@@ -1,6 +1,7 @@
 // The Linux side of the handles seam: openat2 where the kernel has it (5.6 and later), openat with
 // O_NOFOLLOW elsewhere, and the *at calls of the rest.
 #include "apps/orv-app/files/Handles.h"
+#include "apps/orv-app/files/KernelHandles.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -9,19 +10,20 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 
 namespace orv::app::files {
 
-namespace {
-
 int folderFlags(FolderUse use) {
     return O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | (use == FolderUse::list ? O_RDONLY : O_PATH);
 }
+
+// A file system without RENAME_NOREPLACE (NFS, some of FUSE's).
+bool renameIfFreeUnsupported(int error) { return error == EINVAL; }
+
+namespace {
 
 // Cleared by the first ENOSYS: a kernel before 5.6, or a sandbox that filters the call.
 std::atomic<bool> hasOpenat2 = true;
@@ -38,24 +40,15 @@ int openBeneath(int parentFd, const char* name, int flags) {
     return ::openat(parentFd, name, flags);
 }
 
-std::string call(const char* what, const std::string& name) { return std::string(what) + "(" + name + ")"; }
-
 }  // namespace
 
 timespec accessedAt(const struct stat& status) { return status.st_atim; }
 timespec modifiedAt(const struct stat& status) { return status.st_mtim; }
 timespec changedAt(const struct stat& status) { return status.st_ctim; }
 
-std::variant<Descriptor, StepFailure> openFolderPath(const std::string& path, FolderUse use) {
-    Descriptor fd(::open(path.c_str(), (folderFlags(use) & ~O_NOFOLLOW)));
-    if (!fd) return StepFailure{errno, call("open", path)};
-    return fd;
-}
-
 std::variant<Descriptor, StepFailure> openFolder(int parentFd, const std::string& name, FolderUse use) {
     // One component only: RESOLVE_BENEATH refuses "..", the check refuses a path.
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return StepFailure{EINVAL, call("openat", name)};
+    if (!oneComponent(name)) return StepFailure{EINVAL, stepOf("openat", name)};
     Descriptor fd(openBeneath(parentFd, name.c_str(), folderFlags(use)));
     if (fd) return fd;
     int error = errno;
@@ -64,29 +57,7 @@ std::variant<Descriptor, StepFailure> openFolder(int parentFd, const std::string
     if (error == ENOTDIR && ::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(status.st_mode))
         error = ELOOP;
-    return StepFailure{error, call("openat", name)};
-}
-
-std::variant<Descriptor, StepFailure> openParent(int folderFd) {
-    Descriptor fd(::openat(folderFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return StepFailure{errno, "openat(..)"};
-    return fd;
-}
-
-StepResult renameAt(int fromFd, const std::string& from, int toFd, const std::string& to, Renaming how) {
-    if (how == Renaming::replacing) {
-        if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
-        return std::nullopt;
-    }
-    auto refused = renameIfFree(fromFd, from, toFd, to);
-    if (!refused || refused->error != EINVAL) return refused;
-    // A file system without the flag (NFS, some of FUSE's): renamed only when the name is free a
-    // moment before, which is as far as such a file system lets anyone look.
-    struct stat there = {};
-    if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
-        return StepFailure{EEXIST, call("renameat", to)};
-    if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) return StepFailure{errno, call("renameat", to)};
-    return std::nullopt;
+    return StepFailure{error, stepOf("openat", name)};
 }
 
 StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std::string& to) {
@@ -96,7 +67,7 @@ StepResult renameIfFree(int fromFd, const std::string& from, int toFd, const std
 }
 
 StepResult writeOutFile(int fd, const std::string& name) {
-    if (::fsync(fd) != 0) return StepFailure{errno, call("fsync", name)};
+    if (::fsync(fd) != 0) return StepFailure{errno, stepOf("fsync", name)};
     return std::nullopt;
 }
 
