@@ -1,4 +1,4 @@
-// What Orv for the Mac's tests stand in for Cocoa with: a temporary home, queues whose work runs on
+// What Orv for the Mac's tests stand in for Cocoa with: queues whose work runs on
 // threads of its own while the test is the main thread, and copy and move windows the test answers.
 #pragma once
 
@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -19,23 +18,13 @@
 #include <vector>
 
 #include "apps/orv-mac/Transfers.h"
+#include "tests/platform/TestSupport.h"
 
 namespace orv::mac_app::test {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "orv-mac-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using orv::test::TemporaryFolder;
 
 // The work apart runs on a thread each, at once. The test is the main thread: what is handed to it
 // runs when the test runs the main queue, and what is handed to it for later once the test lets a

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "apps/orv-app/files/PendingFile.h"
 #include "apps/orv-app/newfiles/NewFiles.h"
 #include "apps/orv-app/transfer/Transfer.h"
+#include "tests/platform/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace orv::app;
@@ -36,14 +36,10 @@ namespace {
 class DarwinFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orv-darwin-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         auto opened = openFolderPath(root_.string(), FolderUse::list);
         ASSERT_TRUE(std::holds_alternative<Descriptor>(opened));
         folder_ = std::get<Descriptor>(std::move(opened));
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(root_ / name, std::ios::binary) << bytes;
@@ -53,7 +49,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path root_;
+    const orv::test::TemporaryFolder temporary_;
+    const fs::path root_ = temporary_.path();
     Descriptor folder_;
 };
 
