@@ -193,8 +193,7 @@ TransferRunner journaledEngine(std::shared_ptr<app::TemporariesJournal> journal)
 void removeAbandoned(std::shared_ptr<app::TemporariesJournal> journal, Queues& queues,
                      std::function<void(std::vector<app::InterruptedMove>)> found) {
     queues.apart([journal = std::move(journal), &queues, found = std::move(found)] {
-        auto interrupted = std::make_shared<std::vector<app::InterruptedMove>>(journal->removeAbandoned());
-        queues.onMain([found, interrupted] { found(std::move(*interrupted)); });
+        queues.onMain([found, interrupted = journal->removeAbandoned()]() mutable { found(std::move(interrupted)); });
     });
 }
 

@@ -4,7 +4,6 @@
 #include "apps/orv-app/newfiles/FileKinds.h"
 
 #include <array>
-#include <memory>
 #include <string_view>
 
 #include "apps/orv-app/newfiles/NewFiles.h"

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
