@@ -1,10 +1,9 @@
 #include "apps/orv-mac/Transfers.h"
 
-#include <atomic>
 #include <utility>
 
+#include "apps/orv-app/transfer/MainThreadObserver.h"
 #include "apps/orv-app/transfer/TimeLeft.h"
-#include "platform/Mutex.h"
 
 namespace orv::mac_app {
 
@@ -28,97 +27,33 @@ public:
 
     ~Job() {
         // Destroyed before its end (by the owner's destructor): the worker stops and ends by itself.
-        bridge_->cancel();
+        if (observer_) observer_->cancel();
     }
 
     void start() {
+        // The tasks of the engine's queue reach this job only while it is there.
+        Queues& queues = owner_.queues_;
+        observer_ = std::make_shared<app::MainThreadObserver>(
+            [&queues](std::function<void()> task) { queues.onMain(std::move(task)); },
+            app::MainThreadObserver::Sinks{[weak = weak_from_this()](const TransferProgress& progress) {
+                                               if (auto job = weak.lock()) job->onProgress(progress);
+                                           },
+                                           [weak = weak_from_this()](const ConflictQuestion& question) {
+                                               if (auto job = weak.lock()) job->onQuestion(question);
+                                           }});
         window_ = owner_.windows_.open(request_.operation, request_.destinationFolder, [weak = weak_from_this()] {
             if (auto job = weak.lock()) job->cancel();
         });
-        bridge_->job = weak_from_this();
-        owner_.queues_.apart([bridge = bridge_, request = request_, run = owner_.run_] {
-            // The engine's end, handed back with the bridge, which the main thread reads then.
-            app::TransferResult result = run(request, *bridge, [bridge] { return bridge->stopped(); });
-            bridge->queues.onMain([bridge, result = std::move(result)] {
-                if (auto job = bridge->job.lock()) job->onEnded(result);
+        queues.apart([observer = observer_, request = request_, run = owner_.run_, &queues, weak = weak_from_this()] {
+            app::TransferResult result = run(request, *observer, [observer] { return observer->cancelled(); });
+            queues.onMain([weak, result = std::move(result)] {
+                if (auto job = weak.lock()) job->onEnded(result);
             });
         });
         later();
     }
 
 private:
-    // What the engine's queue and the main thread share: the engine's observer, whose questions wait
-    // on that queue until the main thread answers them or the work is cancelled.
-    struct Bridge final : app::TransferObserver, std::enable_shared_from_this<Bridge> {
-        explicit Bridge(Queues& handedTo) : queues(handedTo) {}
-
-        // On the engine's queue. Progress the main thread has not yet taken is replaced, never queued.
-        void progress(const TransferProgress& progress) override {
-            {
-                const MutexLock lock(mutex);
-                const bool handed = unseen.has_value();
-                unseen = progress;
-                if (handed) return;
-            }
-            queues.onMain([self = shared_from_this()] {
-                std::optional<TransferProgress> latest;
-                {
-                    const MutexLock lock(self->mutex);
-                    latest.swap(self->unseen);
-                }
-                if (auto held = self->job.lock(); held && latest) held->onProgress(*latest);
-            });
-        }
-
-        Conflict resolve(const ConflictQuestion& question) override {
-            {
-                const MutexLock lock(mutex);
-                if (cancelled) return {};
-                asking = true;
-                answer.reset();
-            }
-            queues.onMain([self = shared_from_this(), question] {
-                if (auto held = self->job.lock()) held->onQuestion(question);
-            });
-            MutexLock lock(mutex);
-            changed.wait(lock, [this]() ORV_REQUIRES(mutex) { return answer || cancelled; });
-            asking = false;
-            return answer.value_or(Conflict{});
-        }
-
-        // On the main thread: the answer to the open question, if one is open.
-        void answerWith(const Conflict& conflict) {
-            {
-                const MutexLock lock(mutex);
-                if (!asking || answer) return;
-                answer = conflict;
-            }
-            changed.notify_all();
-        }
-
-        // From any thread: the engine stops at its next step, and an open question stops waiting.
-        void cancel() {
-            stop = true;
-            {
-                const MutexLock lock(mutex);
-                cancelled = true;
-            }
-            changed.notify_all();
-        }
-
-        bool stopped() const { return stop; }
-
-        Queues& queues;
-        std::weak_ptr<Job> job;  // the main thread's alone
-        std::atomic<bool> stop = false;
-        Mutex mutex;
-        ConditionVariable changed;
-        std::optional<TransferProgress> unseen ORV_GUARDED_BY(mutex);
-        bool asking ORV_GUARDED_BY(mutex) = false;
-        std::optional<Conflict> answer ORV_GUARDED_BY(mutex);
-        bool cancelled ORV_GUARDED_BY(mutex) = false;
-    };
-
     void onProgress(const TransferProgress& progress) {
         latest_ = progress;
         timeLeft_.add(app::TimeLeftEstimate::Clock::now(), progress.bytesDone, progress.bytesTotal);
@@ -134,14 +69,14 @@ private:
             if (!answer) return job->cancel();
             // The time spent on the question was the person's: the rate before it says nothing.
             job->timeLeft_.restart();
-            job->bridge_->answerWith(*answer);
+            job->observer_->answer(*answer);
         });
     }
 
     void cancel() {
         if (cancelled_) return;
         cancelled_ = true;
-        bridge_->cancel();
+        observer_->cancel();
         if (shown_) window_->showCancelling();
     }
 
@@ -175,7 +110,7 @@ private:
     QueuedTransfers& owner_;
     const app::TransferRequest request_;
     Done done_;
-    const std::shared_ptr<Bridge> bridge_ = std::make_shared<Bridge>(owner_.queues_);
+    std::shared_ptr<app::MainThreadObserver> observer_;  // the engine's queue holds it too
     std::unique_ptr<TransferWindow> window_;
     std::optional<TransferProgress> latest_;
     app::TimeLeftEstimate timeLeft_;
