@@ -1,12 +1,12 @@
 #include "apps/orv-app/windows/TransferJob.h"
 
-#include <mutex>
 #include <utility>
 
 #include "apps/orv-app/ActionLog.h"
 #include "apps/orv-app/windows/ConflictDialog.h"
 #include "apps/orv-app/windows/MainLoopObserver.h"
 #include "apps/orv-app/windows/ProgressWindow.h"
+#include "platform/linux/WorkerJob.h"
 
 namespace orv::app {
 namespace {
@@ -14,16 +14,10 @@ namespace {
 // Work that ends within this shows no window at all.
 constexpr guint progressDelayMs = 1000;
 
-// What the main thread hands to a GTask's thread, and back, passes under this lock: GLib's own
-// hand-over is one the thread sanitizer cannot see. Made before any thread, so that no thread sees it
-// being made.
-std::mutex handOver;
-
 }  // namespace
 
-// What the GTask's thread works with: its own copies and its own bridge to the main loop, freed by
-// the task's callback on the main thread once the thread is done, whether or not the job is still
-// there to hear the end.
+// What the worker thread works with: its own copies and its own bridge to the main loop, freed on the
+// main thread once the worker is done, whether or not the job is still there to hear the end.
 struct TransferJob::Work {
     Work(TransferJob& owner, GMainContext* context)
         : job(&owner),
@@ -43,7 +37,6 @@ struct TransferJob::Work {
     const TransferRunner run;
     const linux_platform::GObjectPtr<GCancellable> cancellable;
     MainLoopObserver observer;
-    TransferResult result;  // under handOver
 
     static std::size_t running;  // the main thread's
 };
@@ -73,37 +66,17 @@ void TransferJob::start() {
     g_main_context_unref(context);
     ++Work::running;
     showProgressLater();
-    { const std::lock_guard published(handOver); }
-    // The task's callback runs on this thread's main context once the thread has returned: the end
-    // of the work, told to the job if it is still there.
-    GTask* task = g_task_new(
-        nullptr, nullptr,
-        [](GObject*, GAsyncResult*, gpointer data) {
-            const std::unique_ptr<Work> work(static_cast<Work*>(data));
+    Work* work = work_;
+    linux_platform::WorkerJob<TransferResult>::run(
+        [work] { return work->run(work->request, work->observer, work->cancellable.get()); },
+        [work](TransferResult& result) {
+            const std::unique_ptr<Work> done(work);
             --Work::running;
-            TransferResult result;
-            {
-                const std::lock_guard lock(handOver);
-                result = std::move(work->result);
-            }
             if (TransferJob* job = work->job) {
                 job->work_ = nullptr;
                 job->onEnded(result);
             }
-        },
-        work_);
-    g_task_set_task_data(task, work_, nullptr);
-    g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
-        auto& work = *static_cast<Work*>(data);
-        { const std::lock_guard published(handOver); }
-        TransferResult result = work.run(work.request, work.observer, work.cancellable.get());
-        {
-            const std::lock_guard lock(handOver);
-            work.result = std::move(result);
-        }
-        g_task_return_boolean(running, TRUE);
-    });
-    g_object_unref(task);
+        });
 }
 
 void TransferJob::onProgress(const TransferProgress& progress) {
