@@ -40,20 +40,16 @@ private:
 }  // namespace
 
 void tellInterruptedMove(Teller& teller, const InterruptedMove& move) {
-    std::string names;
+    std::vector<std::string> names;
     std::string detail = "a move into " + move.destinationFolder + " was cut short; still at the source:";
-    std::size_t named = 0;
     for (const auto& remaining : move.remaining) {
         detail += " " + remaining.source + " (" + std::to_string(remaining.items) + " items)";
-        if (++named > namedAtMost) continue;
-        if (!names.empty()) names += ", ";
-        names += shown(remaining.source);
-        if (remaining.items > 1) names += " (içindekilerle " + std::to_string(remaining.items) + " öğe)";
+        names.push_back(shown(remaining.source));
+        if (remaining.items > 1) names.back() += " (içindekilerle " + std::to_string(remaining.items) + " öğe)";
     }
-    if (named > namedAtMost) names += " ve " + std::to_string(named - namedAtMost) + " öğe daha";
     const std::string message =
         shown(move.destinationFolder) + " klasörüne taşıma yarıda kaldı: Orv taşırken kapandı. " +
-        "Kaynakta kalanlar: " + names + ". Hedefe varan kopyalar eksiksiz; kalanlar yerinde duruyor.";
+        "Kaynakta kalanlar: " + someOf(names) + ". Hedefe varan kopyalar eksiksiz; kalanlar yerinde duruyor.";
     teller.tell({.kind = OrvAction::Kind::moveTo, .path = move.destinationFolder, .paths = move.sources},
                 {message, detail});
 }

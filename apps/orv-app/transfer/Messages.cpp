@@ -28,15 +28,10 @@ bool toldByAFailure(const TransferResult& result, const std::string& source) {
 // The sources in `state` that no failure names already, by name, up to namedAtMost of them, then how
 // many more.
 std::string namesOf(const TransferResult& result, SourceState state) {
-    std::string names;
-    std::size_t count = 0;
-    for (const auto& source : result.sources) {
-        if (source.state != state || toldByAFailure(result, source.source) || ++count > namedAtMost) continue;
-        if (!names.empty()) names += ", ";
-        names += shown(source.source);
-    }
-    if (count > namedAtMost) names += " ve " + std::to_string(count - namedAtMost) + " öğe daha";
-    return names;
+    std::vector<std::string> names;
+    for (const auto& source : result.sources)
+        if (source.state == state && !toldByAFailure(result, source.source)) names.push_back(shown(source.source));
+    return someOf(names);
 }
 
 // "İzinler ve sahipler hedefteki dosya sisteminde korunamadı." for the pieces not kept.
@@ -65,6 +60,13 @@ std::string unkeptSentence(files::MetadataPieces unkept) {
 }  // namespace
 
 std::string shown(const std::string& path) { return "“" + files::shownBaseName(path) + "”"; }
+
+std::string someOf(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < std::min(names.size(), namedAtMost); ++i) text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > namedAtMost) text += " ve " + std::to_string(names.size() - namedAtMost) + " öğe daha";
+    return text;
+}
 
 std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why) {
     return shown(path) + " " + (copying(operation) ? "kopyalanamadı" : "taşınamadı") + ": " + why + ".";

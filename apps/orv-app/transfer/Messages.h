@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "apps/orv-app/files/StepFailure.h"
 #include "apps/orv-app/transfer/Transfer.h"
@@ -12,6 +13,9 @@ namespace orv::app {
 
 // The file's name as the person reads it (bytes that are not UTF-8 shown as U+FFFD), in quotes.
 std::string shown(const std::string& path);
+
+// Up to namedAtMost of `names` (each shown already), then how many more: "“a”, “b” ve 3 öğe daha".
+std::string someOf(const std::vector<std::string>& names);
 
 // "“a.txt” kopyalanamadı: izin yok." — `why` is one of the reasons below, or reasonFor's.
 std::string notDoneMessage(const std::string& path, TransferOperation operation, const std::string& why);

@@ -2,7 +2,10 @@
 // engine's summary (naming the first failure's file) and the system.s words for the log.
 #include "apps/orv-app/shell/TransferActions.h"
 
+#include "apps/orv-app/shell/Pieces.h"
+#include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/transfer/Messages.h"
+#include "tests/orv-app/shell/ShellFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,22 @@ TEST(TransferEnd, aCancelAfterTheLastFileHasNothingToTell) {
     const TransferEnd end = transferEnd(result, TransferOperation::copy, "/k/actions.log");
     EXPECT_TRUE(end.cancelled);
     EXPECT_FALSE(end.failure);
+}
+
+// A move an earlier Orv did not see to its end is told as a failed move: what stays at each source, by
+// name, a folder with what it still holds, and past five, how many more.
+TEST(InterruptedMove, IsToldWithWhatStaysAtItsSources) {
+    InterruptedMove move{"/k/Yedek", {}, {{"/k/Proje", 12}, {"/k/a.txt", 1}}};
+    for (const char* name : {"b", "c", "d", "e", "f"}) move.remaining.push_back({std::string("/k/") + name, 1});
+    test::NotingTeller teller;
+    tellInterruptedMove(teller, move);
+    ASSERT_EQ(teller.told.size(), 1u);
+    EXPECT_EQ(teller.told[0].first, OrvAction::Kind::moveTo);
+    EXPECT_EQ(
+        teller.told[0].second.message,
+        "“Yedek” klasörüne taşıma yarıda kaldı: Orv taşırken kapandı. Kaynakta kalanlar: “Proje” (içindekilerle "
+        "12 öğe), “a.txt”, “b”, “c”, “d” ve 2 öğe daha. Hedefe varan kopyalar eksiksiz; kalanlar yerinde duruyor.");
+    EXPECT_NE(teller.told[0].second.detail.find("/k/f (1 items)"), std::string::npos) << "the log has them all";
 }
 
 }  // namespace
