@@ -95,7 +95,7 @@ std::string describeRefusal(OrvAction::Kind kind, std::string_view sender, std::
     return "refused: " + std::string(rawValue(kind)) + ": sent by " + jsonString(sender) + "; " + jsonString(why);
 }
 
-ActionLog::ActionLog(const std::string& path) {
+ActionLog::ActionLog(const std::string& path, bool echo) : echo_(echo) {
     if (makeFolders(std::filesystem::path(path).parent_path())) file_ = std::fopen(path.c_str(), "a");
     if (file_ == nullptr) error_ = std::strerror(errno);
 }
@@ -105,6 +105,10 @@ ActionLog::~ActionLog() {
 }
 
 void ActionLog::append(const std::string& line) {
+    if (echo_) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
     if (file_ == nullptr) return;
     std::fprintf(file_, "%s\n", line.c_str());
     std::fflush(file_);

@@ -46,8 +46,9 @@ std::string actionLogPath();
 // Appends one line per action to the log, each written out at once.
 class ActionLog {
 public:
-    // Makes the folders above `path`; `error` is empty when the log is open.
-    explicit ActionLog(const std::string& path);
+    // Makes the folders above `path`; `error` is empty when the log is open. `echo` prints each line
+    // on standard output too, as Orv does on a terminal.
+    explicit ActionLog(const std::string& path, bool echo = false);
     ~ActionLog();
     ActionLog(const ActionLog&) = delete;
     ActionLog& operator=(const ActionLog&) = delete;
@@ -58,6 +59,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::string error_;
+    const bool echo_;
 };
 
 }  // namespace orv::app

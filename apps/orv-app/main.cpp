@@ -67,24 +67,22 @@ std::string extensionFiles() {
 // worker last, which lets the job that runs go on by itself with the copies it holds. Nothing runs
 // the main context meanwhile, so no piece hears of a job or a call after it is gone.
 struct Shell {
-    Shell(GApplication* application, GDBusConnection* bus, ActionLog& log, bool echo)
+    Shell(GApplication* application, GDBusConnection* bus, ActionLog& log)
         : desktop(bus, extensionFiles()),
           lifetime(application),
-          teller(application, log, echo, &FailureWindow::show),
+          teller(application, log, &FailureWindow::show),
           journal(std::make_shared<TemporariesJournal>(defaultJournalFolder())),
           transfers(makeWindowTransferActions(journal)),
           newFiles(makeNewFilePiece(worker, desktop, userTemplatesFolders())),
           terminal(makeTerminalPiece(worker)),
           copyAndMove(makeTransferPiece(*transfers)),
-          cutAndPaste(makeCutPastePiece(
-              desktop, *transfers,
-              [&log, echo](orv::OrvAction::Kind kind, const orv::ActionPost& post, const std::string& why) {
-                  const std::string line = describeRefusal(kind, post.sender, why);
-                  log.append(line);
-                  if (echo) std::printf("%s\n", line.c_str());
-              })),
+          cutAndPaste(
+              makeCutPastePiece(desktop, *transfers,
+                                [&log](orv::OrvAction::Kind kind, const orv::ActionPost& post, const std::string& why) {
+                                    log.append(describeRefusal(kind, post.sender, why));
+                                })),
           dispatcher({*newFiles, *terminal, *copyAndMove, *cutAndPaste}, lifetime, teller),
-          receiver(bus, log, echo, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
+          receiver(bus, log, [this](const orv::OrvAction& action, const orv::ActionPost& post) {
               dispatcher.carryOut(action, post);
           }) {
         // What an Orv that ended before its work did left behind goes first, away from the main
@@ -111,17 +109,17 @@ struct Shell {
 
 int runApplication() {
     const std::string logPath = actionLogPath();
-    ActionLog log(logPath);
+    const bool onTerminal = ::isatty(STDOUT_FILENO) != 0;
+    ActionLog log(logPath, onTerminal);
     if (!log.error().empty()) {
         std::fprintf(stderr, "Orv: cannot write the log %s: %s\n", logPath.c_str(), log.error().c_str());
         return 1;
     }
-    const bool onTerminal = ::isatty(STDOUT_FILENO) != 0;
 
     std::unique_ptr<Shell> shell;
     Application application([&](GApplication* registering, GDBusConnection* bus) {
         // Subscribing before owning the name: whoever sees the name owned may post at once.
-        shell = std::make_unique<Shell>(registering, bus, log, onTerminal);
+        shell = std::make_unique<Shell>(registering, bus, log);
     });
     const int status = application.run([&] {
         if (!onTerminal) return;

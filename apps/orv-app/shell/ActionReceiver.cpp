@@ -1,6 +1,5 @@
 #include "apps/orv-app/shell/ActionReceiver.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "link/ActionDelivery.h"
@@ -25,10 +24,9 @@ struct ActionReceiver::Arrivals {
     ActionReceiver* receiver ORV_GUARDED_BY(mutex);  // null once it is going
 };
 
-ActionReceiver::ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, Receive receive)
+ActionReceiver::ActionReceiver(GDBusConnection* bus, ActionLog& log, Receive receive)
     : bus_(linux_platform::refGObject(bus)),
       log_(log),
-      echo_(echo),
       receive_(std::move(receive)),
       post_(g_main_context_get_thread_default()),
       arrivals_(std::make_shared<Arrivals>(this)) {
@@ -78,10 +76,6 @@ void ActionReceiver::receive(const ActionPost& post, const std::string& object) 
     // Logged before anything is done with it.
     const ActionLine line = describeAction(object);
     log_.append(line.text);
-    if (echo_) {
-        std::printf("%s\n", line.text.c_str());
-        std::fflush(stdout);
-    }
     if (line.action) receive_(*line.action, post);
 }
 

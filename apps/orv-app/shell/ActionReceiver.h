@@ -24,8 +24,8 @@ public:
 
     // Subscribes on `bus` at once; the notifications come on the calling thread's thread-default main
     // context, in the order they arrived. Make it before the name is owned, so that whoever sees the
-    // name owned may post. `echo` prints each log line on standard output too. `log` outlives it.
-    ActionReceiver(GDBusConnection* bus, ActionLog& log, bool echo, Receive receive);
+    // name owned may post. `log` outlives it.
+    ActionReceiver(GDBusConnection* bus, ActionLog& log, Receive receive);
     // Ends the subscription; on the thread that made it. Nothing is received after it.
     ~ActionReceiver();
     ActionReceiver(const ActionReceiver&) = delete;
@@ -39,7 +39,6 @@ private:
 
     linux_platform::GObjectPtr<GDBusConnection> bus_;
     ActionLog& log_;
-    bool echo_;
     Receive receive_;
     MainLoopPost post_;
     std::shared_ptr<Arrivals> arrivals_;  // shared with the filter, which may still run after it is removed

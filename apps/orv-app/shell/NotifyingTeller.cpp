@@ -19,8 +19,8 @@ struct NotifyingTeller::Told {
     std::string body;
 };
 
-NotifyingTeller::NotifyingTeller(GApplication* application, ActionLog& log, bool echo, ShowWindow showWindow)
-    : application_(application), log_(log), echo_(echo), showWindow_(std::move(showWindow)) {}
+NotifyingTeller::NotifyingTeller(GApplication* application, ActionLog& log, ShowWindow showWindow)
+    : application_(application), log_(log), showWindow_(std::move(showWindow)) {}
 
 NotifyingTeller::~NotifyingTeller() { g_cancellable_cancel(cancellable_.get()); }
 
@@ -28,10 +28,6 @@ void NotifyingTeller::tell(const OrvAction& action, const ActionError& failure) 
     const std::string line = failure.notice ? describeNotice(action.kind, failure.message)
                                             : describeFailure(action.kind, failure.message, failure.detail);
     log_.append(line);
-    if (echo_) {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    }
     // A D-Bus string must be UTF-8, whatever an engine put in its message.
     const GCharPtr body(g_utf8_make_valid(failure.message.c_str(), static_cast<gssize>(failure.message.size())));
     g_dbus_connection_call(

@@ -17,7 +17,7 @@
 namespace orv::app {
 
 // On the main thread. `application` is registered (it sends the notifications) and, with `log`,
-// outlives the teller. `echo` prints each line on standard output too, as Orv does on a terminal.
+// outlives the teller.
 class NotifyingTeller final : public Teller {
 public:
     // Shows a failure in a window of its own (windows/FailureWindow.h) and calls `closed` once the
@@ -25,7 +25,7 @@ public:
     using ShowWindow =
         std::function<bool(const std::string& title, const std::string& message, std::function<void()> closed)>;
 
-    NotifyingTeller(GApplication* application, ActionLog& log, bool echo, ShowWindow showWindow);
+    NotifyingTeller(GApplication* application, ActionLog& log, ShowWindow showWindow);
     // A failure whose question about the server is still out is told nowhere but in the log.
     ~NotifyingTeller() override;
     NotifyingTeller(const NotifyingTeller&) = delete;
@@ -40,7 +40,6 @@ private:
 
     GApplication* application_;
     ActionLog& log_;
-    bool echo_;
     ShowWindow showWindow_;
     const linux_platform::GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
 };
