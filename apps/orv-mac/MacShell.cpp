@@ -1,6 +1,7 @@
 #include "apps/orv-mac/MacShell.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -21,82 +22,94 @@ ActionError terminalFailure(const std::string& folder, const std::string& reason
     return {inQuotes(folder) + " klasöründe terminal açılamadı: " + reason, std::move(detail)};
 }
 
+// The callbacks of the opener and of the file work are copied; the piece's end is called once.
+using SharedFinished = std::shared_ptr<app::ActionPiece::Finished>;
+
+// terminal: the person's terminal, or Terminal.app, opened on the folder.
+class TerminalPiece final : public app::ActionPiece {
+public:
+    explicit TerminalPiece(TerminalOpener& terminals) : terminals_(terminals) {}
+
+    void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
+        if (!action.path || !action.path->starts_with('/'))
+            return std::move(finished)(ActionError{"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
+        const std::string folder = *action.path;
+        const std::string application =
+            terminals_.terminalApplication().value_or(std::string(defaultTerminalApplication));
+        auto held = std::make_shared<Finished>(std::move(finished));
+        terminals_.open(application, folder, [held, folder, application](TerminalOpening opening) {
+            switch (opening.outcome) {
+            case TerminalOpening::Outcome::opened: return std::move(*held)(std::nullopt);
+            case TerminalOpening::Outcome::noSuchApplication:
+                return std::move(*held)(
+                    terminalFailure(folder,
+                                    "terminal uygulaması " + inQuotes(application) +
+                                        " bu Mac'te bulunamadı. Orv'un terminalini “defaults write app.orv.mac " +
+                                        std::string(terminalApplicationKey) + " <paket kimliği>” ile seçebilirsiniz.",
+                                    std::move(opening.detail)));
+            case TerminalOpening::Outcome::failed:
+                return std::move(*held)(
+                    terminalFailure(folder, inQuotes(application) + " klasörü açamadı.", std::move(opening.detail)));
+            }
+        });
+    }
+
+private:
+    TerminalOpener& terminals_;
+};
+
+// newFile, newFromTemplate: made on the file work's queue by the same makers as on Linux, then shown.
+class NewFilePiece final : public app::ActionPiece {
+public:
+    NewFilePiece(FileWork& files, std::string templatesFolder)
+        : files_(files), templatesFolder_(std::move(templatesFolder)) {}
+
+    void carryOut(const OrvAction& action, const ActionPost&, Finished finished) override {
+        if (!action.path || !action.path->starts_with('/'))
+            return std::move(finished)(
+                ActionError{"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
+        if (action.kind == Kind::newFile && !action.fileKind)
+            return std::move(finished)(ActionError{"Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.", {}});
+        auto held = std::make_shared<Finished>(std::move(finished));
+        // The job holds copies: it runs on the queue while the main thread goes on.
+        files_.run(
+            [action, templates = templatesFolder_] {
+                return action.kind == Kind::newFile
+                           ? app::createNewFile(*action.path, *action.fileKind)
+                           : app::createFromTemplate(templates, action.template_.value_or(""), *action.path);
+            },
+            [this, held](app::NewFileResult result) {
+                if (auto* failure = std::get_if<ActionError>(&result)) return std::move(*held)(std::move(*failure));
+                files_.reveal(std::get<app::CreatedFile>(result).path);
+                std::move (*held)(std::nullopt);
+            });
+    }
+
+private:
+    FileWork& files_;
+    const std::string templatesFolder_;
+};
+
 }  // namespace
 
 Shell::Shell(app::ActionLog& log, TerminalOpener& terminals, Notifier& notifier, FileWork& files,
              app::TransferActions& transfers, app::Desktop& desktop, std::string templatesFolder)
     : log_(log),
-      terminals_(terminals),
       notifier_(notifier),
-      files_(files),
-      templatesFolder_(std::move(templatesFolder)),
+      newFiles_(std::make_unique<NewFilePiece>(files, std::move(templatesFolder))),
+      terminal_(std::make_unique<TerminalPiece>(terminals)),
       transfers_(app::makeTransferPiece(transfers)),
       // The Finder's desktop believes every post: nothing is ever refused.
       cutAndPaste_(
-          app::makeCutPastePiece(desktop, transfers, [](OrvAction::Kind, const ActionPost&, const std::string&) {})) {}
+          app::makeCutPastePiece(desktop, transfers, [](OrvAction::Kind, const ActionPost&, const std::string&) {})),
+      dispatcher_({*newFiles_, *terminal_, *transfers_, *cutAndPaste_}, lifetime_, *this) {}
 
 void Shell::receive(std::string_view object) {
     // Logged before anything is done with it.
     const app::ActionLine line = app::describeAction(object);
     log_.append(line.text);
-    if (line.action) carryOut(*line.action);
-}
-
-void Shell::carryOut(const OrvAction& action) {
-    switch (action.kind) {
-    case Kind::terminal: break;
-    case Kind::newFile:
-    case Kind::newFromTemplate: return makeNewFile(action);
-    case Kind::cut:
-    case Kind::paste: return cutAndPaste_->carryOut(action, ActionPost{}, toldIfFailed(action));
-    case Kind::moveTo:
-    case Kind::copyTo: return transfers_->carryOut(action, ActionPost{}, toldIfFailed(action));
-    case Kind::debugAddress:
-    case Kind::debug: return tell(action, {"Orv bu eylemi yapmaz: " + std::string(rawValue(action.kind)) + ".", {}});
-    }
-
-    if (!action.path || !action.path->starts_with('/'))
-        return tell(action, {"Terminalin açılacağı klasör belirtilmedi; terminal açılmadı.", {}});
-    const std::string application = terminals_.terminalApplication().value_or(std::string(defaultTerminalApplication));
-    terminals_.open(application, *action.path, [this, action, application](TerminalOpening opening) {
-        switch (opening.outcome) {
-        case TerminalOpening::Outcome::opened: return;
-        case TerminalOpening::Outcome::noSuchApplication:
-            return tell(action, terminalFailure(
-                                    *action.path,
-                                    "terminal uygulaması " + inQuotes(application) +
-                                        " bu Mac'te bulunamadı. Orv'un terminalini “defaults write app.orv.mac " +
-                                        std::string(terminalApplicationKey) + " <paket kimliği>” ile seçebilirsiniz.",
-                                    std::move(opening.detail)));
-        case TerminalOpening::Outcome::failed:
-            return tell(action, terminalFailure(*action.path, inQuotes(application) + " klasörü açamadı.",
-                                                std::move(opening.detail)));
-        }
-    });
-}
-
-void Shell::makeNewFile(const OrvAction& action) {
-    if (!action.path || !action.path->starts_with('/'))
-        return tell(action, {"Yeni dosyanın klasörü belirtilmedi; yeni dosya oluşturulmadı.", {}});
-    if (action.kind == Kind::newFile && !action.fileKind)
-        return tell(action, {"Yeni dosyanın türü belirtilmedi; yeni dosya oluşturulmadı.", {}});
-    // The job holds copies: it runs on the queue while the main thread goes on.
-    files_.run(
-        [action, templates = templatesFolder_] {
-            return action.kind == Kind::newFile
-                       ? app::createNewFile(*action.path, *action.fileKind)
-                       : app::createFromTemplate(templates, action.template_.value_or(""), *action.path);
-        },
-        [this, action](app::NewFileResult result) {
-            if (const auto* failure = std::get_if<ActionError>(&result)) return tell(action, *failure);
-            files_.reveal(std::get<app::CreatedFile>(result).path);
-        });
-}
-
-app::ActionPiece::Finished Shell::toldIfFailed(const OrvAction& action) {
-    return [this, action](std::optional<ActionError> failure) {
-        if (failure) tell(action, *failure);
-    };
+    // The Mac's distributed notifications name no sender: there is no post to name.
+    if (line.action) dispatcher_.carryOut(*line.action, ActionPost{});
 }
 
 void Shell::tellInterrupted(const std::vector<app::InterruptedMove>& moves) {

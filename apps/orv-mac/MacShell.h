@@ -3,8 +3,9 @@
 // The Cocoa side (the .mm files beside it) gives it a terminal opener, a notifier, a queue for its
 // file work with the Finder that shows what it made, the copy and move windows (Transfers.h) and the
 // Finder's answer to what a cut or a paste concerns (Finder.h), and calls it on the main thread;
-// Linux's tests reach all of it. New files are made by the same makers as on Linux
-// (apps/orv-app/newfiles); copy, move, cut and paste by the same pieces (apps/orv-app/shell).
+// Linux's tests reach all of it. Each action goes to its piece through Orv for Linux's Dispatcher; new
+// files are made by the same makers as on Linux (apps/orv-app/newfiles), and copy, move, cut and paste
+// by the same pieces (apps/orv-app/shell).
 #pragma once
 
 #include <functional>
@@ -90,17 +91,17 @@ public:
     void tell(const OrvAction& action, const app::ActionError& failure) override;
 
 private:
-    void carryOut(const OrvAction& action);
-    void makeNewFile(const OrvAction& action);
-    app::ActionPiece::Finished toldIfFailed(const OrvAction& action);
+    // Orv for the Mac runs for the whole session: nothing waits for its actions to end.
+    struct Unheld final : app::Lifetime {
+        void hold() override {}
+        void release() override {}
+    };
 
     app::ActionLog& log_;
-    TerminalOpener& terminals_;
     Notifier& notifier_;
-    FileWork& files_;
-    const std::string templatesFolder_;
-    const std::unique_ptr<app::ActionPiece> transfers_;
-    const std::unique_ptr<app::ActionPiece> cutAndPaste_;
+    Unheld lifetime_;
+    const std::unique_ptr<app::ActionPiece> newFiles_, terminal_, transfers_, cutAndPaste_;
+    app::Dispatcher dispatcher_;
 };
 
 // ~/Library/Logs/Orv/actions.log below `home`.
