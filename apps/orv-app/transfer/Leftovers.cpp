@@ -6,14 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "apps/orv-app/files/Descriptor.h"
 #include "apps/orv-app/files/Handles.h"
 #include "apps/orv-app/files/PendingFile.h"
 
@@ -64,22 +65,17 @@ void forEachAbandoned(const std::string& folder, std::string_view ending,
     }
 }
 
-// The entries below the open folder `fd`, counted through handles that follow no link; it closes `fd`.
-std::uint64_t itemsBelow(int fd) {
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return 0;
-    }
+// The entries below the folder `folderFd`, counted through handles that follow no link.
+std::uint64_t itemsBelow(int folderFd) {
+    const auto names = files::namesIn(folderFd);
+    if (!std::holds_alternative<std::vector<std::string>>(names)) return 0;
     std::uint64_t items = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    for (const auto& name : std::get<std::vector<std::string>>(names)) {
         ++items;
-        // `fd` is the listing's own descriptor, which fdopendir took.
-        const int child = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) items += itemsBelow(child);
+        if (auto child = files::openFolder(folderFd, name, files::FolderUse::list);
+            std::holds_alternative<files::Descriptor>(child))
+            items += itemsBelow(std::get<files::Descriptor>(child).get());
     }
-    ::closedir(dir);
     return items;
 }
 
@@ -89,8 +85,8 @@ std::optional<InterruptedMove::Remaining> remainingOf(const std::string& source)
     if (::lstat(source.c_str(), &status) != 0) return std::nullopt;
     InterruptedMove::Remaining remaining{source, 1};
     if (S_ISDIR(status.st_mode)) {
-        const int fd = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) remaining.items += itemsBelow(fd);
+        const files::Descriptor folder(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder) remaining.items += itemsBelow(folder.get());
     }
     return remaining;
 }
