@@ -13,6 +13,7 @@
 
 #include "apps/orv-app/transfer/Leftovers.h"
 #include "apps/orv-app/transfer/glib/TransferGLib.h"
+#include "tests/orv-app/files/FilesTestSupport.h"
 #include "tests/platform/TestSupport.h"
 
 namespace orv::app {
@@ -20,11 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> filesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    return names;
-}
+using files::test::entries;
+using files::test::readBytes;
 
 TEST(MoveRecordTest, AMoveIsOnTheDiskWhileItRunsAndGoneOnceItIsOver) {
     test::TemporaryFolder folder;
@@ -33,17 +31,15 @@ TEST(MoveRecordTest, AMoveIsOnTheDiskWhileItRunsAndGoneOnceItIsOver) {
     const std::string source = folder.addFile("Belgeler/a.txt").string();
     {
         const TemporariesJournal::Move move(&working, {source}, (folder.path() / "Masaüstü").string());
-        const auto files = filesIn(journal);
+        const auto files = entries(journal);
         ASSERT_EQ(files.size(), 1u);
         EXPECT_TRUE(files[0].ends_with(".move")) << files[0];
-        std::ifstream in(journal / files[0], std::ios::binary);
-        const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(record, (folder.path() / "Masaüstü").string() + '\0' + source + '\0');
+        EXPECT_EQ(readBytes(journal / files[0]), (folder.path() / "Masaüstü").string() + '\0' + source + '\0');
         // Held by the Orv that moves: another start leaves it alone and says nothing of it.
         EXPECT_TRUE(TemporariesJournal(journal.string()).removeAbandoned().empty());
-        EXPECT_EQ(filesIn(journal).size(), 1u);
+        EXPECT_EQ(entries(journal).size(), 1u);
     }
-    EXPECT_TRUE(filesIn(journal).empty());
+    EXPECT_TRUE(entries(journal).empty());
 }
 
 // Records as a killed Orv leaves them: whole, unlocked.
@@ -77,7 +73,7 @@ TEST(MoveRecordTest, TheNextStartTellsWhatIsStillAtTheSourcesOfARecordNobodyHold
         EXPECT_EQ(interrupted[0].remaining[i].source, (sources / expected[i].first).string());
         EXPECT_EQ(interrupted[0].remaining[i].items, expected[i].second) << expected[i].first;
     }
-    EXPECT_TRUE(filesIn(journal).empty()) << "each record is read once";
+    EXPECT_TRUE(entries(journal).empty()) << "each record is read once";
     EXPECT_TRUE(fs::exists(sources / "kalan.txt")) << "nothing at the sources is touched";
 }
 
@@ -112,7 +108,7 @@ TEST(MoveRecordTest, AStartReadsTheRecordsOnAThreadAndTellsThemOnTheMainLoopUnle
     EXPECT_LE(found->size(), 1u);
     for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, false);
     EXPECT_FALSE(toldAfterTheCancel);
-    EXPECT_TRUE(filesIn(journal).empty());
+    EXPECT_TRUE(entries(journal).empty());
     g_object_unref(cancelled);
 }
 

@@ -41,6 +41,7 @@ namespace orv::app {
 namespace {
 
 namespace fs = std::filesystem;
+using files::test::readBytes;
 using files::test::statusOf;
 
 // ---- Fixtures -------------------------------------------------------------------------------------
@@ -48,13 +49,6 @@ using files::test::statusOf;
 void writeFile(const fs::path& path, const std::string& content, mode_t mode = 0644) {
     std::ofstream(path, std::ios::binary) << content;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 void makeFolder(const fs::path& path, mode_t mode = 0755) {
@@ -93,7 +87,7 @@ std::map<std::string, std::string> describe(const fs::path& root) {
             line << std::oct << (st.st_mode & 07777) << std::dec;
             if (S_ISDIR(st.st_mode)) line << " folder";
             else if (S_ISREG(st.st_mode))
-                line << " file " << st.st_size << ' ' << std::hash<std::string>()(readFile(path));
+                line << " file " << st.st_size << ' ' << std::hash<std::string>()(readBytes(path));
             else line << " special";
             line << " mtime " << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec / 1000;
         }
@@ -312,7 +306,7 @@ TEST(TransferTest, AnswersToTakenNamesDecideWhatArrives) {
             std::map<std::string, std::string> arrived;
             for (const auto& entry : fs::recursive_directory_iterator(tree.destination()))
                 arrived[entry.path().lexically_relative(tree.destination())] =
-                    entry.is_directory() ? "" : readFile(entry.path());
+                    entry.is_directory() ? "" : readBytes(entry.path());
             EXPECT_EQ(arrived, c.destination);
             EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
 
@@ -438,7 +432,7 @@ TEST(TransferTest, ADestinationThatIsNoFolderStopsEverything) {
         ASSERT_EQ(result.errors.size(), 1u);
         EXPECT_NE(result.errors[0].message.find(destination), std::string::npos) << result.errors[0].message;
         EXPECT_TRUE(observer.reports.empty());
-        EXPECT_EQ(readFile(tree.source() / "a.txt"), "a");
+        EXPECT_EQ(readBytes(tree.source() / "a.txt"), "a");
     }
 }
 
@@ -480,13 +474,13 @@ void expectCancelledInside(const fs::path& sourceFolder, const fs::path& destina
     EXPECT_EQ(statesOf(result),
               (std::vector<SourceState>{SourceState::done, SourceState::notDone, SourceState::notDone}));
     // Sources whole, nothing half-written, the finished first one in place.
-    EXPECT_TRUE(readFile(big) == bigContent) << "the source of the large file changed";
-    EXPECT_EQ(readFile(last), "c");
+    EXPECT_TRUE(readBytes(big) == bigContent) << "the source of the large file changed";
+    EXPECT_EQ(readBytes(last), "c");
     EXPECT_EQ(fs::exists(first), operation == TransferOperation::copy);
     std::set<std::string> arrived;
     for (const auto& entry : fs::recursive_directory_iterator(destination)) arrived.insert(entry.path().filename());
     EXPECT_EQ(arrived, std::set<std::string>{"a.txt"});
-    EXPECT_EQ(readFile(destination / "a.txt"), "a");
+    EXPECT_EQ(readBytes(destination / "a.txt"), "a");
 }
 
 TEST(TransferTest, ACancelInsideALargeCopyLeavesTheSourcesWholeAndNothingHalfWritten) {
@@ -535,9 +529,9 @@ TEST(TransferTest, ACancelFromAnotherThreadStopsTheWorker) {
     if (result.cancelled) {
         EXPECT_TRUE(fs::is_empty(tree.destination()));
     } else {
-        EXPECT_TRUE(readFile(tree.destination() / "big.bin") == content);
+        EXPECT_TRUE(readBytes(tree.destination() / "big.bin") == content);
     }
-    EXPECT_TRUE(readFile(tree.source() / "big.bin") == content);
+    EXPECT_TRUE(readBytes(tree.source() / "big.bin") == content);
     EXPECT_EQ(leftovers(tree.root()), std::vector<std::string>{});
 }
 
@@ -698,7 +692,7 @@ TEST(TransferAcrossFileSystemsTest, AMoveCopiesThenRemovesEachSource) {
         EXPECT_EQ(statesOf(result), std::vector<SourceState>(3, SourceState::done));
         EXPECT_EQ(errorsOf(result), "");
         EXPECT_EQ(describe(second / "tree"), before);
-        EXPECT_EQ(readFile(second / "replaced.txt"), "new");
+        EXPECT_EQ(readBytes(second / "replaced.txt"), "new");
         EXPECT_EQ(describe(second / "with-pipe"), pipeBefore);
         EXPECT_TRUE(fs::is_empty(first));
         EXPECT_EQ(leftovers(second), std::vector<std::string>{});
@@ -776,7 +770,7 @@ void expectLinksKeptWhenReplacing(const fs::path& from, const fs::path& to, Tran
         const struct stat one = statusOf(to / "d" / first), other = statusOf(to / "d" / second);
         EXPECT_EQ(one.st_ino, other.st_ino);
         EXPECT_EQ(one.st_nlink, 2u);
-        EXPECT_NE(readFile(to / "d" / first), "old");
+        EXPECT_NE(readBytes(to / "d" / first), "old");
     }
 }
 
@@ -816,7 +810,7 @@ TEST(TransferAcrossFileSystemsTest, AFolderIntoItsOwnSubFolderThroughABindMountI
                                                        ? "kopyalanamadı: bir klasör kendi içine kopyalanamaz."
                                                        : "taşınamadı: bir klasör kendi içine taşınamaz."));
                     EXPECT_TRUE(fs::is_empty(d / "sub"));
-                    EXPECT_EQ(readFile(d / "a.txt"), "a");
+                    EXPECT_EQ(readBytes(d / "a.txt"), "a");
                 }
             },
             [&] { ::umount(view.c_str()); });
@@ -865,14 +859,14 @@ TEST(TransferAcrossFileSystemsTest, AMoveRemovesOnlyWhatItCopied) {
             "“" + name + "” taşınamadı: taşınırken içine yeni öğeler kondu; klasör onlarla birlikte kaynakta duruyor.");
         // Every byte is somewhere: the changed file and the new one at the source, the copies at the
         // destination, the untouched folder moved.
-        EXPECT_EQ(readFile(*changed / "important.txt"), "new");
-        EXPECT_EQ(readFile(*changed / "big.bin"), content + "appended");
+        EXPECT_EQ(readBytes(*changed / "important.txt"), "new");
+        EXPECT_EQ(readBytes(*changed / "big.bin"), content + "appended");
         EXPECT_FALSE(fs::exists(*changed / "small.txt"));
         EXPECT_FALSE(fs::exists(other));
-        EXPECT_TRUE(readFile(second / "tree" / name / "big.bin") == content);
+        EXPECT_TRUE(readBytes(second / "tree" / name / "big.bin") == content);
         for (const char* folder : {"p", "q"}) {
-            EXPECT_EQ(readFile(second / "tree" / folder / "small.txt"), folder);
-            EXPECT_TRUE(readFile(second / "tree" / folder / "big.bin").starts_with(content));
+            EXPECT_EQ(readBytes(second / "tree" / folder / "small.txt"), folder);
+            EXPECT_TRUE(readBytes(second / "tree" / folder / "big.bin").starts_with(content));
         }
         EXPECT_FALSE(fs::exists(second / "tree" / name / "important.txt"));
     });
@@ -914,7 +908,7 @@ TEST(TransferAcrossFileSystemsTest, NamesTheTargetFoldIntoOneLoseNothing) {
                 // Which of a pair arrives is the order the folder is read in; the other is named.
                 std::map<std::string, std::string> arrived;
                 for (const auto& entry : fs::directory_iterator(second / "d"))
-                    arrived[entry.path().filename()] = readFile(entry.path());
+                    arrived[entry.path().filename()] = readBytes(entry.path());
                 EXPECT_EQ(arrived.size(), merge ? 3u : 2u);
                 const std::map<std::string, std::string> contents{{"Readme", "first"},
                                                                   {"README", "second"},
@@ -1054,12 +1048,12 @@ TEST(TransferAcrossFileSystemsTest, OntoFatFilesArriveWholeWhatCannotBeKeptIsTol
             text += failure + (copy ? " İzinler ve sabit bağlantılar (her ad ayrı bir dosya oldu)" : " İzinler");
             EXPECT_EQ(summary(result, operation, "/k/actions.log"), text + " hedefteki dosya sisteminde korunamadı.");
 
-            EXPECT_EQ(readFile(second / "a.txt"), "alpha");
-            EXPECT_EQ(readFile(second / "a-too.txt"), "alpha");
-            EXPECT_TRUE(readFile(second / "big.bin") == big);
-            EXPECT_EQ(readFile(second / "d" / "b.txt"), "beta");
-            EXPECT_EQ(readFile(second / "e" / "inner" / "c.txt"), "gamma");
-            EXPECT_TRUE(readFile(second / "e" / "big.bin") == big);
+            EXPECT_EQ(readBytes(second / "a.txt"), "alpha");
+            EXPECT_EQ(readBytes(second / "a-too.txt"), "alpha");
+            EXPECT_TRUE(readBytes(second / "big.bin") == big);
+            EXPECT_EQ(readBytes(second / "d" / "b.txt"), "beta");
+            EXPECT_EQ(readBytes(second / "e" / "inner" / "c.txt"), "gamma");
+            EXPECT_TRUE(readBytes(second / "e" / "big.bin") == big);
             EXPECT_TRUE(fs::is_directory(second / "empty"));
             EXPECT_FALSE(fs::exists(fs::symlink_status(second / "to-a")));
             EXPECT_EQ(leftovers(second), std::vector<std::string>{});
@@ -1086,7 +1080,7 @@ TEST(TransferAcrossFileSystemsTest, ACancelInsideAMoveLeavesEverySourceWhole) {
             }
             writeFile(big, content);
             expectCancelledInside(first, second, TransferOperation::move, big, content, inFolder);
-            if (inFolder) { EXPECT_EQ(readFile(first / "folder" / "small"), "s"); }
+            if (inFolder) { EXPECT_EQ(readBytes(first / "folder" / "small"), "s"); }
         });
     }
 }
@@ -1117,8 +1111,8 @@ TEST(TransferAcrossFileSystemsTest, AFullDiskLosesNothingAndSaysSo) {
                 EXPECT_EQ(result.errors[0].message,
                           "“big.bin” " + verb + ": hedefte yer kalmadı; kaynak yerinde duruyor.");
                 EXPECT_FALSE(result.errors[0].detail.empty());
-                EXPECT_TRUE(readFile(big) == content) << "the source of the large file changed";
-                EXPECT_EQ(readFile(first / "c.txt"), "c");
+                EXPECT_TRUE(readBytes(big) == content) << "the source of the large file changed";
+                EXPECT_EQ(readBytes(first / "c.txt"), "c");
                 std::set<std::string> arrived;
                 for (const auto& entry : fs::recursive_directory_iterator(second))
                     arrived.insert(entry.path().filename());
@@ -1281,8 +1275,8 @@ TEST(TransferLeftoversTest, TheNextOrvRemovesWhatAKilledOneLeftAndNothingElse) {
 
     TemporariesJournal(journal).removeAbandoned();
     EXPECT_EQ(leftovers(tree.destination()), std::vector<std::string>{inUse.string()});
-    EXPECT_EQ(readFile(tree.destination() / "kept.txt"), "kept");
-    EXPECT_TRUE(readFile(tree.source() / "big.bin") == content);
+    EXPECT_EQ(readBytes(tree.destination() / "kept.txt"), "kept");
+    EXPECT_TRUE(readBytes(tree.source() / "big.bin") == content);
 }
 
 // ---- Many small files (copied on the engine's own threads) -----------------------------------------
@@ -1528,7 +1522,7 @@ void expectUntouched(const fs::path& elsewhere, const std::map<std::string, std:
     EXPECT_EQ(describe(elsewhere), before) << "elsewhere was reached";
     for (const auto& entry : fs::recursive_directory_iterator(destination)) {
         if (entry.is_symlink() || !entry.is_regular_file()) continue;
-        EXPECT_FALSE(readFile(entry.path()).starts_with("private")) << entry.path() << " was read from elsewhere";
+        EXPECT_FALSE(readBytes(entry.path()).starts_with("private")) << entry.path() << " was read from elsewhere";
     }
 }
 
@@ -1562,8 +1556,8 @@ TEST(TransferSwapsTest, AReplaceInAMergeNeverReachesThroughAFolderSwappedForALin
         };
         const auto result = runTransfer(requestFor(operation, {tree.source() / "proj"}, shared), observer, nullptr);
         expectUntouched(elsewhere, before, shared);
-        EXPECT_EQ(readFile(shared / "proj" / "sub-away" / "f"), "theirs");
-        EXPECT_EQ(readFile(tree.source() / "proj" / "sub" / "f"), "new") << "the source is kept";
+        EXPECT_EQ(readBytes(shared / "proj" / "sub-away" / "f"), "theirs");
+        EXPECT_EQ(readBytes(tree.source() / "proj" / "sub" / "f"), "new") << "the source is kept";
         expectNamedAsChanged(result, "sub");
         fs::remove(shared / "proj" / "sub");
         fs::rename(shared / "proj" / "sub-away", shared / "proj" / "sub");
@@ -1596,9 +1590,9 @@ TEST(TransferSwapsTest, AMoveAcrossFileSystemsNeverWalksIntoAFolderSwappedForALi
         const auto result = runTransfer(requestFor(TransferOperation::move, {inbox}, second), observer, nullptr);
         ASSERT_TRUE(swapped);
         expectUntouched(elsewhere, before, second);
-        EXPECT_EQ(readFile(inbox / "sub-away" / "f"), "shared f");
-        EXPECT_EQ(readFile(inbox / "sub-away" / "g"), "shared g");
-        EXPECT_EQ(readFile(inbox / "big"), largeContent(12)) << "a move that is not whole keeps its source";
+        EXPECT_EQ(readBytes(inbox / "sub-away" / "f"), "shared f");
+        EXPECT_EQ(readBytes(inbox / "sub-away" / "g"), "shared g");
+        EXPECT_EQ(readBytes(inbox / "big"), largeContent(12)) << "a move that is not whole keeps its source";
         expectNamedAsChanged(result, "sub");
         EXPECT_EQ(errorsOf(result).find("Not a directory"), std::string::npos) << errorsOf(result);
     });
@@ -1673,7 +1667,7 @@ void expectSwapTold(const SwapCase& c, TransferOperation operation, const fs::pa
     }
     const fs::path side = atTarget ? to : from;
     const std::string at = (c.swap == Swap::fileForLink ? side / "tree" / "sub" / "f" : side / "tree" / "sub").string();
-    const std::string heldBefore = readFile(side / "tree" / "sub" / "f");
+    const std::string heldBefore = readBytes(side / "tree" / "sub" / "f");
     const auto before = describe(elsewhere);
     SwappingObserver observer;
     bool done = false;
@@ -1688,7 +1682,7 @@ void expectSwapTold(const SwapCase& c, TransferOperation operation, const fs::pa
     expectNamedAsChanged(result, c.swap == Swap::fileForLink ? "f" : "sub");
     const fs::path away =
         c.swap == Swap::fileForLink ? side / "tree" / "sub" / "f-away" : side / "tree" / "sub-away" / "f";
-    EXPECT_EQ(readFile(away), heldBefore) << "what the name held before stays whole";
+    EXPECT_EQ(readBytes(away), heldBefore) << "what the name held before stays whole";
 }
 
 std::vector<SwapCase> swapCases(std::initializer_list<TransferStep> steps) {
@@ -1729,7 +1723,7 @@ TEST(TransferSwapsTest, APickedFolderSwappedAfterTheScanIsNamedAndNeverFollowed)
         expectNamedAsChanged(result, "tree");
         EXPECT_EQ(statesOf(result), std::vector<SourceState>{SourceState::notDone});
         EXPECT_TRUE(fs::is_empty(tree.destination()));
-        EXPECT_EQ(readFile(tree.source() / "tree-away" / "f"), "source f");
+        EXPECT_EQ(readBytes(tree.source() / "tree-away" / "f"), "source f");
     }
 }
 
@@ -1760,7 +1754,7 @@ TEST(TransferSwapsTest, AFolderSwappedAfterItsContentsWentIsToldAsLeftWithItsCon
         const auto result =
             runTransfer(requestFor(TransferOperation::move, {first / "tree"}, second), observer, nullptr);
         expectUntouched(first / "elsewhere", before, second);
-        EXPECT_EQ(readFile(second / "tree" / "sub" / "f"), "source f");
+        EXPECT_EQ(readBytes(second / "tree" / "sub" / "f"), "source f");
         EXPECT_TRUE(fs::is_empty(first / "tree" / "sub-away"));
         // "tree" is told as well: the swap's "sub-away" is new in it.
         ASSERT_EQ(result.errors.size(), 2u) << errorsOf(result);
@@ -1782,8 +1776,8 @@ TEST(TransferAcrossFileSystemsTest, OntoFatAQuestionNamesTheTakenFileByItsOwnNam
             runTransfer(requestFor(TransferOperation::copy, {first / "Readme.txt"}, second), observer, nullptr);
         ASSERT_EQ(observer.questions.size(), 1u);
         EXPECT_EQ(observer.questions[0].target.path, (second / "README.txt").string());
-        EXPECT_EQ(readFile(second / "README.txt"), "eski");
-        EXPECT_EQ(readFile(second / "Readme 2.txt"), "yeni");
+        EXPECT_EQ(readBytes(second / "README.txt"), "eski");
+        EXPECT_EQ(readBytes(second / "Readme 2.txt"), "yeni");
         EXPECT_TRUE(result.errors.empty()) << errorsOf(result);
     });
 }
@@ -1815,7 +1809,7 @@ TEST(TransferAcrossFileSystemsTest, ACancelInAFolderBuiltInPlaceRemovesOnlyWhatT
         g_object_unref(cancellable);
 
         EXPECT_TRUE(result.cancelled);
-        EXPECT_EQ(readFile(second / "d" / "b.txt"), "beta");
+        EXPECT_EQ(readBytes(second / "d" / "b.txt"), "beta");
         EXPECT_FALSE(fs::exists(first / "d"));
         EXPECT_EQ(describe(first / "e"), before);
         std::vector<std::string> there;
