@@ -39,13 +39,8 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// Enough to create, rename and link entries in the folder, also one that may not be listed.
-std::variant<Descriptor, StepFailure> openFolder(const std::string& folder) {
-    return files::openFolderPath(folder, files::FolderUse::within);
-}
-
 NewFileError folderError(const std::string& folder, const StepFailure& failure) {
-    return {shown(folder) + " klasörü açılamadı.", "open(" + folder + "): " + systemText(failure.error)};
+    return {shown(folder) + " klasörü açılamadı.", failure.detail()};
 }
 
 enum class ModeRule {
@@ -112,7 +107,7 @@ NewFileResult createNewFile(const std::string& folder, std::int64_t fileKind) {
     } catch (const PackageError& error) {
         return NewFileError{shown(name) + " hazırlanamadı; yeni dosya oluşturulmadı.", error.what()};
     }
-    auto opened = openFolder(folder);
+    auto opened = files::openFolderPath(folder, files::FolderUse::within);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return folderError(folder, *failure);
     return place(folder, std::get<Descriptor>(opened).get(), name, kind.executable ? scriptMode : fileMode,
                  ModeRule::withinUmask, [&](int fd) -> std::optional<StepFailure> {
@@ -130,10 +125,9 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
                                 : shown(templateName) + " bir şablon adı değil; yeni dosya oluşturulmadı.",
                             "template name " + std::string(fault)};
 
-    auto openedTemplates = openFolder(templatesFolder);
+    auto openedTemplates = files::openFolderPath(templatesFolder, files::FolderUse::within);
     if (auto* failure = std::get_if<StepFailure>(&openedTemplates))
-        return NewFileError{"Şablonlar klasörü " + shown(templatesFolder) + " açılamadı.",
-                            "open(" + templatesFolder + "): " + systemText(failure->error)};
+        return NewFileError{"Şablonlar klasörü " + shown(templatesFolder) + " açılamadı.", failure->detail()};
     const Descriptor templatesFd = std::get<Descriptor>(std::move(openedTemplates));
     // Looked at before it is opened, so that a folder, a named pipe or a device among the templates is
     // never opened; the descriptor is looked at again, as it is what is read.
@@ -160,7 +154,7 @@ NewFileResult createFromTemplate(const std::string& templatesFolder, const std::
     if (::fstat(source.get(), &status) != 0) return unreadable("fstat", errno);
     if (auto refusal = notAFile(status)) return *refusal;
 
-    auto opened = openFolder(folder);
+    auto opened = files::openFolderPath(folder, files::FolderUse::within);
     if (auto* failure = std::get_if<StepFailure>(&opened)) return folderError(folder, *failure);
     return place(folder, std::get<Descriptor>(opened).get(), templateName, status.st_mode & keptTemplateBits,
                  ModeRule::exact, [&](int fd) -> std::optional<StepFailure> {
