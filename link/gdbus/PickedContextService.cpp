@@ -107,6 +107,18 @@ void PickedContextService::answer(GDBusMethodInvocation* invocation, std::uint32
         g_variant_new("(bsas)", static_cast<gboolean>(context->targeted.has_value()), targeted.c_str(), &selected));
 }
 
+PickedContext readPickedContext(GVariant* reply) {
+    gboolean hasTargeted = FALSE;
+    const gchar* targeted = nullptr;
+    GVariantIter* selected = nullptr;
+    g_variant_get(reply, "(b&sas)", &hasTargeted, &targeted, &selected);
+    PickedContext context;
+    if (hasTargeted) context.targeted = targeted;
+    for (const gchar* path = nullptr; g_variant_iter_next(selected, "&s", &path);) context.selected.emplace_back(path);
+    g_variant_iter_free(selected);
+    return context;
+}
+
 void PickedContextService::refuse(GDBusMethodInvocation* invocation, const char* error, const char* message) {
     ++answered_;
     g_dbus_method_invocation_return_dbus_error(invocation, error, message);

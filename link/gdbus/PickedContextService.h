@@ -54,4 +54,8 @@ private:
     std::size_t answered_ = 0;
 };
 
+// The context of a host's reply (pickedContextReplyType), as the main application reads it; the
+// reply stays the caller's.
+PickedContext readPickedContext(GVariant* reply);
+
 }  // namespace orv::link_gdbus

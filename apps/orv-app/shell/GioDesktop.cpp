@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "link/gdbus/PickedContextService.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/PeerProcess.h"
 
@@ -62,14 +63,7 @@ void onPickedContext(GObject* source, GAsyncResult* result, gpointer data) {
                 std::move(detail)});
         return;
     }
-    gboolean hasTargeted = FALSE;
-    const gchar* targeted = nullptr;
-    GVariantIter* selected = nullptr;
-    g_variant_get(reply, "(b&sas)", &hasTargeted, &targeted, &selected);
-    PickedContext context;
-    if (hasTargeted) context.targeted = targeted;
-    for (const gchar* path = nullptr; g_variant_iter_next(selected, "&s", &path);) context.selected.emplace_back(path);
-    g_variant_iter_free(selected);
+    PickedContext context = link_gdbus::readPickedContext(reply);
     g_variant_unref(reply);
     (*answer)(std::move(context));
 }

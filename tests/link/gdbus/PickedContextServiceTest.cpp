@@ -54,17 +54,8 @@ protected:
                     r->answer = std::string(name ? name.get() : error->message);
                     g_error_free(error);
                 } else {
-                    gboolean hasTargeted = FALSE;
-                    const gchar* targeted = nullptr;
-                    GVariantIter* selected = nullptr;
-                    g_variant_get(value, "(b&sas)", &hasTargeted, &targeted, &selected);
-                    PickedContext context;
-                    if (hasTargeted) context.targeted = targeted;
-                    for (const gchar* path = nullptr; g_variant_iter_next(selected, "&s", &path);)
-                        context.selected.emplace_back(path);
-                    g_variant_iter_free(selected);
+                    r->answer = readPickedContext(value);
                     g_variant_unref(value);
-                    r->answer = context;
                 }
                 r->done = true;
             },
