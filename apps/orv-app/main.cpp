@@ -35,6 +35,7 @@
 #include "apps/orv-app/windows/WindowTransferActions.h"
 #include "link/ActionDelivery.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/IterateUntil.h"
 #include "platform/linux/LinuxBundle.h"
 
 namespace {
@@ -130,16 +131,7 @@ int runApplication() {
     shell.reset();
     // The workers of the cancelled transfers remove what they half built: Orv gives them a few seconds,
     // its main loop running, and leaves one that is stuck (on a mount that hangs) to the next start.
-    bool late = false;
-    const guint deadline = g_timeout_add_seconds(
-        5,
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &late);
-    while (TransferJob::workersRunning() > 0 && !late) g_main_context_iteration(nullptr, TRUE);
-    if (!late) g_source_remove(deadline);
+    orv::linux_platform::iterateUntil([] { return TransferJob::workersRunning() == 0; }, std::chrono::seconds(5));
     return status;
 }
 

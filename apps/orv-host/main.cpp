@@ -20,6 +20,7 @@
 #include "extension/FinderSync.h"
 #include "link/ActionDelivery.h"
 #include "link/gdbus/PickedContextService.h"
+#include "platform/linux/IterateUntil.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LocalFileSystems.h"
 
@@ -61,16 +62,7 @@ constexpr std::chrono::seconds pickedContextStay{5};
 // passed.
 void awaitQuestion(const link_gdbus::PickedContextService& service, std::size_t before,
                    std::chrono::milliseconds limit) {
-    bool late = false;
-    const guint timer = g_timeout_add(
-        static_cast<guint>(limit.count()),
-        [](gpointer data) -> gboolean {
-            *static_cast<bool*>(data) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &late);
-    while (service.answered() <= before && !late) g_main_context_iteration(nullptr, TRUE);
-    if (!late) g_source_remove(timer);
+    linux_platform::iterateUntil([&] { return service.answered() > before; }, limit);
 }
 
 void setContext(StandInHost& host, const Invocation& invocation) {
