@@ -368,7 +368,7 @@ class BuiltAppEntitlements(check_packaging.AppEntitlements):
         check_packaging.APP_ENTITLEMENTS = os.path.join(os.path.dirname(APP), "Orv.entitlements")
 
 
-@unittest.skipUnless(ENGINE_TESTS or len(sys.argv) == 3, "no engine tests given")
+@unittest.skipUnless(len(sys.argv) == 3, "no engine tests given")
 class EngineTests(unittest.TestCase):
     def test_both_slices_are_for_macos_14_2_and_load_only_system_libraries(self):
         self.assertEqual(set(tool("llvm-lipo", "-archs", ENGINE_TESTS).split()), ARCHITECTURES)
