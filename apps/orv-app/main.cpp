@@ -129,9 +129,11 @@ int runApplication() {
         std::fflush(stdout);
     });
     shell.reset();
-    // The workers of the cancelled transfers remove what they half built: Orv gives them a few seconds,
-    // its main loop running, and leaves one that is stuck (on a mount that hangs) to the next start.
-    orv::linux_platform::iterateUntil([] { return TransferJob::workersRunning() == 0; }, std::chrono::seconds(5));
+    // The workers of the cancelled transfers remove what they half built, and a new file being made
+    // gets its name: Orv gives them a few seconds, its main loop running, and leaves one that is stuck
+    // (on a mount that hangs) to the next start.
+    orv::linux_platform::iterateUntil(
+        [] { return TransferJob::workersRunning() == 0 && SerialWorker::jobsRunning() == 0; }, std::chrono::seconds(5));
     return status;
 }
 

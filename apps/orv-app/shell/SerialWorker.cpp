@@ -1,10 +1,19 @@
 #include "apps/orv-app/shell/SerialWorker.h"
 
+#include <atomic>
 #include <cassert>
 #include <thread>
 #include <utility>
 
 namespace orv::app {
+
+namespace {
+
+std::atomic<std::size_t> running = 0;
+
+}  // namespace
+
+std::size_t SerialWorker::jobsRunning() { return running; }
 
 SerialWorker::SerialWorker() : shared_(std::make_shared<Shared>(g_main_context_get_thread_default())) {
     std::thread([shared = shared_] { work(shared); }).detach();
@@ -40,10 +49,15 @@ void SerialWorker::work(const std::shared_ptr<Shared>& shared) {
             if (shared->stopping) return;
             job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
+            ++running;
         }
         auto then = std::move(job)();
+        --running;
         const std::lock_guard lock(shared->mutex);
-        if (shared->stopping) return;
+        if (shared->stopping) {
+            g_main_context_wakeup(shared->context);
+            return;
+        }
         if (then) shared->mainLoop->post(std::move(then));
     }
 }

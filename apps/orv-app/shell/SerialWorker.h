@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -32,16 +33,27 @@ public:
     // From the main thread.
     void post(Job job);
 
+    // The jobs of every worker that have started and not ended yet, those of destroyed workers too; on
+    // the main thread, whose main context wakes when one ends after its worker is gone, so that a quit
+    // may give a job that makes a file the moment it needs to name it.
+    static std::size_t jobsRunning();
+
 private:
     // What the thread and the worker share; the thread keeps it for as long as it runs.
     struct Shared {
-        explicit Shared(GMainContext* context) : mainLoop(std::make_unique<MainLoopPost>(context)) {}
+        explicit Shared(GMainContext* owner)
+            : mainLoop(std::make_unique<MainLoopPost>(owner)),
+              context(owner != nullptr ? g_main_context_ref(owner) : nullptr) {}
+        ~Shared() {
+            if (context != nullptr) g_main_context_unref(context);
+        }
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<Job> jobs;
         bool stopping = false;
         // Posted to under the lock, and only before `stopping`; gone with the worker, on the main thread.
         std::unique_ptr<MainLoopPost> mainLoop;
+        GMainContext* const context;  // woken, once `stopping`, by the end of the job that ran
     };
     static void work(const std::shared_ptr<Shared>& shared);
 

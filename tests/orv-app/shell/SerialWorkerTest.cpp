@@ -46,9 +46,11 @@ TEST(SerialWorkerTest, AStuckJobKeepsNeitherTheMainLoopNorTheWorkersEndWaiting) 
     destroyed->open();
     giveUp.join();
     EXPECT_FALSE(stuck->isOpen()) << "the worker's end waited for the job that was stuck";
+    EXPECT_EQ(app::SerialWorker::jobsRunning(), 1u) << "a quit may give the job its moment";
 
     stuck->open();
     ASSERT_TRUE(returned->waitOpen(std::chrono::seconds(20)));
+    EXPECT_TRUE(runMainContextUntil([] { return app::SerialWorker::jobsRunning() == 0; }));
     runMainContextFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(handedBack) << "what a job hands back runs only while its worker is there";
 }
